@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Toolkit.h"
+#include "ui/Controls.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spindl {
+
+class Form1;
+
+// The toolkit of the tests: no widgets, simulated time, scripted input, and
+// message boxes that are recorded and closed at once.
+//
+// Input is queued and then run, one event at a time, as a window system
+// would deliver it: a handler that lets events through (doEvents) runs the
+// events still queued nested inside itself. Ticks fall due on the simulated
+// clock and run when time is advanced or events are let through.
+class HeadlessToolkit final : public Toolkit {
+public:
+    struct MessageBoxShown {
+        std::string title;
+        std::string text;
+    };
+
+    explicit HeadlessToolkit(SimulatedClock& clock) : clock_(clock) {}
+
+    // Takes up the window's timers and controls. Call once, before input.
+    void attach(Form1& form);
+
+    // Toolkit
+    void messageBox(std::string_view title, std::string_view text) override;
+    void doEvents() override;
+    void doEventsFor(Milliseconds duration) override;
+
+    // Scripted input. Input to a control that is disabled or not showing
+    // when the event comes to be delivered does nothing, as on screen.
+    void click(Control& control);     // mouse: press, release and click
+    void keyClick(Control& control);  // keyboard: the click alone
+    void press(Control& control);     // a mouse press alone
+    void release(Control& control);   // a mouse release alone
+
+    // Lets `duration` of simulated time pass; due ticks and actions run.
+    void advance(Milliseconds duration);
+    // Queues `action` to run `fromNow` from now, at top level or nested in a
+    // handler that lets events through at that time.
+    void at(Milliseconds fromNow, std::function<void()> action);
+
+    // The control named as the window names it ("Command1", "lbl1(4)"), or null.
+    Control* find(std::string_view name) const;
+
+    const std::vector<MessageBoxShown>& messageBoxes() const { return boxes_; }
+    // Called with every box as it is shown (transcripts use it).
+    std::function<void(const MessageBoxShown&)> onMessageBox;
+
+private:
+    enum class Input { Press, Release, Click };
+    struct QueuedInput {
+        Control* control;
+        Input input;
+    };
+    struct ScheduledAction {
+        Milliseconds due;
+        unsigned long sequence;
+        std::function<void()> action;
+    };
+    struct TimerSchedule {
+        Timer* timer = nullptr;
+        bool scheduled = false;
+        Milliseconds due{0};
+        unsigned restarts = 0;
+    };
+
+    void queue(Control& control, std::initializer_list<Input> inputs);
+    void deliver(const QueuedInput& event);
+    void runQueuedInput();
+    // Runs the earliest tick or action due at or before `limit`; false when
+    // there is none.
+    bool runNextDue(Milliseconds limit);
+    void runUntil(Milliseconds target);
+    void timerChanged(TimerSchedule& schedule);
+
+    SimulatedClock& clock_;
+    Form1* form_ = nullptr;
+    std::map<std::string, Control*, std::less<>> controls_;
+    std::vector<TimerSchedule> timers_;
+    std::deque<QueuedInput> input_;
+    std::vector<ScheduledAction> actions_;
+    unsigned long nextSequence_ = 0;
+    std::vector<MessageBoxShown> boxes_;
+};
+
+} // namespace spindl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/MciService.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace spindl {
+
+// Passes every call on to another service and logs it: the command text,
+// whether a reply was wanted, the result and the reply text.
+class RecordingMci final : public MciService {
+public:
+    struct Call {
+        std::string command;
+        bool replyWanted = false;
+        std::uint32_t result = 0;
+        std::string reply;
+    };
+
+    explicit RecordingMci(MciService& inner) : inner_(inner) {}
+
+    std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
+                                std::uint16_t callback) override;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    // The command texts alone, in order.
+    std::vector<std::string> commands() const;
+    void clear() { calls_.clear(); }
+
+    // Called with every call as it is logged (transcripts use it).
+    std::function<void(const Call&)> onCall;
+
+private:
+    MciService& inner_;
+    std::vector<Call> calls_;
+};
+
+} // namespace spindl

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/MciService.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spindl {
+
+// A fake that answers by rules and passes every other call on to another
+// service (normally the virtual drive). It serves the cases a real drive
+// seldom produces: failures, "seeking", odd replies.
+class ScriptedMci final : public MciService {
+public:
+    // The failure code of a scripted failure.
+    static constexpr std::uint32_t scriptedFailure = 277;
+
+    explicit ScriptedMci(MciService& inner) : inner_(inner) {}
+
+    // The next `count` commands that start with `prefix` fail with an empty
+    // reply and are not passed on; all of them when `count` is empty.
+    void fail(std::string prefix, std::optional<int> count = std::nullopt);
+    // From now on, a command equal to `command` succeeds with `reply` and is
+    // not passed on. A later rule for the same command replaces this one.
+    void reply(std::string command, std::string reply);
+
+    std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
+                                std::uint16_t callback) override;
+
+private:
+    struct FailRule {
+        std::string prefix;
+        std::optional<int> remaining;
+    };
+    struct ReplyRule {
+        std::string command;
+        std::string reply;
+    };
+
+    MciService& inner_;
+    std::vector<FailRule> failRules_;
+    std::vector<ReplyRule> replyRules_;
+};
+
+} // namespace spindl

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "device/DeviceChannel.h"
+#include "device/PlayerState.h"
+#include "platform/Clock.h"
+#include "platform/MciService.h"
+#include "platform/RandomSource.h"
+#include "platform/Toolkit.h"
+#include "ui/Controls.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spindl {
+
+// The platform services a window is built on; nothing is global.
+struct Services {
+    MciService& mci;
+    Toolkit& toolkit;
+    RandomSource& random;
+    Clock& clock;
+};
+
+// The player's one window: its controls (created with the values in
+// Form1Layout.cpp), the shared player state, and the event handlers, which
+// are defined in the folder of their subsystem.
+class Form1 : public PlayerState {
+public:
+    static constexpr int trackCells = 30;
+
+    explicit Form1(Services services);
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    // --- Controls, in creation order -------------------------------------
+    CommandButton cmd_rep;
+    Timer Timer3;
+    CommandButton cmd_prog;
+    Timer ShuffleTimer;
+    Timer Timer2;
+    CommandButton cmd_shuf;
+    CommandButton cmd_rand;
+    std::array<PictureBox, trackCells> Picture1;
+    std::array<Label, trackCells> lbl1;
+    CommandButton Command10;
+    Timer Timer1;
+    CommandButton Command2;
+    CommandButton Command11;
+    CommandButton Command1;
+    CommandButton Command9;
+    CommandButton Command8;
+    CommandButton Command7;
+    CommandButton Command6;
+    CommandButton Command5;
+    CommandButton Command4;
+    CommandButton Command3;
+    Label lbl_rep;
+    Label lbl_cue;
+    Label lbl_prog;
+    Label lbl_shuf;
+    Label lbl_rand;
+    Shape Shape22;
+    Label lbldoor;
+    Label lblds;
+    Label lblsr;
+    Label lblsf;
+    Label Label7;
+    Label lblet5;
+    Label lblsl4;
+    Label Label6;
+    Label Label5;
+    Label Label4;
+    Label Label3;
+    Label Label2;
+
+    // Window properties.
+    static constexpr std::string_view title = "Spindle 2";
+    static constexpr Twips clientArea{1545, 1815, 5655, 3600};  // left/top on screen, width/height
+    static constexpr Rgb backColor = colors::darkRed;
+
+    // Every control in creation order; cells as Picture1(0..29), then lbl1(0..29).
+    std::vector<Control*> controls();
+    // The four timers.
+    std::array<Timer*, 4> timers() { return {&Timer3, &ShuffleTimer, &Timer2, &Timer1}; }
+    // Controls that take keyboard focus, in tab order (hidden or disabled
+    // ones are skipped by the binding).
+    std::vector<Control*> tabOrder();
+
+    // --- Entry points for a binding ---------------------------------------
+    // Runs the load event (start-up). Ticks are withheld until it returns.
+    void load();
+    bool loaded() const { return loaded_; }
+    // Delivers a tick of `timer` unless it must be withheld: before start-up
+    // has finished, while a modal box is open, while disabled, or while a tick
+    // of the same timer is still running.
+    void deliverTick(Timer& timer);
+    // True while a modal box is open.
+    bool inModalBox() const { return modalDepth_ > 0; }
+
+    // --- Handlers -----------------------------------------------------------
+    void Form_Load();
+    void Timer1_Timer();
+    void SetTrackDisplay(std::string_view RetString);
+    void GoToTrack(int lblcap);
+    void lbl1_Click(int Index);
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command5_Click();
+    void Command11_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command8_MouseDown();
+    void Command8_MouseUp();
+    void Command9_MouseDown();
+    void Command9_MouseUp();
+    void Command10_Click();
+    void Command4_MouseDown();
+    void Command4_Click();
+    void Command3_MouseDown();
+    void Command3_Click();
+
+    void cmd_prog_Click();
+    void Timer3_Timer();
+    void cmd_shuf_Click();
+    void ShuffleTimer_Timer();
+    void cmd_rand_Click();
+    void Timer2_Timer();
+    void cmd_rep_Click();
+
+    // The error report after a failed command.
+    void Doink();
+
+private:
+    // Shows a modal box; ticks that fall due meanwhile are dropped and every
+    // timer's interval starts again once it is closed.
+    void showMessage(std::string_view title, std::string_view text);
+    // The failure idiom: a nonzero result shows the error report.
+    void report(std::uint32_t result)
+    {
+        if (result != 0) Doink();
+    }
+    // Marking rule: cells 0 to trackCount - 1 yellow, then track's cell red.
+    void markTrack(int track, int trackCount);
+    // Sets the window's event table: which event runs which handler.
+    void connectEvents();
+
+    // Helpers of the transport handlers.
+
+    // Helpers of the play-mode handlers.
+    // The program branch of a cell click: appends track Index + 1 while a
+    // selection is open.
+    void selectProgramTrack(int Index);
+
+    Services services_;
+    DeviceChannel device_;
+    bool loaded_ = false;
+    int modalDepth_ = 0;
+    std::array<bool, 4> ticking_{};
+};
+
+} // namespace spindl
