@@ -1,10 +1,116 @@
+// Play, pause, stop and go to the first track. The stop action is also the
+// one way back to the stopped state for start-up, the door and the modes.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
 
 namespace spindl {
 
-void Form1::Command1_Click() {}
-void Form1::Command2_Click() {}
-void Form1::Command5_Click() {}
-void Form1::Command11_Click() {}
+void Form1::endRandomMode()
+{
+    Timer2.setEnabled(false);
+    RandomFlag = false;
+    lbl_rand.setVisible(false);
+}
+
+void Form1::endShuffleMode()
+{
+    ShuffleTimer.setEnabled(false);
+    ShuffleFlag = false;
+    lbl_shuf.setVisible(false);
+    ShufflePos = 0;
+}
+
+void Form1::showDiscFigures(ReplyBuffer& reply)
+{
+    report(device_.send("status cdaudio length", reply));
+    Label3.setCaption("CD Length:   " + slice(reply.text(), 4, 6));
+    report(device_.send("status cdaudio number of tracks", reply));
+    Label7.setCaption("Total Tracks:   " + std::string(reply.text()));
+}
+
+void Form1::Command1_Click()
+{
+    ReplyBuffer reply;
+    Command1.setEnabled(false);
+    Command4.setEnabled(false);
+    Command3.setEnabled(false);
+    Command2.setEnabled(true);
+    Command8.setEnabled(true);
+    Command9.setEnabled(true);
+    Command10.setEnabled(true);
+    Timer1.setEnabled(true);
+
+    report(device_.send("set cdaudio time format tmsf", reply));
+    report(device_.send("play cdaudio", reply));
+    lblds.setVisible(true);
+    lblds.setCaption("Disk Status: Playing");
+
+    showDiscFigures(reply);
+}
+
+void Form1::Command2_Click()
+{
+    endRandomMode();
+    endShuffleMode();
+
+    report(device_.send("set cdaudio audio all on"));
+    report(device_.send("pause cdaudio"));
+    lblds.setCaption("Disk Status: Paused");
+
+    Command8.setEnabled(false);
+    Command2.setEnabled(false);
+    Command9.setEnabled(false);
+    Command10.setEnabled(false);
+    Command1.setEnabled(true);
+}
+
+void Form1::Command5_Click()
+{
+    ReplyBuffer reply;
+    Command1.setEnabled(true);
+    Command2.setEnabled(false);
+    Command3.setEnabled(false);
+    Command4.setEnabled(true);
+    Command8.setEnabled(false);
+    Command9.setEnabled(false);
+    Command11.setEnabled(true);
+
+    endRandomMode();
+    endShuffleMode();
+
+    Timer3.setEnabled(false);
+    ProgramPos = 0;
+    ProgramFlag = false;
+    cmd_prog.setCaption("Program");
+    lbl_prog.setVisible(false);
+
+    cmd_rand.setEnabled(true);
+    cmd_shuf.setEnabled(true);
+    cmd_prog.setEnabled(true);
+    lbl_cue.setVisible(false);
+
+    report(device_.send("stop cdaudio"));
+    lblds.setCaption("Disk Status: Stopped");
+
+    report(device_.send("status cdaudio current track", reply));
+    report(device_.send("seek cdaudio to " + decimal(readNumber(reply.text())), reply));
+
+    showDiscFigures(reply);
+    SetTrackDisplay(reply.text());
+}
+
+void Form1::Command11_Click()
+{
+    ReplyBuffer reply;
+    endRandomMode();
+    endShuffleMode();
+
+    report(device_.send("status cdaudio mode", reply));
+    const bool wasPlaying = contains(reply.text(), "aying");
+    report(device_.send("seek cdaudio to start", reply));
+    GoToTrack(0);
+    if (wasPlaying) report(device_.send("play cdaudio", reply));
+}
 
 } // namespace spindl

@@ -148,6 +148,13 @@ private:
     // Sets the window's event table: which event runs which handler.
     void connectEvents();
 
+    // Helpers of play, pause and stop.
+    void endRandomMode();   // Timer2 stopped, RandomFlag false, lbl_rand hidden
+    void endShuffleMode();  // ShuffleTimer stopped, ShuffleFlag false, lbl_shuf hidden, ShufflePos 0
+    // Asks for the disc's length and track count and shows them; `reply`
+    // then holds the track count.
+    void showDiscFigures(ReplyBuffer& reply);
+
     // Helpers of the transport handlers.
 
     // Helpers of the play-mode handlers.

@@ -1,9 +1,42 @@
+// The track bar: one cell per track, the marked track in red, and a click on
+// a cell that goes to its track.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
 
 namespace spindl {
 
-void Form1::SetTrackDisplay(std::string_view) {}
-void Form1::GoToTrack(int) {}
-void Form1::lbl1_Click(int) {}
+void Form1::SetTrackDisplay(std::string_view RetString)
+{
+    const int trackCount = readNumber(RetString);
+    // The bar has 30 cells; a larger count shows all of them and no more.
+    for (int cell = 0; cell < trackCount && cell < trackCells; ++cell) {
+        Picture1[cell].setVisible(true);
+        lbl1[cell].setVisible(true);
+    }
+}
+
+void Form1::GoToTrack(int lblcap)
+{
+    ReplyBuffer reply;
+    report(device_.send("status cdaudio number of tracks", reply));
+    markTrack(lblcap + 1, readNumber(reply.text()));
+
+    report(device_.send("status cdaudio mode", reply));
+    const bool wasPlaying = contains(reply.text(), "aying");
+
+    report(device_.send("stop cdaudio", reply));
+    report(device_.send("seek cdaudio to " + decimal(lblcap + 1LL), reply));
+    if (wasPlaying) report(device_.send("play cdaudio", reply));
+}
+
+void Form1::lbl1_Click(int Index)
+{
+    if (ProgramFlag) {
+        if (cmd_prog.caption() == "End Program") selectProgramTrack(Index);
+        return;
+    }
+    if (!ShuffleFlag) GoToTrack(Index);
+}
 
 } // namespace spindl
