@@ -1,0 +1,32 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace spindl {
+
+// A scenario line that cannot be carried out: its number and why.
+struct ScenarioError : std::runtime_error {
+    ScenarioError(int line, const std::string& why)
+        : std::runtime_error("line " + std::to_string(line) + ": " + why), line(line)
+    {
+    }
+    int line;
+};
+
+// Runs a scenario (one action a line) on a whole headless player and writes
+// its transcript: every device call, every message box, and the dumps the
+// scenario asks for. Throws ScenarioError on a line it cannot carry out.
+void runScenario(std::istream& scenario, std::ostream& transcript);
+
+// The same on texts, for tests.
+std::string runScenario(std::string_view scenario);
+
+// A text as the transcript writes it: in double quotes, with \\, \", \r, \n
+// and \xHH for other control and 8-bit characters.
+std::string quoted(std::string_view text);
+
+} // namespace spindl
