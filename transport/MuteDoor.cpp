@@ -1,11 +1,94 @@
+// Mute and the disc door. A door press only changes the display; its click
+// sends the door command and waits for the drive to settle.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
 
 namespace spindl {
 
-void Form1::Command10_Click() {}
-void Form1::Command4_MouseDown() {}
-void Form1::Command4_Click() {}
-void Form1::Command3_MouseDown() {}
-void Form1::Command3_Click() {}
+namespace {
+
+// How often and how long a door wait polls the drive.
+constexpr Milliseconds pollInterval{50};
+constexpr Milliseconds waitBound{20000};
+
+} // namespace
+
+void Form1::Command10_Click()
+{
+    if (MuteFlag) {
+        report(device_.send("set cdaudio audio all on"));
+        lblds.setCaption("Disk Status: Playing");
+        MuteFlag = false;
+    } else {
+        report(device_.send("set cdaudio audio all off"));
+        lblds.setCaption("Disk Status: Muted (Playing)");
+        MuteFlag = true;
+    }
+}
+
+void Form1::waitWhileNotReady(ReplyBuffer& reply)
+{
+    // No events are handled here. A drive that never settles ends the wait
+    // at the bound with one error report.
+    const Milliseconds start = services_.clock.now();
+    while (contains(reply.text(), "not ready")) {
+        if (services_.clock.now() - start >= waitBound) {
+            Doink();
+            return;
+        }
+        services_.clock.sleepFor(pollInterval);
+        report(device_.send("status cdaudio mode", reply));
+    }
+}
+
+void Form1::Command4_MouseDown()
+{
+    lblds.setVisible(false);
+    lbldoor.setVisible(true);
+    for (CommandButton* button : {&Command5, &Command2, &Command7, &Command1, &Command10, &Command6})
+        button->setEnabled(false);
+}
+
+void Form1::Command4_Click()
+{
+    ReplyBuffer reply;
+    Timer1.setEnabled(false);
+    report(device_.send("set cdaudio door open", reply));
+    report(device_.send("status cdaudio mode", reply));
+    waitWhileNotReady(reply);
+
+    for (CommandButton* button : {&Command8, &Command11, &Command9, &Command4}) button->setEnabled(false);
+    Command3.setEnabled(true);
+    cmd_rand.setEnabled(false);
+    cmd_shuf.setEnabled(false);
+}
+
+void Form1::Command3_MouseDown()
+{
+    lblds.setVisible(false);
+    lbldoor.setCaption("Scanning Disk...");
+}
+
+void Form1::Command3_Click()
+{
+    ReplyBuffer reply;
+    report(device_.send("set cdaudio door closed", reply));
+    report(device_.send("status cdaudio mode", reply));
+    waitWhileNotReady(reply);
+
+    lbldoor.setVisible(false);
+    lbldoor.setCaption("CD Door is Open");
+    report(device_.send("seek cdaudio to start"));
+
+    for (CommandButton* button : {&Command5, &Command2, &Command7, &Command1, &Command10, &Command6})
+        button->setEnabled(true);
+    lblds.setVisible(true);
+    Timer1.setEnabled(false);
+    cmd_rand.setEnabled(true);
+    cmd_shuf.setEnabled(true);
+
+    Command5_Click();
+}
 
 } // namespace spindl

@@ -1,8 +1,125 @@
+// Next and previous track: outside the modes by track number, in program and
+// shuffle mode through the mode's list. A drive that was not playing gets a
+// short muted cue and is left stopped in the new track.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace spindl {
 
-void Form1::Command6_Click() {}
-void Form1::Command7_Click() {}
+namespace {
+
+// Track arithmetic on numbers read from replies, which may lie anywhere in
+// the range of an int: held at its limits instead of overflowing.
+int plus(int value, long long delta)
+{
+    const long long sum = static_cast<long long>(value) + delta;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool listEmpty(const PlayerState::TrackList& list)
+{
+    return PlayerState::entryAt(list, 1) >= PlayerState::emptyEntry;
+}
+
+// Next entry of the list; stays on the last entry. An empty list leaves both
+// the position and the target alone.
+void stepForward(const PlayerState::TrackList& list, std::int16_t& position, int& target)
+{
+    if (listEmpty(list)) return;
+    target = PlayerState::entryAt(list, position + 1);
+    if (target >= PlayerState::emptyEntry) {
+        target = PlayerState::entryAt(list, position);
+        return;
+    }
+    ++position;
+}
+
+// Previous entry of the list; at or before the first entry, the first entry.
+void stepBack(const PlayerState::TrackList& list, std::int16_t& position, int& target)
+{
+    if (listEmpty(list)) return;
+    if (position <= 1) {
+        position = 1;
+        target = PlayerState::entryAt(list, 1);
+    } else {
+        target = PlayerState::entryAt(list, position - 1);
+        --position;
+    }
+}
+
+// The moment the cue plays: a fixed count of loop passes that handles no
+// events. The counter is volatile so the loop is not optimised away.
+void cuePause()
+{
+    volatile int count = 1;
+    while (count <= 100000) count = count + 1;
+}
+
+} // namespace
+
+void Form1::Command6_Click()
+{
+    ReplyBuffer reply;
+    report(device_.send("status cdaudio mode", reply));
+    const bool wasPlaying = contains(reply.text(), "ing");
+
+    report(device_.send("status cdaudio current track", reply));
+    int target = plus(readNumber(reply.text()), 1);
+
+    report(device_.send("status cdaudio number of tracks", reply));
+    Label7.setCaption("Total Tracks:   " + std::string(reply.text()));
+    target = std::min(target, readNumber(reply.text()));
+
+    report(device_.send("stop cdaudio", reply));
+
+    if (ProgramFlag) stepForward(ProgramList, ProgramPos, target);
+    if (ShuffleFlag) stepForward(ShuffleList, ShufflePos, target);
+
+    device_.send("seek cdaudio to " + decimal(target), reply);
+    GoToTrack(plus(target, -1));
+
+    if (wasPlaying) {
+        report(device_.send("play cdaudio from " + decimal(target), reply));
+        return;
+    }
+    report(device_.send("set cdaudio audio all off", reply));
+    report(device_.send("play cdaudio from " + decimal(target), reply));
+    cuePause();
+    report(device_.send("stop cdaudio", reply));
+    device_.send("set cdaudio audio all on", reply);
+}
+
+void Form1::Command7_Click()
+{
+    ReplyBuffer reply;
+    report(device_.send("status cdaudio mode", reply));
+    const bool wasPlaying = contains(reply.text(), "ing");
+
+    report(device_.send("status cdaudio current track", reply));
+    int target = plus(readNumber(reply.text()), -1);
+
+    report(device_.send("stop cdaudio", reply));
+    if (target == 0) target = 1;
+
+    if (ProgramFlag) stepBack(ProgramList, ProgramPos, target);
+    if (ShuffleFlag) stepBack(ShuffleList, ShufflePos, target);
+
+    report(device_.send("seek cdaudio to " + decimal(target), reply));
+    GoToTrack(plus(target, -1));
+
+    if (wasPlaying) {
+        device_.send("play cdaudio from " + decimal(target), reply);
+        return;
+    }
+    report(device_.send("set cdaudio audio all off", reply));
+    report(device_.send("play cdaudio from " + decimal(target), reply));
+    cuePause();
+    report(device_.send("stop cdaudio", reply));
+    report(device_.send("set cdaudio audio all on", reply));
+}
 
 } // namespace spindl

@@ -1,10 +1,139 @@
+// Search while held: the disc plays on while the button is held and a
+// read-out counts seconds; on release the drive jumps by that many seconds
+// within the current track and play resumes there.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
+
+#include <cmath>
 
 namespace spindl {
 
-void Form1::Command8_MouseDown() {}
-void Form1::Command8_MouseUp() {}
-void Form1::Command9_MouseDown() {}
-void Form1::Command9_MouseUp() {}
+namespace {
+
+// One pass at most this often, so the seconds shown follow real seconds.
+constexpr Milliseconds passInterval{100};
+
+// `number` as two digits, with a leading zero below 10.
+std::string twoDigits(int number)
+{
+    return number < 10 ? "0" + decimal(number) : decimal(number);
+}
+
+// One second before the end of a track of `lengthMinutes`:`lengthSeconds`
+// ("mm:ss" as the drive wrote them). A length whose seconds field is 00 gives
+// the last second of the minute before; a length of 00:00 gives 00:00.
+std::string lastSecond(const std::string& lengthMinutes, const std::string& lengthSeconds)
+{
+    const int seconds = readNumber(lengthSeconds);
+    if (seconds >= 1) return lengthMinutes + ":" + twoDigits(seconds - 1);
+    const int minutes = readNumber(lengthMinutes);
+    if (minutes >= 1) return twoDigits(minutes - 1) + ":59";
+    return "00:00";
+}
+
+} // namespace
+
+int Form1::countSearchSeconds(Label& readOut, std::string_view captionPrefix, ReplyBuffer& reply)
+{
+    double passes = 18;
+    int seconds = 0;
+    bool stopped = false;
+    while (!stopped) {
+        const Milliseconds passStart = services_.clock.now();
+        passes += 1;
+        seconds = static_cast<int>(std::floor(passes / 10));
+        readOut.setVisible(true);
+        readOut.setCaption(std::string(captionPrefix) + decimal(seconds));
+
+        // The release handler runs in here.
+        const Milliseconds remaining = passInterval - (services_.clock.now() - passStart);
+        if (remaining > Milliseconds(0))
+            services_.toolkit.doEventsFor(remaining);
+        else
+            services_.toolkit.doEvents();
+
+        report(device_.send("status cdaudio mode", reply));
+        if (contains(reply.text(), "topped")) stopped = true;
+    }
+    return seconds;
+}
+
+void Form1::Command8_MouseDown()
+{
+    ReplyBuffer reply;
+    lblds.setVisible(false);
+    report(device_.send("status cdaudio mode", reply));
+    if (contains(reply.text(), "laying")) {
+        const int seconds = countSearchSeconds(lblsf, "Forward Search (Seconds): ", reply);
+
+        report(device_.send("status cdaudio position", reply));
+        const std::string track = slice(reply.text(), 1, 2);
+        int minutes = readNumber(slice(reply.text(), 4, 2));
+        int secs = readNumber(slice(reply.text(), 7, 2)) + seconds;
+        if (secs >= 60) {
+            minutes += secs / 60;
+            secs %= 60;
+        }
+        std::string target = track + ":" + decimal(minutes) + ":" + decimal(secs);
+
+        report(device_.send("status cdaudio current track", reply));
+        const int n = readNumber(reply.text());
+        report(device_.send("status cdaudio length track " + decimal(n), reply));
+        const std::string lengthMinutes = slice(reply.text(), 1, 2);
+        const std::string lengthSeconds = slice(reply.text(), 4, 2);
+        const int lengthMin = readNumber(lengthMinutes);
+        const int lengthSec = readNumber(lengthSeconds);
+        if (minutes > lengthMin || (minutes == lengthMin && secs > lengthSec))
+            target = track + ":" + lastSecond(lengthMinutes, lengthSeconds);
+
+        report(device_.send("seek cdaudio to " + target, reply));
+    }
+    lblsf.setVisible(false);
+    Command1_Click();
+}
+
+void Form1::Command8_MouseUp()
+{
+    device_.send("stop cdaudio");
+}
+
+void Form1::Command9_MouseDown()
+{
+    ReplyBuffer reply;
+    lblds.setVisible(false);
+    report(device_.send("status cdaudio mode", reply));
+    if (contains(reply.text(), "laying")) {
+        const int seconds = countSearchSeconds(lblsr, "Reverse Search (Seconds): ", reply);
+
+        report(device_.send("status cdaudio position", reply));
+        const std::string track = slice(reply.text(), 1, 3);
+        int minutes = readNumber(slice(reply.text(), 4, 2));
+        const int secs = readNumber(slice(reply.text(), 7, 2)) - seconds;
+
+        // Across a minute boundary the search lands on second 00 of the
+        // minute before; never before the start of the track.
+        std::string minutesPart;
+        std::string secondsPart;
+        if (secs < 0) {
+            secondsPart = "00";
+            minutes -= 1;
+            minutesPart = minutes < 0 ? "00" : decimal(minutes);
+        } else {
+            minutesPart = decimal(minutes);
+            secondsPart = decimal(secs);
+        }
+
+        report(device_.send("seek cdaudio to " + track + minutesPart + ":" + secondsPart, reply));
+    }
+    lblsr.setVisible(false);
+    Command1_Click();
+}
+
+void Form1::Command9_MouseUp()
+{
+    ReplyBuffer reply;
+    device_.send("stop cdaudio", reply);
+}
 
 } // namespace spindl

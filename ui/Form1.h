@@ -156,6 +156,11 @@ private:
     void showDiscFigures(ReplyBuffer& reply);
 
     // Helpers of the transport handlers.
+    // The wait of a search press: passes until the drive reports stopped;
+    // returns the seconds counted.
+    int countSearchSeconds(Label& readOut, std::string_view captionPrefix, ReplyBuffer& reply);
+    // Polls the mode while `reply` says "not ready", up to a bound.
+    void waitWhileNotReady(ReplyBuffer& reply);
 
     // Helpers of the play-mode handlers.
     // The program branch of a cell click: appends track Index + 1 while a
