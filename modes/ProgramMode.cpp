@@ -1,9 +1,94 @@
+// Program mode: the user picks tracks on the track bar, then the program
+// timer plays them one after the other whenever the drive has stopped.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
 
 namespace spindl {
 
-void Form1::cmd_prog_Click() {}
-void Form1::Timer3_Timer() {}
-void Form1::selectProgramTrack(int) {}
+std::string Form1::trackPlayCommand(int track, int trackCount)
+{
+    if (track == trackCount) return "play cdaudio from " + decimal(track);
+    return "play cdaudio from " + decimal(track) + " to " + decimal(track + 1LL) + ":00:00:00";
+}
+
+void Form1::cmd_prog_Click()
+{
+    if (cmd_prog.caption() == "Program") {
+        // Open a selection: everything else stops first.
+        Command5_Click();
+
+        lbl_cue.setCaption("C u e: ");
+        lbl_cue.setVisible(true);
+        lbl_prog.setVisible(true);
+
+        Command11.setEnabled(false);
+        Command7.setEnabled(true);
+        Command1.setEnabled(false);
+        Command8.setEnabled(true);
+        Command9.setEnabled(true);
+        Command6.setEnabled(true);
+        Command3.setEnabled(false);
+        Command4.setEnabled(false);
+        cmd_rand.setEnabled(false);
+        cmd_shuf.setEnabled(false);
+
+        for (int position = 1; position <= listPositions; ++position) ProgramList[position] = emptyEntry;
+        cmd_prog.setCaption("End Program");
+
+        showMessage("Program Tracks",
+                    "Select tracks by clicking the TrackBar.\r\rClick the End Program button to play.");
+        // Only now may the program timer act on the new list.
+        ProgramFlag = true;
+        return;
+    }
+
+    // End the selection: the timer plays the list from its first entry.
+    cmd_prog.setCaption("Program");
+    ProgramPos = 0;
+    Timer3.setEnabled(true);
+}
+
+void Form1::selectProgramTrack(int Index)
+{
+    // The list has 30 positions; a pick beyond them is ignored.
+    const int position = ProgramPos + 1;
+    if (position < 1 || position > listPositions) return;
+
+    ProgramPos = static_cast<std::int16_t>(position);
+    const int track = Index + 1;
+    ProgramList[position] = static_cast<std::int16_t>(track);
+    lbl_cue.setCaption(lbl_cue.caption() + " " + decimal(track));
+}
+
+void Form1::Timer3_Timer()
+{
+    if (!ProgramFlag) return;
+
+    ReplyBuffer reply;
+    device_.send("status cdaudio mode", reply);
+    if (!contains(reply.text(), "opp")) return;
+
+    // Past position 30 every position counts as empty, so the position
+    // never grows beyond 31.
+    ProgramPos = static_cast<std::int16_t>(ProgramPos + 1);
+    const int track = entryAt(ProgramList, ProgramPos);
+
+    if (track != emptyEntry) {
+        device_.send("status cdaudio number of tracks", reply);
+        const int trackCount = readNumber(reply.text());
+        const std::string play = trackPlayCommand(track, trackCount);
+        lblds.setCaption("Disk Status: Playing");
+        markTrack(track, trackCount);
+        device_.send(play);
+        return;
+    }
+
+    // The list is used up.
+    Timer3.setEnabled(false);
+    ProgramFlag = false;
+    lbl_prog.setVisible(false);
+    Command5_Click();
+}
 
 } // namespace spindl

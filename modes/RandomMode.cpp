@@ -1,8 +1,58 @@
+// Random: one random track after another, without end. Every pick goes
+// through the whole stop action before its track plays.
 #include "ui/Form1.h"
+
+#include "device/ReplyReading.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace spindl {
 
-void Form1::cmd_rand_Click() {}
-void Form1::Timer2_Timer() {}
+void Form1::cmd_rand_Click()
+{
+    Command5_Click();
+
+    RandomFlag = true;
+    Timer2.setEnabled(true);
+    Timer1.setEnabled(true);
+    lbl_rand.setVisible(true);
+    lbl_shuf.setVisible(false);
+    lbl_prog.setVisible(false);
+
+    Command1.setEnabled(false);
+    Command4.setEnabled(false);
+    Command3.setEnabled(false);
+    Command2.setEnabled(false);
+    Command8.setEnabled(true);
+    Command9.setEnabled(true);
+    Command10.setEnabled(true);
+    Command11.setEnabled(false);
+    cmd_shuf.setEnabled(false);
+    cmd_prog.setEnabled(false);
+
+    ReplyBuffer reply;
+    device_.send("status cdaudio number of tracks", reply);
+    const int trackCount = readNumber(reply.text());
+
+    services_.random.randomize();
+    const double r = services_.random.next();
+    int track = 1 + static_cast<int>(std::floor(std::max(trackCount, 0) * r));
+    if (trackCount >= 1) track = std::min(track, trackCount);  // r is below 1, but never trust rounding
+
+    const std::string play = trackPlayCommand(track, trackCount);
+    lblds.setCaption("Disk Status: Playing");
+    markTrack(track, trackCount);
+    device_.send(play);
+}
+
+void Form1::Timer2_Timer()
+{
+    if (!RandomFlag) return;
+
+    ReplyBuffer reply;
+    device_.send("status cdaudio mode", reply);
+    if (contains(reply.text(), "opp")) cmd_rand_Click();
+}
 
 } // namespace spindl

@@ -166,6 +166,9 @@ private:
     // The program branch of a cell click: appends track Index + 1 while a
     // selection is open.
     void selectProgramTrack(int Index);
+    // The play command of one track of a mode: to the end of the disc for
+    // the disc's last track, otherwise to the start of the next track.
+    static std::string trackPlayCommand(int track, int trackCount);
 
     Services services_;
     DeviceChannel device_;
