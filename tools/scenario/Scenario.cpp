@@ -226,21 +226,7 @@ private:
     void dump()
     {
         Form1& form = player().form;
-        for (Control* control : form.controls()) {
-            out_ << control->name();
-            if (auto* button = dynamic_cast<CommandButton*>(control)) {
-                out_ << " caption=" << quoted(button->caption()) << " visible=" << flag(button->visible())
-                     << " enabled=" << flag(button->enabled());
-            } else if (auto* label = dynamic_cast<Label*>(control)) {
-                out_ << " caption=" << quoted(label->caption()) << " visible=" << flag(label->visible())
-                     << " color=" << hexColor(label->foreColor());
-            } else if (auto* timer = dynamic_cast<Timer*>(control)) {
-                out_ << " enabled=" << flag(timer->enabled());
-            } else {
-                out_ << " visible=" << flag(control->visible());
-            }
-            out_ << '\n';
-        }
+        for (Control* control : form.controls()) out_ << describe(*control) << '\n';
         out_ << "MuteFlag=" << flag(form.MuteFlag) << '\n'
              << "RandomFlag=" << flag(form.RandomFlag) << '\n'
              << "ShuffleFlag=" << flag(form.ShuffleFlag) << '\n'
@@ -262,6 +248,23 @@ private:
 };
 
 } // namespace
+
+std::string describe(const Control& control)
+{
+    std::string line = control.name();
+    if (auto* button = dynamic_cast<const CommandButton*>(&control)) {
+        line += " caption=" + quoted(button->caption()) + " visible=" + flag(button->visible()) +
+                " enabled=" + flag(button->enabled());
+    } else if (auto* label = dynamic_cast<const Label*>(&control)) {
+        line += " caption=" + quoted(label->caption()) + " visible=" + flag(label->visible()) +
+                " color=" + hexColor(label->foreColor());
+    } else if (auto* timer = dynamic_cast<const Timer*>(&control)) {
+        line += std::string(" enabled=") + flag(timer->enabled());
+    } else {
+        line += std::string(" visible=") + flag(control.visible());
+    }
+    return line;
+}
 
 std::string quoted(std::string_view text)
 {

@@ -25,6 +25,14 @@ void runScenario(std::istream& scenario, std::ostream& transcript);
 // The same on texts, for tests.
 std::string runScenario(std::string_view scenario);
 
+// A control's dump line: its name, then caption, visibility, enabled state
+// and text colour where they apply, e.g.
+//   Command1 caption="9" visible=1 enabled=0
+//   lbl1(4) caption=" 5" visible=1 color=#FF0000
+//   Timer1 enabled=1
+class Control;
+std::string describe(const Control& control);
+
 // A text as the transcript writes it: in double quotes, with \\, \", \r, \n
 // and \xHH for other control and 8-bit characters.
 std::string quoted(std::string_view text);

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages what building, running and testing SPINDL
+# needs, and only what is missing. Run as root or as a user with sudo.
+# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset)
+set -euo pipefail
+
+purpose=${1:-test}
+packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core)
+if [ "$purpose" = test ]; then
+  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
