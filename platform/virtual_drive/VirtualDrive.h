@@ -4,7 +4,9 @@
 #include "platform/MciService.h"
 #include "platform/virtual_drive/Disc.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,14 +47,25 @@ public:
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
 
+    ~VirtualDrive() override;
+    VirtualDrive(const VirtualDrive&) = delete;
+    VirtualDrive& operator=(const VirtualDrive&) = delete;
+
     // Read-outs for tests and for a later audible backend; they change nothing.
     std::string mode();               // as "status cdaudio mode" would answer
     long positionFrames();            // absolute frame in the program area
-    bool audioOn() const;
+    bool audioOn() const;             // both channels on
+
+    bool leftAudioOn() const;
+    bool rightAudioOn() const;
+    int currentTrack();               // 1-based; 0 without a disc in the closed drive
+    bool deviceOpen() const;          // between "open cdaudio" and "close cdaudio"
+    std::string timeFormat() const;   // as "status cdaudio time format" would answer
+    std::size_t traySlot() const;     // index into the disc set of the slot last taken up
 
 private:
     struct Impl;
-    // (implementation state)
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace spindl

@@ -1,0 +1,91 @@
+#pragma once
+
+// The drive's command parsing: splitting a command into words, matching the
+// words after the device name against the table of what a verb takes, and
+// the syntax of numbers and positions. Range checks against a disc are the
+// drive's.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace spindl::drive {
+
+// Splits on blanks (spaces and tabs).
+std::vector<std::string_view> splitWords(std::string_view text);
+
+// ASCII case-insensitive equality, as MCI compares keywords.
+bool sameWord(std::string_view a, std::string_view b);
+
+// What a command needs from the drive before it can be carried out.
+enum class Needs {
+    nothing, // answers in any state (status mode)
+    ready,   // not while the door moves
+    media,   // a disc in the closed drive
+};
+
+enum class ArgKind { none, position, track };
+
+// Everything a verb can take, across all verbs.
+enum class What {
+    // status
+    mode, mediaPresent, ready, timeFormat, numberOfTracks, currentTrack, position, positionTrack,
+    length, lengthTrack,
+    // set
+    formatTmsf, formatMsf, formatMilliseconds, doorOpen, doorClosed,
+    audioAllOn, audioAllOff, audioLeftOn, audioLeftOff, audioRightOn, audioRightOff,
+    // seek
+    toStart, toEnd, toPosition,
+    // play
+    from, to,
+};
+
+// One thing a verb takes: one or more keywords, maybe followed by one argument.
+struct Item {
+    std::string_view keywords; // blank-separated, for example "number of tracks"
+    ArgKind arg;
+    What what;
+    Needs needs;
+};
+
+// How many items a verb takes.
+enum class Takes {
+    nothing,    // "stop cdaudio"
+    exactlyOne, // "status cdaudio <item>"
+    anyOnce,    // "play cdaudio [from <pos>] [to <pos>]"
+};
+
+struct Matched {
+    const Item* item;
+    std::string_view argument; // empty unless item->arg != ArgKind::none
+};
+
+struct MatchResult {
+    std::uint32_t error = 0;
+    std::vector<Matched> items;
+};
+
+// Matches `words` (what follows the device name) against `items`. The longest
+// complete keyword match wins. Errors: a word that starts no item
+// (unrecognizedKeyword), words or an argument that run out
+// (missingParameter), more than the verb takes (extraCharacters).
+MatchResult matchItems(std::span<const std::string_view> words, std::span<const Item> items,
+                       Takes takes);
+
+// A position as written: up to four colon-separated fields.
+struct PositionText {
+    int count = 0;
+    std::array<long, 4> field{};
+};
+
+// Reads `text` as 1 to `maxFields` colon-separated decimal fields of at most
+// `maxDigits` digits each. Returns 0, badInteger (not a number, empty field,
+// too many fields) or outOfRange (negative or too many digits).
+std::uint32_t readPosition(std::string_view text, int maxFields, int maxDigits, PositionText& out);
+
+// A single decimal number of at most `maxDigits` digits, with the same errors.
+std::uint32_t readNumber(std::string_view text, int maxDigits, long& out);
+
+} // namespace spindl::drive

@@ -1,0 +1,59 @@
+#include "platform/virtual_drive/ScriptedMci.h"
+
+#include "platform/virtual_drive/VirtualDrive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace spindl {
+
+void ScriptedMci::fail(std::string prefix, std::optional<int> count)
+{
+    if (count && *count <= 0) return;
+    failRules_.push_back({std::move(prefix), count});
+}
+
+void ScriptedMci::reply(std::string command, std::string reply)
+{
+    const auto same = std::find_if(replyRules_.begin(), replyRules_.end(),
+                                   [&](const ReplyRule& rule) { return rule.command == command; });
+    if (same != replyRules_.end()) {
+        same->reply = std::move(reply);
+    } else {
+        replyRules_.push_back({std::move(command), std::move(reply)});
+    }
+}
+
+std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::uint16_t replyLength,
+                                         std::uint16_t callback)
+{
+    if (!command) return inner_.mciSendString(command, reply, replyLength, callback);
+    const std::string_view text(command);
+    const bool replyWanted = reply != nullptr && replyLength > 0;
+
+    const auto failure = std::find_if(failRules_.begin(), failRules_.end(), [&](const FailRule& rule) {
+        return text.substr(0, rule.prefix.size()) == rule.prefix;
+    });
+    if (failure != failRules_.end()) {
+        if (failure->remaining && --*failure->remaining == 0) failRules_.erase(failure);
+        if (replyWanted) reply[0] = '\0';
+        return scriptedFailure;
+    }
+
+    const auto rule = std::find_if(replyRules_.begin(), replyRules_.end(),
+                                   [&](const ReplyRule& r) { return r.command == text; });
+    if (rule != replyRules_.end()) {
+        if (!replyWanted) return 0;
+        if (rule->reply.size() >= replyLength) {
+            reply[0] = '\0';
+            return mci_error::paramOverflow;
+        }
+        std::memcpy(reply, rule->reply.data(), rule->reply.size());
+        reply[rule->reply.size()] = '\0';
+        return 0;
+    }
+    return inner_.mciSendString(command, reply, replyLength, callback);
+}
+
+} // namespace spindl
