@@ -1,0 +1,343 @@
+// Next and previous track: command order, call forms, which failures are
+// reported, what counts as playing, the limits outside the modes and the
+// stepping through the program and shuffle lists.
+#include "tools/scenario/HeadlessPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spindl {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+const std::vector<std::string_view> twelveTracks{"4:12", "3:05", "5:41", "3:58", "4:27", "2:49",
+                                                 "3:33", "5:02", "4:16", "3:21", "4:45", "5:58"};
+
+// A started player on a 12-track disc, stopped on track 1.
+struct Player {
+    HeadlessPlayer player{twelveTracks};
+    Form1& form = player.form;
+    HeadlessToolkit& toolkit = player.toolkit;
+
+    Player()
+    {
+        player.start();
+        player.takeCommands();
+    }
+
+    // Plays `track` from its start: stop, play, then a click on its cell.
+    void playTrack(int track)
+    {
+        toolkit.click(form.Command5);
+        toolkit.click(form.Command1);
+        toolkit.click(form.lbl1[track - 1]);
+        ASSERT_EQ(player.drive.mode(), "playing");
+        player.takeCommands();
+    }
+
+    CommandButton& button(bool next) { return next ? form.Command6 : form.Command7; }
+
+    // Error reports shown so far.
+    std::size_t errorBoxes() const
+    {
+        std::size_t count = 0;
+        for (const auto& box : toolkit.messageBoxes()) count += box.title == "Error" && box.text == "Something is Wrong.";
+        return count;
+    }
+
+    std::string currentTrack()
+    {
+        char reply[64] = {};
+        player.drive.mciSendString("status cdaudio current track", reply, sizeof reply, 0);
+        return reply;
+    }
+};
+
+// The argument of the first seek.
+std::optional<std::string> firstSeek(const Commands& commands)
+{
+    for (const auto& command : commands)
+        if (command.rfind("seek cdaudio to ", 0) == 0) return command.substr(16);
+    return std::nullopt;
+}
+
+// What GoToTrack sends for `target` with the drive already stopped.
+Commands goToTrack(const std::string& target)
+{
+    return {"status cdaudio number of tracks", "status cdaudio mode", "stop cdaudio", "seek cdaudio to " + target};
+}
+
+Commands operator+(Commands a, const Commands& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(NextPrevious, NextWhilePlayingTrack3Of12)
+{
+    Player p;
+    p.playTrack(3);
+    p.toolkit.click(p.form.Command6);
+
+    const Commands expected = Commands{"status cdaudio mode", "status cdaudio current track",
+                                       "status cdaudio number of tracks", "stop cdaudio", "seek cdaudio to 4"} +
+                              goToTrack("4") + Commands{"play cdaudio from 4"};
+    Commands sent;
+    for (const auto& call : p.player.recorder.calls()) {
+        sent.push_back(call.command);
+        EXPECT_TRUE(call.replyWanted) << call.command;
+    }
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(p.player.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), "4");
+    EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   12");
+    EXPECT_EQ(p.form.lbl1[3].foreColor(), colors::red);
+    EXPECT_EQ(p.form.lbl1[2].foreColor(), colors::yellow);
+    EXPECT_EQ(p.errorBoxes(), 0u);
+}
+
+TEST(NextPrevious, PreviousWhilePlayingStopsEarlierAndLeavesTheTrackCountAlone)
+{
+    Player p;
+    p.playTrack(5);
+    p.form.Label7.setCaption("unchanged");
+    p.toolkit.click(p.form.Command7);
+
+    const Commands expected = Commands{"status cdaudio mode", "status cdaudio current track", "stop cdaudio",
+                                       "seek cdaudio to 4"} +
+                              goToTrack("4") + Commands{"play cdaudio from 4"};
+    EXPECT_EQ(p.player.takeCommands(), expected);
+    EXPECT_EQ(p.form.Label7.caption(), "unchanged");
+    EXPECT_EQ(p.currentTrack(), "4");
+    EXPECT_EQ(p.player.drive.mode(), "playing");
+}
+
+TEST(NextPrevious, LimitsOutsideTheModes)
+{
+    struct Case {
+        bool next;
+        int from;
+        std::string target;
+    };
+    Player p;
+    for (const Case& c : {Case{true, 12, "12"}, Case{true, 11, "12"}, Case{false, 1, "1"}, Case{false, 2, "1"}}) {
+        SCOPED_TRACE((c.next ? "next from " : "previous from ") + std::to_string(c.from));
+        p.playTrack(c.from);
+        p.toolkit.click(p.button(c.next));
+        const Commands sent = p.player.takeCommands();
+        EXPECT_EQ(firstSeek(sent), c.target);
+        EXPECT_EQ(sent.back(), "play cdaudio from " + c.target);
+        EXPECT_EQ(p.currentTrack(), c.target);
+        EXPECT_EQ(p.player.drive.mode(), "playing");
+    }
+}
+
+// The points where the two buttons differ in what they report, and the
+// commands both report; a failure never ends the click early.
+TEST(NextPrevious, ReportedAndIgnoredFailures)
+{
+    struct Case {
+        bool next;
+        bool playing;
+        std::string failing;  // the first command with this prefix fails
+        std::size_t boxes;
+    };
+    const std::vector<Case> cases{
+        {true, true, "seek cdaudio to ", 0},
+        {false, true, "seek cdaudio to ", 1},
+        {true, true, "play cdaudio from ", 1},
+        {false, true, "play cdaudio from ", 0},
+        {true, false, "set cdaudio audio all on", 0},
+        {false, false, "set cdaudio audio all on", 1},
+        {true, false, "set cdaudio audio all off", 1},
+        {false, false, "set cdaudio audio all off", 1},
+        {true, false, "play cdaudio from ", 1},
+        {false, false, "play cdaudio from ", 1},
+        {true, true, "status cdaudio mode", 1},
+        {true, true, "stop cdaudio", 1},
+        {false, true, "stop cdaudio", 1},
+    };
+    Player p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.next ? "next" : "previous") + (c.playing ? " playing, " : " paused, ") +
+                     c.failing);
+        p.playTrack(6);
+        if (!c.playing) {
+            p.toolkit.click(p.form.Command2);
+            p.player.takeCommands();
+        }
+        const std::size_t before = p.errorBoxes();
+        p.player.scripted.fail(c.failing, 1);
+        p.toolkit.click(p.button(c.next));
+        EXPECT_EQ(p.errorBoxes() - before, c.boxes);
+
+        const Commands sent = p.player.takeCommands();
+        // A failed mode query reads as not playing: the move is cued.
+        const bool cued = !c.playing || c.failing == "status cdaudio mode";
+        const std::string target = c.next ? "7" : "5";
+        EXPECT_EQ(sent.back(), cued ? "set cdaudio audio all on" : "play cdaudio from " + target);
+        EXPECT_EQ(firstSeek(sent), target);
+    }
+}
+
+TEST(NextPrevious, WhatCountsAsPlaying)
+{
+    struct Case {
+        const char* name;
+        std::string modeReply;  // scripted; empty: the drive is paused for real
+        bool cued;
+    };
+    const std::vector<Case> cases{
+        {"seeking", "seeking", false},
+        {"paused", "", true},
+        {"stopped", "stopped", true},
+        {"capital letters", "PLAYING", true},
+    };
+    for (bool next : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(next ? "next, " : "previous, ") + c.name);
+            Player p;
+            p.playTrack(6);
+            if (c.modeReply.empty()) {
+                p.toolkit.click(p.form.Command2);
+                ASSERT_EQ(p.player.drive.mode(), "paused");
+            } else {
+                p.player.scripted.reply("status cdaudio mode", c.modeReply);
+            }
+            p.player.takeCommands();
+            p.toolkit.click(p.button(next));
+
+            const std::string target = next ? "7" : "5";
+            Commands expected{"status cdaudio mode", "status cdaudio current track"};
+            if (next) expected = expected + Commands{"status cdaudio number of tracks"};
+            expected = expected + Commands{"stop cdaudio", "seek cdaudio to " + target} + goToTrack(target);
+            // GoToTrack asks again and reads "seeking" as not playing, so it
+            // never plays here.
+            if (c.cued)
+                expected = expected + Commands{"set cdaudio audio all off", "play cdaudio from " + target,
+                                               "stop cdaudio", "set cdaudio audio all on"};
+            else
+                expected = expected + Commands{"play cdaudio from " + target};
+            EXPECT_EQ(p.player.takeCommands(), expected);
+            EXPECT_EQ(p.currentTrack(), target);
+            EXPECT_EQ(p.player.drive.mode(), c.cued ? "stopped" : "playing");
+            EXPECT_TRUE(p.player.drive.audioOn());
+            EXPECT_EQ(p.errorBoxes(), 0u);
+        }
+    }
+}
+
+TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagStillSet)
+{
+    for (bool next : {true, false}) {
+        SCOPED_TRACE(next ? "next" : "previous");
+        Player p;
+        p.toolkit.click(p.form.Command10);
+        ASSERT_TRUE(p.form.MuteFlag);
+        ASSERT_FALSE(p.player.drive.audioOn());
+
+        p.toolkit.click(p.button(next));
+        EXPECT_TRUE(p.player.drive.audioOn());
+        EXPECT_TRUE(p.form.MuteFlag);
+        EXPECT_EQ(p.player.drive.mode(), "stopped");
+        EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Muted (Playing)");
+    }
+}
+
+// Stepping through the program or shuffle list with the drive stopped on
+// track 1, where outside the lists next would go to 2 and previous to 1.
+TEST(NextPrevious, SteppingThroughTheLists)
+{
+    struct Case {
+        const char* name;
+        bool next;
+        std::vector<std::int16_t> entries;  // positions 1 upward; the rest empty
+        std::int16_t position;
+        int target;
+        std::int16_t positionAfter;
+    };
+    std::vector<std::int16_t> full;
+    for (int i = 1; i <= PlayerState::listPositions; ++i) full.push_back(static_cast<std::int16_t>(i % 12 + 1));
+
+    const std::vector<Case> cases{
+        {"next from 0", true, {5, 9, 2}, 0, 5, 1},
+        {"next in the middle", true, {5, 9, 2}, 1, 9, 2},
+        {"next at the last entry", true, {5, 9, 2}, 3, 2, 3},
+        {"next on a one-entry list", true, {8}, 1, 8, 1},
+        {"next at position 30 of a full list", true, full, 30, full[29], 30},
+        {"next at position 29 of a full list", true, full, 29, full[29], 30},
+        {"next with an empty list", true, {}, 0, 2, 0},
+        {"previous from 0", false, {5, 9, 2}, 0, 5, 1},
+        {"previous from 1", false, {5, 9, 2}, 1, 5, 1},
+        {"previous from the last entry", false, {5, 9, 2}, 3, 9, 2},
+        {"previous at position 30 of a full list", false, full, 30, full[28], 29},
+        {"previous with an empty list", false, {}, 0, 1, 0},
+    };
+    Player p;
+    for (bool shuffle : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(shuffle ? "shuffle, " : "program, ") + c.name);
+            PlayerState::TrackList list{};
+            for (int position = 1; position <= PlayerState::listPositions; ++position)
+                list[position] = position <= int(c.entries.size()) ? c.entries[position - 1] : PlayerState::emptyEntry;
+            (shuffle ? p.form.ShuffleFlag : p.form.ProgramFlag) = true;
+            (shuffle ? p.form.ShuffleList : p.form.ProgramList) = list;
+            (shuffle ? p.form.ShufflePos : p.form.ProgramPos) = c.position;
+            p.player.takeCommands();
+
+            p.toolkit.click(p.button(c.next));
+            const Commands sent = p.player.takeCommands();
+            const std::string target = std::to_string(c.target);
+            EXPECT_EQ(firstSeek(sent), target);
+            EXPECT_EQ(shuffle ? p.form.ShufflePos : p.form.ProgramPos, c.positionAfter);
+            EXPECT_EQ(p.form.lbl1[c.target - 1].foreColor(), colors::red);
+            EXPECT_EQ(p.currentTrack(), target);
+            // The other list and its position are not touched.
+            EXPECT_EQ(shuffle ? p.form.ProgramPos : p.form.ShufflePos, 0);
+
+            // Back to the stopped state on track 1 for the next case.
+            p.form.ShuffleFlag = p.form.ProgramFlag = false;
+            p.form.ShufflePos = p.form.ProgramPos = 0;
+            p.toolkit.click(p.form.Command11);
+        }
+    }
+    EXPECT_EQ(p.errorBoxes(), 0u);
+}
+
+// Track numbers read from replies can be 0, negative or huge; they go into
+// the commands as they are and never overflow.
+TEST(NextPrevious, TargetsFromOddCurrentTrackReplies)
+{
+    struct Case {
+        bool next;
+        std::string reply;
+        std::string target;
+    };
+    const std::vector<Case> cases{
+        {true, "", "1"},
+        {false, "", "-1"},
+        {false, "1", "1"},
+        {true, "99999999999", "12"},
+        {false, "99999999999", "2147483646"},
+        {false, "-99999999999", "-2147483648"},
+        {true, "-99999999999", "-2147483647"},
+    };
+    Player p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.next ? "next, " : "previous, ") + "current track \"" + c.reply + "\"");
+        p.player.scripted.reply("status cdaudio current track", c.reply);
+        p.player.takeCommands();
+        p.toolkit.click(p.button(c.next));
+        const Commands sent = p.player.takeCommands();
+        EXPECT_EQ(firstSeek(sent), c.target);
+        EXPECT_EQ(sent.back(), "set cdaudio audio all on");
+    }
+}
+
+} // namespace
+} // namespace spindl
