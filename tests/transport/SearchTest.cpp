@@ -1,0 +1,329 @@
+// Search while held: the wait that counts seconds while letting events run,
+// the release nested inside it, the target arithmetic of both directions and
+// the play that ends every press.
+#include "tools/scenario/HeadlessPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spindl {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+struct Player {
+    explicit Player(std::string_view track3Length = "4:30")
+        : player(std::vector<std::string_view>{"4:12", "3:30", track3Length, "2:00"})
+    {
+        player.start();
+        player.takeCommands();
+    }
+
+    HeadlessPlayer player;
+    Form1& form = player.form;
+    HeadlessToolkit& toolkit = player.toolkit;
+
+    // Plays `track` from its start.
+    void playTrack(int track)
+    {
+        toolkit.click(form.Command1);
+        toolkit.click(form.lbl1[track - 1]);
+        ASSERT_EQ(player.drive.mode(), "playing");
+        player.takeCommands();
+    }
+
+    CommandButton& button(bool forward) { return forward ? form.Command8 : form.Command9; }
+    Label& readOut(bool forward) { return forward ? form.lblsf : form.lblsr; }
+
+    std::size_t errorBoxes() const
+    {
+        std::size_t count = 0;
+        for (const auto& box : toolkit.messageBoxes()) count += box.title == "Error" && box.text == "Something is Wrong.";
+        return count;
+    }
+};
+
+std::string captionPrefix(bool forward)
+{
+    return forward ? "Forward Search (Seconds): " : "Reverse Search (Seconds): ";
+}
+
+// Holds a search button until its read-out shows `seconds`, as a user
+// watching the display would: the release comes in the pass that first shows
+// that count. Checked every 10 ms of simulated time while the press handler
+// lets events run; after `giveUp` it releases anyway, so that a wait that
+// never counts far enough cannot hang the test.
+struct HoldUntilShown {
+    Player& p;
+    bool forward;
+    int seconds;
+    Milliseconds giveUp{600000};
+
+    bool released = false;
+    Milliseconds releasedAt{0};
+    bool diskStatusShownAtRelease = true;
+    bool readOutShownAtRelease = false;
+
+    void run()
+    {
+        watch();
+        p.toolkit.press(p.button(forward));
+    }
+
+    void watch()
+    {
+        Label& readOut = p.readOut(forward);
+        const bool shown = readOut.visible() && readOut.caption() == captionPrefix(forward) + std::to_string(seconds);
+        if (shown || p.player.clock.now() >= giveUp) {
+            released = shown;
+            releasedAt = p.player.clock.now();
+            diskStatusShownAtRelease = p.form.lblds.visible();
+            readOutShownAtRelease = readOut.visible();
+            p.toolkit.release(p.button(forward));
+            return;
+        }
+        p.toolkit.at(Milliseconds(10), [this] { watch(); });
+    }
+};
+
+std::optional<std::string> seekTarget(const Commands& commands)
+{
+    for (const auto& command : commands)
+        if (command.rfind("seek cdaudio to ", 0) == 0) return command.substr(16);
+    return std::nullopt;
+}
+
+const Commands playAction{"set cdaudio time format tmsf", "play cdaudio", "status cdaudio length",
+                          "status cdaudio number of tracks"};
+
+// A click queues press, release and click: the release runs in the first
+// pass, whose mode query already sees the drive stopped. One pass, one
+// second, and the jump counts from the position after the release.
+TEST(Search, AQuickClickJumpsOneSecondAfterOnePass)
+{
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "reverse");
+        Player p;
+        p.playTrack(3);
+        p.toolkit.advance(Milliseconds(170000));  // 02:50 into track 3
+        p.form.Timer1.setEnabled(false);          // only the press's own commands below
+        p.player.takeCommands();
+
+        // Every count the read-out shows.
+        std::vector<std::string> captions;
+        std::string last = p.readOut(forward).caption();
+        p.readOut(forward).setObserver([&] {
+            if (p.readOut(forward).caption() == last) return;
+            last = p.readOut(forward).caption();
+            captions.push_back(last);
+        });
+        p.toolkit.click(p.button(forward));
+
+        Commands expected{"status cdaudio mode", "stop cdaudio", "status cdaudio mode", "status cdaudio position"};
+        if (forward) {
+            expected.insert(expected.end(), {"status cdaudio current track", "status cdaudio length track 3",
+                                             "seek cdaudio to 03:2:51"});
+        } else {
+            expected.insert(expected.end(), {"seek cdaudio to 03:2:49"});
+        }
+        expected.insert(expected.end(), playAction.begin(), playAction.end());
+        EXPECT_EQ(p.player.takeCommands(), expected);
+        EXPECT_EQ(captions, (std::vector<std::string>{captionPrefix(forward) + "1"}));
+        EXPECT_EQ(p.player.drive.mode(), "playing");
+        EXPECT_FALSE(p.readOut(forward).visible());
+        EXPECT_TRUE(p.form.lblds.visible());
+        EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
+        EXPECT_EQ(p.errorBoxes(), 0u);
+    }
+}
+
+TEST(Search, TargetArithmetic)
+{
+    struct Case {
+        const char* name;
+        bool forward;
+        std::string_view track3Length;
+        std::string position;  // the position the drive reports after the release
+        int seconds;
+        std::string target;
+        std::optional<std::string> lengthReply{};  // scripted length of track 3
+    };
+    const std::vector<Case> cases{
+        {"forward, worked example", true, "4:30", "03:02:51:40", 15, "03:3:6"},
+        {"forward, past the end of the track", true, "4:30", "03:04:20:00", 15, "03:04:29"},
+        {"forward, exactly to the end", true, "4:30", "03:04:15:00", 15, "03:4:30"},
+        {"forward, clamp to a one-digit second", true, "4:05", "03:04:00:00", 15, "03:04:04"},
+        {"forward, carries over twice", true, "4:30", "03:02:50:00", 75, "03:4:5"},
+        {"forward, length with 00 seconds", true, "4:00", "03:03:55:00", 15, "03:03:59"},
+        {"forward, length of ten minutes", true, "10:00", "03:09:50:00", 15, "03:09:59"},
+        {"forward, length 00:00", true, "4:30", "03:00:05:00", 1, "03:00:00", "00:00:00"},
+        {"forward, failed length query", true, "4:30", "03:00:05:00", 1, "03:00:00", ""},
+        {"reverse, worked example", false, "4:30", "03:02:10:05", 15, "03:1:00"},
+        {"reverse, below the start of the track", false, "4:30", "03:00:10:00", 15, "03:00:00"},
+        {"reverse, no borrow", false, "4:30", "03:02:59:00", 5, "03:2:54"},
+        {"reverse, to second 0 exactly", false, "4:30", "03:00:15:00", 15, "03:0:0"},
+        {"reverse, a long hold goes back one minute only", false, "4:30", "03:03:20:00", 75, "03:2:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player p(c.track3Length);
+        p.playTrack(3);
+        p.player.scripted.reply("status cdaudio position", c.position);
+        if (c.lengthReply) p.player.scripted.reply("status cdaudio length track 3", *c.lengthReply);
+
+        HoldUntilShown hold{p, c.forward, c.seconds};
+        hold.run();
+        EXPECT_TRUE(hold.released);
+        EXPECT_FALSE(hold.diskStatusShownAtRelease);
+        EXPECT_TRUE(hold.readOutShownAtRelease);
+
+        const Commands sent = p.player.takeCommands();
+        EXPECT_EQ(seekTarget(sent), c.target);
+        ASSERT_GE(sent.size(), playAction.size());
+        EXPECT_EQ(Commands(sent.end() - 4, sent.end()), playAction);
+        EXPECT_EQ(p.readOut(c.forward).caption(), captionPrefix(c.forward) + std::to_string(c.seconds));
+    }
+}
+
+// One pass takes at least 100 ms, so the count follows simulated time: the
+// count of 10 is first shown in the 82nd pass.
+TEST(Search, TheCountFollowsTime)
+{
+    Player p;
+    p.playTrack(3);
+    const Milliseconds pressed = p.player.clock.now();
+    HoldUntilShown hold{p, true, 10};
+    hold.run();
+    ASSERT_TRUE(hold.released);
+    const auto held = (hold.releasedAt - pressed).count();
+    EXPECT_GE(held, 8100);
+    EXPECT_LE(held, 8500);
+}
+
+TEST(Search, APressWhileNotPlayingOnlyResumesPlay)
+{
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "reverse");
+        Player p;
+        p.playTrack(3);
+        p.toolkit.advance(Milliseconds(5000));
+        p.toolkit.click(p.form.Command2);  // pause disables the search buttons: press it directly
+        ASSERT_EQ(p.player.drive.mode(), "paused");
+        const long pausedAt = p.player.drive.positionFrames();
+        p.player.takeCommands();
+
+        if (forward)
+            p.form.Command8_MouseDown();
+        else
+            p.form.Command9_MouseDown();
+
+        Commands expected{"status cdaudio mode"};
+        expected.insert(expected.end(), playAction.begin(), playAction.end());
+        EXPECT_EQ(p.player.takeCommands(), expected);
+        EXPECT_EQ(p.player.drive.mode(), "playing");
+        EXPECT_LE(p.player.drive.positionFrames() - pausedAt, 1);
+        EXPECT_TRUE(p.form.lblds.visible());
+        EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
+        EXPECT_FALSE(p.readOut(forward).visible());
+        EXPECT_TRUE(p.form.Command2.enabled());
+    }
+}
+
+// The release stops without asking for a reply (forward) or with a reply
+// area it does not read (reverse), and ignores a failure: the drive then
+// plays on and the wait goes on until a later release stops it.
+TEST(Search, AFailedReleaseKeepsTheWaitGoing)
+{
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "reverse");
+        Player p;
+        p.playTrack(3);
+        p.player.scripted.fail("stop cdaudio", 1);
+        p.toolkit.at(Milliseconds(3000), [&] { p.toolkit.release(p.button(forward)); });
+        HoldUntilShown hold{p, forward, 1};
+        hold.run();
+
+        std::vector<RecordingMci::Call> stops;
+        for (const auto& call : p.player.recorder.calls())
+            if (call.command == "stop cdaudio") stops.push_back(call);
+        ASSERT_EQ(stops.size(), 2u);
+        EXPECT_NE(stops[0].result, 0u);
+        EXPECT_EQ(stops[1].result, 0u);
+        for (const auto& stop : stops) EXPECT_EQ(stop.replyWanted, !forward);
+        EXPECT_EQ(p.errorBoxes(), 0u);
+        // About three seconds were held: the count went on after the first release.
+        EXPECT_EQ(p.readOut(forward).caption(), captionPrefix(forward) + "4");
+        EXPECT_EQ(p.player.drive.mode(), "playing");
+    }
+}
+
+// Refresh ticks run nested inside the wait, and the disc plays on meanwhile.
+TEST(Search, RefreshTicksRunDuringTheWait)
+{
+    Player p;
+    p.playTrack(3);
+    p.form.lblet5.setCaption("");
+    p.toolkit.at(Milliseconds(2500), [&] { p.toolkit.release(p.form.Command8); });
+    p.toolkit.press(p.form.Command8);
+
+    const auto& calls = p.player.recorder.calls();
+    std::size_t release = 0;
+    while (release < calls.size() && calls[release].command != "stop cdaudio") ++release;
+    ASSERT_LT(release, calls.size());
+    int ticks = 0;
+    for (std::size_t i = 0; i + 3 < release; ++i) {
+        if (calls[i].command != "status cdaudio current track") continue;
+        ++ticks;
+        EXPECT_EQ(calls[i + 1].command, "status cdaudio length track 3");
+        EXPECT_EQ(calls[i + 2].command, "status cdaudio position");
+        EXPECT_EQ(calls[i + 3].command, "status cdaudio mode");
+    }
+    EXPECT_GE(ticks, 2);
+    EXPECT_LE(ticks, 3);
+    EXPECT_EQ(p.form.lblet5.caption().substr(0, 4), "00:0");  // refreshed while held
+}
+
+// A mode tick that finds the drive stopped after the release starts the next
+// track before the pass asks for the mode; the wait goes on until the next
+// stop, and the jump is made within the track the tick started.
+TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
+{
+    Player p;
+    p.playTrack(1);
+    PlayerState::TrackList list{};
+    list.fill(PlayerState::emptyEntry);
+    list[1] = 2;
+    list[2] = 4;
+    p.form.ProgramFlag = true;
+    p.form.ProgramList = list;
+    p.form.ProgramPos = 0;
+    // The program tick and the first release fall due at the same moment; the
+    // release comes first.
+    p.form.Timer3.setEnabled(true);
+    p.toolkit.at(Milliseconds(2000), [&] { p.toolkit.release(p.form.Command8); });
+    p.toolkit.at(Milliseconds(3500), [&] { p.toolkit.release(p.form.Command8); });
+    p.toolkit.press(p.form.Command8);
+
+    const Commands sent = p.player.takeCommands();
+    std::vector<std::size_t> stops;
+    std::optional<std::size_t> programPlay;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i] == "stop cdaudio") stops.push_back(i);
+        if (sent[i] == "play cdaudio from 2 to 3:00:00:00") programPlay = i;
+    }
+    ASSERT_EQ(stops.size(), 2u);
+    ASSERT_TRUE(programPlay);
+    EXPECT_LT(stops[0], *programPlay);
+    EXPECT_LT(*programPlay, stops[1]);
+    EXPECT_EQ(p.form.ProgramPos, 1);
+    // A second and a half into track 2, plus the count of three and a half
+    // seconds held.
+    EXPECT_EQ(p.form.lblsf.caption(), captionPrefix(true) + "5");
+    EXPECT_EQ(seekTarget(sent), "02:0:6");
+}
+
+} // namespace
+} // namespace spindl
