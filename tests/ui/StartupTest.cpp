@@ -88,19 +88,31 @@ TEST(Startup, BeforeStartUpOnlyTheProgramIndicatorShowsAndNoCellIsVisible)
     EXPECT_TRUE(player.takeCommands().empty());
 }
 
-TEST(Startup, AFailedOpenIsIgnoredAndEveryReportedFailureShowsItsOwnBox)
+TEST(Startup, AFailedOpenIsIgnored)
 {
     HeadlessPlayer player(twelveTracks);
-    player.scripted.fail("open cdaudio");
+    // Opened already: the player's own "open cdaudio" fails.
+    char reply[16];
+    ASSERT_EQ(player.drive.mciSendString("open cdaudio", reply, sizeof reply, 0), 0u);
+    player.start();
+    EXPECT_NE(player.recorder.calls().at(0).result, 0u);
+    EXPECT_EQ(player.toolkit.messageBoxes().size(), 2u);
+}
+
+TEST(Startup, EveryReportedFailureShowsItsOwnBoxAndStartUpGoesOn)
+{
+    HeadlessPlayer player(twelveTracks);
     player.scripted.fail("set cdaudio time format");
     player.scripted.fail("seek cdaudio to start");
     player.start();
     // Two information boxes, then one error box for each failing reported command.
-    ASSERT_EQ(player.toolkit.messageBoxes().size(), 4u);
+    const auto& boxes = player.toolkit.messageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
     for (int i = 2; i < 4; ++i) {
-        EXPECT_EQ(player.toolkit.messageBoxes()[i].title, "Error");
-        EXPECT_EQ(player.toolkit.messageBoxes()[i].text, "Something is Wrong.");
+        EXPECT_EQ(boxes[i].title, "Error");
+        EXPECT_EQ(boxes[i].text, "Something is Wrong.");
     }
+    EXPECT_EQ(player.form.Label7.caption(), "Total Tracks:   12");
 }
 
 TEST(Startup, WithNoUsableDriveEveryRefusedCommandIsReportedAndTheWindowStillComesUp)

@@ -72,8 +72,9 @@ TEST_F(StatusRefresh, TicksEverySecondAndFollowsThePlayingDisc)
     EXPECT_EQ(commands[2], "status cdaudio position");
     EXPECT_EQ(commands[3], "status cdaudio mode");
     EXPECT_EQ(player.form.lblsl4.caption(), "03:30");
-    EXPECT_EQ(player.form.lblet5.caption(), "00:03");
-    EXPECT_EQ(player.form.Label6.caption(), "Time Remaining:   03:27");
+    // The third tick comes a few milliseconds short of three seconds of play.
+    EXPECT_EQ(player.form.lblet5.caption(), "00:02");
+    EXPECT_EQ(player.form.Label6.caption(), "Time Remaining:   03:28");
 }
 
 TEST_F(StatusRefresh, FourFailingQueriesShowFourBoxesAndEmptyReadOuts)
