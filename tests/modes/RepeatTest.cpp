@@ -1,0 +1,324 @@
+#include "tests/modes/ModeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace spindl {
+namespace {
+
+using namespace modes_test;
+
+const std::vector<std::string_view> fiveTracks{"0:20", "0:20", "0:20", "0:20", "0:20"};
+
+struct Repeat : ::testing::Test {
+    ModePlayer p{fiveTracks};
+    Form1& form = p.form;
+    HeadlessToolkit& toolkit = p.toolkit;
+
+    void position(const std::string& reply) { p.player.scripted.reply("status cdaudio position", reply); }
+    void clickRepeat() { toolkit.click(form.cmd_rep); }
+    // The third click, `fromNow`; it is taken up between two passes.
+    void endRepeatAfter(Milliseconds fromNow)
+    {
+        toolkit.at(fromNow, [this] { toolkit.click(form.cmd_rep); });
+    }
+    std::vector<Sent> passes() const
+    {
+        std::vector<Sent> found;
+        for (const Sent& s : ModePlayer::plays(p.sent))
+            if (s.command.find(" to ") != std::string::npos) found.push_back(s);
+        return found;
+    }
+};
+
+TEST_F(Repeat, ThreeClicksMarkARepeatAndEndWithBothPointsCutToElevenCharacters)
+{
+    toolkit.click(form.Command1);
+    p.sent.clear();
+
+    position("02:00:05:00 and more text");
+    clickRepeat();
+    EXPECT_EQ(form.cmd_rep.caption(), "End Repeat");
+    EXPECT_TRUE(form.lbl_rep.visible());
+    EXPECT_EQ(form.RepeatStart, "02:00:05:00 and more text");
+    ASSERT_EQ(p.sent.size(), 1u);
+    EXPECT_EQ(p.sent[0].command, "status cdaudio position");
+    EXPECT_TRUE(p.sent[0].replyWanted);
+    EXPECT_EQ(p.player.drive.mode(), "playing");  // marking A changes nothing on the drive
+    p.sent.clear();
+
+    position("02:00:07:30XYZ");
+    endRepeatAfter(Milliseconds(6000));
+    const Milliseconds clicked = p.now();
+    clickRepeat();
+
+    EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
+    EXPECT_FALSE(form.lbl_rep.visible());
+    EXPECT_EQ(form.RepeatStart, "02:00:05:00");
+    EXPECT_EQ(form.RepeatEnd, "02:00:07:30");
+
+    // Three passes of 2.4 s; the click at 6 s is taken up when the third
+    // one has reached B, and the disc then plays on from A.
+    const auto plays = ModePlayer::plays(p.sent);
+    EXPECT_EQ(ModePlayer::texts(plays),
+              (Commands{"play cdaudio from 02:00:05:00 to 02:00:07:30", "play cdaudio from 02:00:05:00 to 02:00:07:30",
+                        "play cdaudio from 02:00:05:00 to 02:00:07:30", "play cdaudio from 02:00:05:00"}));
+    for (const Sent& s : p.sent) EXPECT_TRUE(s.replyWanted) << s.command;
+    ASSERT_EQ(plays.size(), 4u);
+    EXPECT_GE(plays[3].at, plays[2].at + Milliseconds(2400));
+    EXPECT_LE(plays[3].at, plays[2].at + Milliseconds(2450));
+    EXPECT_GE(plays[3].at - clicked, Milliseconds(7200));
+    EXPECT_EQ(p.player.drive.mode(), "playing");
+    EXPECT_EQ(p.driveTrack(), 2);
+    toolkit.advance(Milliseconds(10000));
+    EXPECT_EQ(p.driveTrack(), 2);
+    EXPECT_EQ(p.player.drive.mode(), "playing");
+}
+
+// During a pass only the mode is asked, with nothing else in between: no
+// tick, no click runs until the drive has stopped at B.
+TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
+{
+    toolkit.click(form.Command1);  // also starts the status refresh
+    toolkit.advance(Milliseconds(2000));
+    clickRepeat();
+    toolkit.advance(Milliseconds(3000));
+    endRepeatAfter(Milliseconds(500));
+    p.sent.clear();
+    clickRepeat();
+
+    const auto& log = p.sent;
+    const std::string a = form.RepeatStart;
+    const auto pass = std::find_if(log.begin(), log.end(), [&](const Sent& s) {
+        return s.command == "play cdaudio from " + a + " to " + form.RepeatEnd;
+    });
+    ASSERT_NE(pass, log.end());
+    auto stopped = pass + 1;
+    while (stopped != log.end() && stopped->reply.find("opp") == std::string::npos) ++stopped;
+    ASSERT_NE(stopped, log.end());
+    for (auto it = pass + 1; it != stopped + 1; ++it) ASSERT_EQ(it->command, "status cdaudio mode");
+    EXPECT_EQ(stopped->reply, "stopped");
+    EXPECT_GT(stopped - pass, 2000);  // 3 s of polls at the drive's 1 ms per call
+    EXPECT_GE(stopped->at - pass->at, Milliseconds(3000));
+
+    // The refresh ticks and the third click, due during the pass, run after it.
+    const auto later = [&](const std::string& command) {
+        return std::find_if(stopped, log.end(), [&](const Sent& s) { return s.command == command; }) != log.end();
+    };
+    EXPECT_TRUE(later("status cdaudio current track"));
+    EXPECT_TRUE(later("play cdaudio from " + a));
+    EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
+}
+
+struct ModeCase {
+    const char* name;
+    std::function<void(ModePlayer&)> start;
+    std::function<Timer&(Form1&)> timer;
+    std::function<bool(Form1&)> flag;
+};
+
+// The first click stops every mode timer and leaves the flags; the third
+// restarts the timer of the mode that is active. The mode then goes on only
+// when the drive next stops, which after the play from A is the disc's end.
+TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
+{
+    const std::vector<ModeCase> cases{
+        {"random", [](ModePlayer& p) { p.toolkit.click(p.form.cmd_rand); },
+         [](Form1& f) -> Timer& { return f.Timer2; }, [](Form1& f) { return f.RandomFlag; }},
+        {"shuffle",
+         [](ModePlayer& p) {
+             p.toolkit.click(p.form.cmd_shuf);
+             p.toolkit.advance(Milliseconds(2500));
+         },
+         [](Form1& f) -> Timer& { return f.ShuffleTimer; }, [](Form1& f) { return f.ShuffleFlag; }},
+        {"program",
+         [](ModePlayer& p) {
+             p.toolkit.click(p.form.cmd_prog);
+             p.toolkit.click(p.form.lbl1[0]);
+             p.toolkit.click(p.form.lbl1[2]);
+             p.toolkit.click(p.form.cmd_prog);
+             p.toolkit.advance(Milliseconds(2000));
+         },
+         [](Form1& f) -> Timer& { return f.Timer3; }, [](Form1& f) { return f.ProgramFlag; }},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModePlayer p{fiveTracks, {0.0}};  // random and shuffle begin with track 1
+        Form1& form = p.form;
+        c.start(p);
+        ASSERT_EQ(p.player.drive.mode(), "playing");
+        ASSERT_EQ(p.driveTrack(), 1);
+        p.toolkit.advance(Milliseconds(3000));
+
+        p.toolkit.click(form.cmd_rep);
+        EXPECT_FALSE(form.Timer2.enabled());
+        EXPECT_FALSE(form.Timer3.enabled());
+        EXPECT_FALSE(form.ShuffleTimer.enabled());
+        EXPECT_TRUE(c.flag(form));
+        const std::string a = form.RepeatStart;
+        p.toolkit.advance(Milliseconds(4000));
+        p.sent.clear();
+
+        p.toolkit.at(Milliseconds(5000), [&] { p.toolkit.click(form.cmd_rep); });
+        p.toolkit.click(form.cmd_rep);
+        EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
+        EXPECT_TRUE(c.flag(form));
+        EXPECT_TRUE(c.timer(form).enabled());
+        const auto plays = ModePlayer::plays(p.sent);
+        ASSERT_FALSE(plays.empty());
+        EXPECT_EQ(plays.back().command, "play cdaudio from " + a.substr(0, 11));
+
+        // From about 0:03 of track 1 to the end of a 100 s disc.
+        const Milliseconds fromA = plays.back().at;
+        p.sent.clear();
+        ASSERT_TRUE(p.advanceUntil([&] { return !ModePlayer::plays(p.sent).empty(); }, Milliseconds(200000)));
+        EXPECT_GE(ModePlayer::plays(p.sent).front().at - fromA, Milliseconds(96000));
+    }
+}
+
+TEST(RepeatInModes, LeavingTheRepeatAtAKeepsTheModeWaiting)
+{
+    ModePlayer p{fiveTracks, {0.0}};
+    p.toolkit.click(p.form.cmd_shuf);
+    p.toolkit.advance(Milliseconds(2500));
+    p.toolkit.click(p.form.cmd_rep);
+    p.sent.clear();
+    p.toolkit.advance(Milliseconds(300000));
+    EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
+    EXPECT_TRUE(p.form.ShuffleFlag);
+    EXPECT_FALSE(p.form.ShuffleTimer.enabled());
+    EXPECT_EQ(p.form.cmd_rep.caption(), "End Repeat");
+}
+
+TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
+{
+    toolkit.click(form.Command1);
+    form.Timer1.setEnabled(false);  // only the stop click runs between the passes
+    toolkit.advance(Milliseconds(2000));
+    clickRepeat();
+    toolkit.advance(Milliseconds(3000));
+    toolkit.at(Milliseconds(1000), [this] { toolkit.click(form.Command5); });
+    endRepeatAfter(Milliseconds(8000));
+    p.sent.clear();
+    clickRepeat();
+
+    const auto& log = p.sent;
+    const auto stop = std::find_if(log.begin(), log.end(), [](const Sent& s) { return s.command == "stop cdaudio"; });
+    ASSERT_NE(stop, log.end());
+    Commands afterStop;
+    for (auto it = stop; it != log.end() && afterStop.size() < 6; ++it) afterStop.push_back(it->command);
+    const std::string pass = "play cdaudio from " + form.RepeatStart + " to " + form.RepeatEnd;
+    EXPECT_EQ(afterStop, (Commands{"stop cdaudio", "status cdaudio current track", "seek cdaudio to 1",
+                                   "status cdaudio length", "status cdaudio number of tracks", pass}));
+    EXPECT_EQ((stop + 5)->at - stop->at, Milliseconds(5));  // nothing but the calls themselves in between
+    EXPECT_EQ(passes().size(), 3u);  // at 0 s, after the stop at 3 s, and at 6 s
+}
+
+struct DriveGoneCase {
+    const char* name;
+    std::vector<TraySlot> discs;
+    std::function<void(ModePlayer&)> between;
+};
+
+// With the door open or no disc the drive never reports stopped; each pass
+// then ends at once and lasts 100 ms with events handled, so the window
+// takes clicks and the loop does not spin. The third click still ends it.
+TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNorSpins)
+{
+    const std::vector<DriveGoneCase> cases{
+        {"door opened", {Disc::fromLengths(fiveTracks)},
+         [](ModePlayer& p) {
+             p.toolkit.click(p.form.Command5);
+             p.toolkit.click(p.form.Command4);
+         }},
+        {"disc removed", {Disc::fromLengths(fiveTracks), std::nullopt},
+         [](ModePlayer& p) {
+             p.toolkit.click(p.form.Command5);
+             p.toolkit.click(p.form.Command4);
+             p.toolkit.click(p.form.Command3);
+         }},
+    };
+    for (const DriveGoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModePlayer p{HeadlessPlayer::Setup{c.discs}};
+        Form1& form = p.form;
+        p.toolkit.click(form.Command1);
+        p.toolkit.advance(Milliseconds(2000));
+        p.toolkit.click(form.cmd_rep);
+        p.toolkit.advance(Milliseconds(3000));
+        p.toolkit.at(Milliseconds(1000), [&] { c.between(p); });
+        p.toolkit.at(Milliseconds(20000), [&] { p.toolkit.click(form.cmd_rep); });
+        p.sent.clear();
+        const Milliseconds clicked = p.now();
+        p.toolkit.click(form.cmd_rep);
+
+        EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
+        EXPECT_LE(p.now() - clicked, Milliseconds(20200));
+        EXPECT_EQ(p.player.drive.mode(), "open");
+
+        // After the first pass (3 s) and the door (up to 3 s of waiting),
+        // about 14 s of 100 ms passes, each asking for the mode once.
+        const auto passesMade = std::count_if(p.sent.begin(), p.sent.end(), [](const Sent& s) {
+            return startsWith(s.command, "play cdaudio from ") && s.command.find(" to ") != std::string::npos;
+        });
+        EXPECT_GE(passesMade, 100);
+        EXPECT_LE(passesMade, 175);
+        const auto modePolls = std::count_if(p.sent.begin(), p.sent.end(),
+                                             [](const Sent& s) { return s.command == "status cdaudio mode"; });
+        EXPECT_LE(modePolls, 3000 + 2 * passesMade + 200);
+    }
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string a;
+    std::string b;
+    bool paused;
+    Milliseconds passLength;
+};
+
+// A pass whose play the drive refuses: on a stopped drive the wait ends at
+// once and the pass still takes 100 ms; on a paused drive, which never
+// reports stopped, the wait ends after the stretch's length plus 5 s.
+TEST_F(Repeat, RefusedPassesNeitherSpinNorWaitForever)
+{
+    const std::vector<RefusedCase> cases{
+        {"stopped, A equals B", "03:00:10:00", "03:00:10:00", false, Milliseconds(100)},
+        {"stopped, B before A across tracks", "03:00:10:00", "01:00:05:00", false, Milliseconds(100)},
+        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", true, Milliseconds(5100)},
+        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", true, Milliseconds(35100)},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.paused) {
+            toolkit.click(form.Command1);
+            toolkit.advance(Milliseconds(1000));
+            toolkit.click(form.Command2);
+        } else {
+            toolkit.click(form.Command5);
+        }
+        const std::string modeBefore = p.player.drive.mode();
+        position(c.a);
+        clickRepeat();
+        position(c.b);
+        endRepeatAfter(c.passLength * 3 - Milliseconds(50));
+        p.sent.clear();
+        clickRepeat();
+
+        const auto made = passes();
+        ASSERT_EQ(made.size(), 3u);
+        for (std::size_t i = 1; i < made.size(); ++i) {
+            EXPECT_GE(made[i].at - made[i - 1].at, c.passLength);
+            EXPECT_LE(made[i].at - made[i - 1].at, c.passLength + Milliseconds(10));
+        }
+        EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
+        EXPECT_EQ(modeBefore, c.paused ? "paused" : "stopped");
+    }
+}
+
+} // namespace
+} // namespace spindl
