@@ -1,0 +1,388 @@
+#include "platform/qt/QtWindow.h"
+
+#include "platform/qt/Captions.h"
+#include "platform/qt/DiscIcon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace spindl::qt {
+
+namespace {
+
+constexpr double twipsPerPixel = 15.0;
+
+int pixels(int twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+// Edges are rounded, not sizes, so controls that meet in twips meet on screen.
+QRect pixelRect(const Twips& place, QPoint offset = {})
+{
+    const int left = pixels(place.left);
+    const int top = pixels(place.top);
+    return QRect(left + offset.x(), top + offset.y(), pixels(place.left + place.width) - left,
+                 pixels(place.top + place.height) - top);
+}
+
+QColor qtColor(Rgb color)
+{
+    return QColor(color.red, color.green, color.blue);
+}
+
+// The track cell's box: a one-pixel grey frame around its label.
+constexpr int cellBorder = 1;
+const QColor cellFrame(128, 128, 128);
+const QColor cellFace(192, 192, 192);
+
+class ButtonWidget final : public QPushButton {
+public:
+    ButtonWidget(QtWindow& window, CommandButton& model) : QPushButton(&window), window_(window), model_(model)
+    {
+        // The keyboard's activation of a focused button is a click too.
+        connect(this, &QPushButton::clicked, this, [this] { window_.run(model_.onClick); });
+    }
+
+    void sync()
+    {
+        const ShownCaption shown = shownCaption(model_.caption(), model_.font());
+        if (shown.text != text() || !fitted_) {
+            fitted_ = true;
+            setFont(fittedFont(shown.font, shown.text, width() - 2 * bevel,
+                               isSymbolFont(model_.font()) ? Narrowing::Shrink : Narrowing::Condense));
+            setText(shown.text);
+        }
+        setEnabled(model_.enabled());
+        setVisible(model_.visible());
+    }
+
+protected:
+    // The left button goes through QPushButton first, so the button shows
+    // pressed and a release on it makes a click; other buttons are accepted
+    // so the release still comes back here. The press callback may run for
+    // long and let events through: the release is then delivered nested in
+    // it.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            QPushButton::mousePressEvent(event);
+        else
+            event->accept();
+        window_.run(model_.onMouseDown);
+    }
+
+    // MouseUp comes before the click that the release completes.
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        window_.run(model_.onMouseUp);
+        if (event->button() == Qt::LeftButton)
+            QPushButton::mouseReleaseEvent(event);
+        else
+            event->accept();
+    }
+
+private:
+    // Room the button's frame takes on each side.
+    static constexpr int bevel = 3;
+
+    QtWindow& window_;
+    CommandButton& model_;
+    bool fitted_ = false;
+};
+
+class LabelWidget final : public QLabel {
+public:
+    LabelWidget(QtWindow& window, Label& model, QWidget* parent) : QLabel(parent), window_(window), model_(model)
+    {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setFrameShape(QFrame::NoFrame);
+        setMargin(0);
+        setAutoFillBackground(true);
+        setFont(font_);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, qtColor(model_.backColor()));
+        setPalette(colours);
+    }
+
+    void sync()
+    {
+        const QString text = fromLatin1(model_.caption());
+        if (text != this->text()) {
+            setText(text);
+            if (model_.autoSize())
+                fitToText();
+            else
+                setFont(fittedFont(font_, text, width(), Narrowing::Condense));
+        }
+        const QColor fore = qtColor(model_.foreColor());
+        if (palette().color(QPalette::WindowText) != fore) {
+            QPalette colours = palette();
+            colours.setColor(QPalette::WindowText, fore);
+            setPalette(colours);
+        }
+        setVisible(model_.visible());
+    }
+
+    // A self-sizing label takes the size of its caption.
+    void fitToText()
+    {
+        const QFontMetrics metrics(font());
+        resize(metrics.horizontalAdvance(text()), metrics.height());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            QLabel::mousePressEvent(event);
+            return;
+        }
+        pressed_ = true;
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            QLabel::mouseReleaseEvent(event);
+            return;
+        }
+        const bool click = pressed_ && rect().contains(event->position().toPoint());
+        pressed_ = false;
+        event->accept();
+        if (click) window_.run(model_.onClick);
+    }
+
+    // The second press of a double click is not a click of its own.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        pressed_ = false;
+        event->accept();
+    }
+
+private:
+    QtWindow& window_;
+    Label& model_;
+    const QFont font_ = qtFont(model_.font());
+    bool pressed_ = false;
+};
+
+class PictureBoxWidget final : public QFrame {
+public:
+    PictureBoxWidget(QWidget* parent, PictureBox& model) : QFrame(parent), model_(model)
+    {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(cellBorder);
+        setAutoFillBackground(true);
+        setFocusPolicy(Qt::TabFocus);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, cellFace);
+        colours.setColor(QPalette::WindowText, cellFrame);
+        setPalette(colours);
+    }
+
+    void sync() { setVisible(model_.visible()); }
+
+private:
+    PictureBox& model_;
+};
+
+// A one-pixel outline, transparent inside and to the mouse.
+class ShapeWidget final : public QWidget {
+public:
+    ShapeWidget(QWidget* parent, Shape& model) : QWidget(parent), model_(model)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void sync() { setVisible(model_.visible()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(qtColor(model_.borderColor()), 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    Shape& model_;
+};
+
+void endProcess()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+QtWindow::QtWindow(Form1& form) : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess)
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(fromLatin1(Form1::title));
+    setWindowIcon(discIcon());
+    const QRect client = pixelRect(Form1::clientArea);
+    setFixedSize(client.size());
+    setGeometry(client);
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, qtColor(Form1::backColor));
+    colours.setColor(QPalette::WindowText, qtColor(Form1::backColor));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    setFont(qtFont(Font{}));
+
+    timers_.reserve(form_.timers().size());
+    for (Control* control : controls_) {
+        if (QWidget* widget = createWidget(*control)) widgets_.emplace(control, widget);
+    }
+
+    // Later siblings lie in front in Qt; the window wants the earlier ones
+    // in front, so raise them from the last to the first.
+    for (auto control = controls_.rbegin(); control != controls_.rend(); ++control) {
+        if (QWidget* widget = widgetFor(**control)) widget->raise();
+    }
+
+    QWidget* previous = nullptr;
+    for (Control* control : form_.tabOrder()) {
+        QWidget* widget = widgetFor(*control);
+        if (widget == nullptr) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+QtWindow::~QtWindow()
+{
+    // The models outlive the window: leave them without an observer.
+    for (Control* control : controls_) control->setObserver({});
+    for (TimerBinding& binding : timers_) binding.timer->stop();
+}
+
+QWidget* QtWindow::createWidget(Control& control)
+{
+    switch (control.kind()) {
+    case ControlKind::CommandButton: {
+        auto& model = static_cast<CommandButton&>(control);
+        auto* button = new ButtonWidget(*this, model);
+        button->setGeometry(pixelRect(model.place()));
+        // The window's own colours are for the window, not the buttons.
+        QPalette colours = button->palette();
+        const QPalette standard = QApplication::palette(button);
+        colours.setColor(QPalette::Window, standard.color(QPalette::Window));
+        colours.setColor(QPalette::WindowText, standard.color(QPalette::WindowText));
+        if (const Rgb* back = model.backColor()) colours.setColor(QPalette::Button, qtColor(*back));
+        button->setPalette(colours);
+        button->setObjectName(fromLatin1(model.name()));
+        button->sync();
+        model.setObserver([button] { button->sync(); });
+        return button;
+    }
+    case ControlKind::Label: {
+        auto& model = static_cast<Label&>(control);
+        QWidget* parent = this;
+        QPoint offset;
+        if (model.container() != nullptr) {
+            parent = widgetFor(*model.container());
+            offset = QPoint(cellBorder, cellBorder);
+        }
+        auto* label = new LabelWidget(*this, model, parent);
+        label->setGeometry(pixelRect(model.place(), offset));
+        label->setObjectName(fromLatin1(model.name()));
+        label->sync();
+        if (model.autoSize()) label->fitToText();
+        model.setObserver([label] { label->sync(); });
+        return label;
+    }
+    case ControlKind::PictureBox: {
+        auto& model = static_cast<PictureBox&>(control);
+        auto* box = new PictureBoxWidget(this, model);
+        box->setGeometry(pixelRect(model.place()));
+        box->setObjectName(fromLatin1(model.name()));
+        box->sync();
+        model.setObserver([box] { box->sync(); });
+        return box;
+    }
+    case ControlKind::Shape: {
+        auto& model = static_cast<Shape&>(control);
+        auto* shape = new ShapeWidget(this, model);
+        shape->setGeometry(pixelRect(model.place()));
+        shape->setObjectName(fromLatin1(model.name()));
+        shape->sync();
+        model.setObserver([shape] { shape->sync(); });
+        return shape;
+    }
+    case ControlKind::Timer: {
+        auto& model = static_cast<Timer&>(control);
+        auto* timer = new QTimer(this);
+        timer->setObjectName(fromLatin1(model.name()));
+        timer->setSingleShot(false);
+        timer->setInterval(model.intervalMs());
+        const std::size_t index = timers_.size();
+        timers_.push_back({&model, timer, model.restarts()});
+        connect(timer, &QTimer::timeout, this, [this, &model] { run([this, &model] { form_.deliverTick(model); }); });
+        model.setObserver([this, index] { syncTimer(timers_[index]); });
+        if (model.enabled()) timer->start();
+        return nullptr;
+    }
+    }
+    return nullptr;
+}
+
+void QtWindow::syncTimer(TimerBinding& binding)
+{
+    const bool restarted = binding.model->restarts() != binding.restarts;
+    binding.restarts = binding.model->restarts();
+    if (!binding.model->enabled())
+        binding.timer->stop();
+    else if (!binding.timer->isActive() || restarted)
+        binding.timer->start(binding.model->intervalMs());
+}
+
+QWidget* QtWindow::widgetFor(const Control& control) const
+{
+    const auto found = widgets_.find(&control);
+    return found == widgets_.end() ? nullptr : found->second;
+}
+
+QTimer* QtWindow::timerFor(const Timer& timer) const
+{
+    for (const TimerBinding& binding : timers_)
+        if (binding.model == &timer) return binding.timer;
+    return nullptr;
+}
+
+void QtWindow::run(const std::function<void()>& callback)
+{
+    if (!callback) return;
+    // A copy: the callback may run for long while the model's entry changes.
+    const std::function<void()> handler = callback;
+    ++busy_;
+    handler();
+    --busy_;
+}
+
+void QtWindow::closeEvent(QCloseEvent* event)
+{
+    if (busy_ > 0 && endWhileBusy_) endWhileBusy_();
+    QWidget::closeEvent(event);
+}
+
+} // namespace spindl::qt

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/Form1.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QCloseEvent;
+class QTimer;
+
+namespace spindl::qt {
+
+// The window on screen: one Qt widget per control model of a Form1, kept up
+// to date by observing the models, and the Qt input and timers turned into
+// the models' event callbacks.
+//
+// Layout: the client area and every control are placed by their twips, 15 to
+// a pixel. Where controls overlap, the one created earlier lies in front. The
+// window has a fixed size and a title bar with the system menu and close
+// button only.
+//
+// Events: a click (left press and release on the button, or the keyboard's
+// activation of a focused button) runs onClick; a press of any mouse button
+// runs onMouseDown and its release onMouseUp; the keyboard never runs those
+// two. A left press and release on a label runs its onClick. Disabled and
+// hidden widgets take no input. Each timer model has a QTimer whose ticks go
+// to Form1::deliverTick, which decides whether they run.
+class QtWindow final : public QWidget {
+public:
+    // Takes up every control of `form`: `form` must outlive the window.
+    explicit QtWindow(Form1& form);
+    ~QtWindow() override;
+
+    // The widget that shows `control`; null for a timer.
+    QWidget* widgetFor(const Control& control) const;
+    // The Qt timer that drives `timer`.
+    QTimer* timerFor(const Timer& timer) const;
+
+    // True while an event callback of a control runs (handlers nested in it
+    // included).
+    bool busy() const { return busy_ > 0; }
+
+    // Closing the window ends the program at once. When no handler runs, the
+    // window just closes and the event loop ends. A handler that waits for
+    // the drive while letting events through would keep running without a
+    // window, so closing during one calls `end`, which by default ends the
+    // process on the spot. Tests replace it.
+    void setEndWhileBusy(std::function<void()> end) { endWhileBusy_ = std::move(end); }
+
+    // Runs an event callback of a model (no-op when empty), counted as busy.
+    void run(const std::function<void()>& callback);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct TimerBinding {
+        Timer* model = nullptr;
+        QTimer* timer = nullptr;
+        unsigned restarts = 0;
+    };
+
+    QWidget* createWidget(Control& control);
+    void syncTimer(TimerBinding& binding);
+
+    Form1& form_;
+    std::vector<Control*> controls_;
+    std::map<const Control*, QWidget*> widgets_;
+    std::vector<TimerBinding> timers_;
+    int busy_ = 0;
+    std::function<void()> endWhileBusy_;
+};
+
+} // namespace spindl::qt
