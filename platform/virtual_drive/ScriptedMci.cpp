@@ -3,7 +3,6 @@
 #include "platform/virtual_drive/VirtualDrive.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace spindl {
@@ -49,7 +48,7 @@ std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::
             reply[0] = '\0';
             return mci_error::paramOverflow;
         }
-        std::memcpy(reply, rule->reply.data(), rule->reply.size());
+        std::copy(rule->reply.begin(), rule->reply.end(), reply);
         reply[rule->reply.size()] = '\0';
         return 0;
     }

@@ -3,7 +3,6 @@
 #include "platform/virtual_drive/CommandParser.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -539,7 +538,7 @@ std::uint32_t VirtualDrive::mciSendString(const char* command, char* reply, std:
     d.state = result == 0 ? call.state : before;
     if (replyWanted) {
         const std::string_view text = result == 0 ? std::string_view(call.reply) : std::string_view();
-        std::memcpy(reply, text.data(), text.size());
+        std::copy(text.begin(), text.end(), reply);
         reply[text.size()] = '\0';
     }
     d.clock.sleepFor(d.options.latency);
