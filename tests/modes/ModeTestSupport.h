@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@ struct Sent {
     std::string command;
     bool replyWanted;
     std::string reply;
+    std::uint32_t result;
 };
 
 inline bool startsWith(std::string_view text, std::string_view prefix)
@@ -46,7 +48,7 @@ struct ModePlayer {
     void init()
     {
         player.recorder.onCall = [this](const RecordingMci::Call& call) {
-            sent.push_back({player.clock.now(), call.command, call.replyWanted, call.reply});
+            sent.push_back({player.clock.now(), call.command, call.replyWanted, call.reply, call.result});
         };
         player.start();
         form.Timer1.setEnabled(false);

@@ -19,6 +19,7 @@ TEST(RandomClick, RunsTheStopActionThenPlaysOnePickWithoutReply)
     ModePlayer p{sameLengths(12, "0:30"), {0.5}};
     Form1& form = p.form;
     p.toolkit.click(form.Command1);
+    form.Timer1.setEnabled(false);
     p.sent.clear();
 
     p.toolkit.click(form.cmd_rand);

@@ -260,16 +260,25 @@ TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNo
         EXPECT_LE(p.now() - clicked, Milliseconds(20200));
         EXPECT_EQ(p.player.drive.mode(), "open");
 
-        // After the first pass (3 s) and the door (up to 3 s of waiting),
-        // about 14 s of 100 ms passes, each asking for the mode once.
-        const auto passesMade = std::count_if(p.sent.begin(), p.sent.end(), [](const Sent& s) {
-            return startsWith(s.command, "play cdaudio from ") && s.command.find(" to ") != std::string::npos;
-        });
-        EXPECT_GE(passesMade, 100);
-        EXPECT_LE(passesMade, 175);
-        const auto modePolls = std::count_if(p.sent.begin(), p.sent.end(),
-                                             [](const Sent& s) { return s.command == "status cdaudio mode"; });
-        EXPECT_LE(modePolls, 3000 + 2 * passesMade + 200);
+        // After the first pass (3 s) and the door, about 14 s of refused
+        // passes: each asks for the mode once and lasts 100 ms.
+        std::vector<std::size_t> refused;
+        for (std::size_t i = 0; i < p.sent.size(); ++i) {
+            const Sent& s = p.sent[i];
+            if (startsWith(s.command, "play cdaudio from ") && s.command.find(" to ") != std::string::npos &&
+                s.result != 0)
+                refused.push_back(i);
+        }
+        EXPECT_GE(refused.size(), 100u);
+        EXPECT_LE(refused.size(), 175u);
+        for (std::size_t k = 0; k + 1 < refused.size(); ++k) {
+            const Sent& pass = p.sent[refused[k]];
+            const Sent& next = p.sent[refused[k + 1]];
+            EXPECT_GE(next.at - pass.at, Milliseconds(100));
+            EXPECT_LE(next.at - pass.at, Milliseconds(110));
+            EXPECT_EQ(refused[k + 1] - refused[k], 2u);  // the pass and one mode query
+            EXPECT_EQ(p.sent[refused[k] + 1].command, "status cdaudio mode");
+        }
     }
 }
 

@@ -59,7 +59,7 @@ TEST(ShuffleDraw, RedrawsDuplicatesAndEndsWithAPermutationEvenWithARepeatingSour
     const std::vector<DrawCase> cases{
         {"distinct values in turn", 4, {0.5, 0.0, 0.9, 0.3}, {3, 1, 4, 2}},
         {"a duplicate is drawn again", 3, {0.67, 0.67, 0.0, 0.34}, {3, 1, 2}},
-        {"redraws until a new track", 4, {0.0, 0.0, 0.99, 0.3}, {1, 4, 2, 3}},
+        {"redraws until a new track", 4, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.99, 0.3}, {1, 4, 2, 3}},
         {"one value forever", 4, {0.5}, {3, 1, 2, 4}},
         {"two values forever", 5, {0.0, 0.99}, {1, 5, 2, 3, 4}},
         {"three values on twelve tracks", 12, {0.95, 0.05, 0.5}, {12, 1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 11}},
