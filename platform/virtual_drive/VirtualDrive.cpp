@@ -94,7 +94,10 @@ std::string minutesSecondsFrames(long long frames)
 }
 
 // Rounded up, so that reading the number back gives the same frame.
-std::string milliseconds(long long frames) { return std::to_string((frames * 1000 + framesPerSecond - 1) / framesPerSecond); }
+std::string milliseconds(long long frames)
+{
+    return std::to_string((frames * 1000 + framesPerSecond - 1) / framesPerSecond);
+}
 
 // clang-format off
 constexpr Item statusItems[] = {
@@ -143,10 +146,10 @@ struct VirtualDrive::Impl {
         std::vector<Argument> items;
         std::string reply;
 
-        bool has(What what) const { return find(what) != nullptr; }
         const Argument* find(What what) const
         {
-            const auto it = std::find_if(items.begin(), items.end(), [&](const Argument& a) { return a.what == what; });
+            const auto it =
+                std::find_if(items.begin(), items.end(), [&](const Argument& a) { return a.what == what; });
             return it == items.end() ? nullptr : &*it;
         }
     };
