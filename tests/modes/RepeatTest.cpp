@@ -79,6 +79,20 @@ TEST_F(Repeat, ThreeClicksMarkARepeatAndEndWithBothPointsCutToElevenCharacters)
     EXPECT_EQ(p.player.drive.mode(), "playing");
 }
 
+TEST_F(Repeat, AnyOtherCaptionDoesNothing)
+{
+    toolkit.click(form.cmd_shuf);
+    for (const char* caption : {"start repeat", "Stop Repeating ", "", "End"}) {
+        form.cmd_rep.setCaption(caption);
+        p.sent.clear();
+        clickRepeat();
+        EXPECT_TRUE(p.sent.empty()) << caption;
+        EXPECT_EQ(form.cmd_rep.caption(), caption);
+        EXPECT_FALSE(form.lbl_rep.visible());
+        EXPECT_TRUE(form.ShuffleTimer.enabled());
+    }
+}
+
 // During a pass only the mode is asked, with nothing else in between: no
 // tick, no click runs until the drive has stopped at B.
 TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
