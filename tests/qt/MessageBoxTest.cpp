@@ -21,6 +21,7 @@ struct SeenBox {
     int buttons = 0;
     bool okButton = false;
     QWidget* parent = nullptr;
+    QColor textColour;
 };
 
 // Watches for the next modal box, notes what it shows and closes it with its
@@ -44,6 +45,7 @@ public:
             seen.buttons = static_cast<int>(box->buttons().size());
             seen.okButton = box->button(QMessageBox::Ok) != nullptr;
             seen.parent = box->parentWidget();
+            seen.textColour = box->palette().color(QPalette::WindowText);
             if (seen.okButton)
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             else
@@ -96,6 +98,8 @@ TEST_F(MessageBoxTest, BelongsToTheWindowOnlyOnceItIsShown)
         BoxCloser closer;
         qtToolkit.messageBox("Error", "Something is Wrong.");
         EXPECT_EQ(closer.seen.parent, &window);
+        // The window's own colours stay with the window: the text is readable.
+        EXPECT_NE(closer.seen.textColour, window.palette().color(QPalette::WindowText));
     }
     window.hide();
     {
