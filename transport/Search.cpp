@@ -84,8 +84,13 @@ void Form1::Command8_MouseDown()
         const std::string lengthSeconds = slice(reply.text(), 4, 2);
         const int lengthMin = readNumber(lengthMinutes);
         const int lengthSec = readNumber(lengthSeconds);
-        if (minutes > lengthMin || (minutes == lengthMin && secs > lengthSec))
-            target = track + ":" + lastSecond(lengthMinutes, lengthSeconds);
+        const int lengthFrames = readNumber(slice(reply.text(), 7, 2));
+        // Past the end of the track, or exactly at its end when the length
+        // has no frames beyond its last second (that position is already the
+        // next track's, and the drive would refuse it).
+        const bool pastEnd = minutes > lengthMin ||
+                             (minutes == lengthMin && (secs > lengthSec || (secs == lengthSec && lengthFrames <= 0)));
+        if (pastEnd) target = track + ":" + lastSecond(lengthMinutes, lengthSeconds);
 
         report(device_.send("seek cdaudio to " + target, reply));
     }
