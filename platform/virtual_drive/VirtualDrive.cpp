@@ -249,8 +249,11 @@ struct VirtualDrive::Impl {
             const long long offset = field(1) * framesPerMinute + field(2) * framesPerSecond + field(3);
             if (track >= 1 && track <= toc.tracks()) {
                 const auto index = static_cast<std::size_t>(track - 1);
-                if (offset >= toc.length[index]) return std::nullopt;
-                return toc.start[index] + offset;
+                if (offset > toc.length[index]) return std::nullopt;
+                // A track's very end is the frame where the next one starts;
+                // the last track's end is the disc's end.
+                frame = toc.start[index] + offset;
+                break;
             }
             // The start of the track after the last one is the end of the disc.
             if (endPoint && track == toc.tracks() + 1 && offset == 0) return toc.total;

@@ -44,6 +44,8 @@ TEST(VirtualDriveCommands, AnswersTheCatalogueInAFreshDrive)
         {{tmsf, "seek cdaudio to 03:1:00"}, "status cdaudio position", "03:01:00:00"},
         {{tmsf, "seek cdaudio to 3:00:00:074"}, "status cdaudio position", "03:00:00:74"},
         {{tmsf, "seek cdaudio to 05:04:29:74"}, "status cdaudio position", "05:04:29:74"},
+        // A track's very end is where the next track starts.
+        {{tmsf, "seek cdaudio to 05:4:30"}, "status cdaudio position", "06:00:00:00"},
         {{tmsf, "seek cdaudio to 12"}, "status cdaudio current track", "12"},
         {{tmsf, "seek cdaudio to end"}, "status cdaudio position", "12:05:58:00"},
         {{tmsf, "seek cdaudio to end"}, "status cdaudio current track", "12"},
@@ -281,7 +283,8 @@ TEST(VirtualDriveCommands, BadInputFailsAndChangesNothing)
         // out of range: times within a track and on the disc
         {S::playingTmsf, "seek cdaudio to 03:00:60:00", outOfRange},
         {S::playingTmsf, "seek cdaudio to 03:00:00:75", outOfRange},
-        {S::playingTmsf, "seek cdaudio to 05:04:30:00", outOfRange},
+        {S::playingTmsf, "seek cdaudio to 05:04:30:01", outOfRange},
+        {S::playingTmsf, "seek cdaudio to 12:05:58:00", outOfRange},
         {S::playingTmsf, "seek cdaudio to 05:04:31", outOfRange},
         {S::playingTmsf, "seek cdaudio to 05:05", outOfRange},
         {S::playingTmsf, "seek cdaudio to 12:05:58:00", outOfRange},
@@ -296,7 +299,7 @@ TEST(VirtualDriveCommands, BadInputFailsAndChangesNothing)
         {S::playingTmsf, "play cdaudio to 2", outOfRange},
         {S::pausedTmsf, "play cdaudio to 5:00:10:00", outOfRange},
         {S::pausedTmsf, "play cdaudio from 7 to 6", outOfRange},
-        {S::pausedTmsf, "seek cdaudio to 5:04:30", outOfRange},
+        {S::pausedTmsf, "seek cdaudio to 5:04:31", outOfRange},
         // other time formats
         {S::stoppedMsf, "seek cdaudio to 51:10:00", outOfRange},
         {S::stoppedMsf, "seek cdaudio to 51:10", outOfRange},
