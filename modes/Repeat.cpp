@@ -87,8 +87,9 @@ void Form1::cmd_rep_Click()
             device_.send("play cdaudio from " + RepeatStart + " to " + RepeatEnd, reply);
 
             // Until the drive stops at B; no events meanwhile. A drive that
-            // cannot report stopped (door open, no disc, a failing query, or
-            // a play that outlasts the stretch) ends the wait as well.
+            // cannot report stopped (door open, no disc, a failing query, a
+            // refused play that left it paused, or a play that outlasts the
+            // stretch) ends the wait as well.
             bool settled = false;
             for (;;) {
                 const std::uint32_t result = device_.send("status cdaudio mode", reply);
@@ -98,7 +99,7 @@ void Form1::cmd_rep_Click()
                     break;
                 }
                 if (result != 0 || contains(mode, "open") || contains(mode, "not ready") ||
-                    services_.clock.now() - started > bound)
+                    contains(mode, "paused") || services_.clock.now() - started > bound)
                     break;
             }
 

@@ -305,15 +305,15 @@ struct RefusedCase {
 };
 
 // A pass whose play the drive refuses: on a stopped drive the wait ends at
-// once and the pass still takes 100 ms; on a paused drive, which never
-// reports stopped, the wait ends after the stretch's length plus 5 s.
+// once and the pass still takes 100 ms; a paused drive never reports
+// stopped, but no pass leaves it paused, so "paused" ends the wait as well.
 TEST_F(Repeat, RefusedPassesNeitherSpinNorWaitForever)
 {
     const std::vector<RefusedCase> cases{
         {"stopped, A equals B", "03:00:10:00", "03:00:10:00", false, Milliseconds(100)},
         {"stopped, B before A across tracks", "03:00:10:00", "01:00:05:00", false, Milliseconds(100)},
-        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", true, Milliseconds(5100)},
-        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", true, Milliseconds(35100)},
+        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", true, Milliseconds(100)},
+        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", true, Milliseconds(100)},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
