@@ -11,26 +11,47 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
-// Qt aborts when it finds no display; say so in one line instead.
-bool displayAvailable()
+constexpr const char* noDisplay =
+    "spindl: no display found (DISPLAY is not set or cannot be reached); run it on a desktop or under xvfb-run\n";
+
+bool displayNamed()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// While the application connects to the display, Qt's messages are held
+// back: when no display can be reached, Qt would abort with several lines of
+// its own; the user gets the one line above instead.
+std::string heldMessages;
+
+void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(noDisplay, stderr);
+        std::_Exit(1);
+    }
+    heldMessages += message.toStdString() + "\n";
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (!displayAvailable()) {
-        std::fputs("spindl: no display found (DISPLAY is not set); run it on a desktop or under xvfb-run\n", stderr);
+    if (!displayNamed()) {
+        std::fputs(noDisplay, stderr);
         return 1;
     }
 
+    qInstallMessageHandler(holdStartupMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+    std::fputs(heldMessages.c_str(), stderr);
     QApplication::setApplicationName(QStringLiteral("spindl"));
     QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
     QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
