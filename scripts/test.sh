@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds SPINDL and runs every test: once in a
-# plain build, once with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# a bounded run of the drive's command fuzzer.
+# Installs what is missing, builds SPINDL and runs every test: a bounded run
+# of the drive's command fuzzer, then every test in a plain build and in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
 jobs=$(nproc)
+
+# The fuzzer's own output goes to a log; it is shown when the fuzzer fails.
+echo "== fuzzing the drive's command parser for ${FUZZ_SECONDS:-20} s =="
+if ! FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz > build-tests-fuzz.log 2>&1; then
+  cat build-tests-fuzz.log
+  exit 1
+fi
+grep -E "^Done [0-9]+ runs" build-tests-fuzz.log || true
 
 for flavour in plain asan; do
   dir=build-tests-$flavour
@@ -17,6 +25,3 @@ for flavour in plain asan; do
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 done
-
-echo "== fuzzing the drive's command parser =="
-FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz

@@ -543,7 +543,9 @@ std::uint32_t VirtualDrive::mciSendString(const char* command, char* reply, std:
     if (result == 0 && replyWanted && call.reply.size() >= replyLength) result = mci_error::paramOverflow;
     d.state = result == 0 ? call.state : before;
     if (replyWanted) {
-        const std::string_view text = result == 0 ? std::string_view(call.reply) : std::string_view();
+        // A failed call leaves an empty reply ("" rather than a null view, which
+        // std::copy would hand to memmove).
+        const std::string_view text = result == 0 ? std::string_view(call.reply) : std::string_view("");
         std::copy(text.begin(), text.end(), reply);
         reply[text.size()] = '\0';
     }
