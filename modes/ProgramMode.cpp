@@ -6,10 +6,13 @@
 
 namespace spindl {
 
-std::string Form1::trackPlayCommand(int track, int trackCount)
+void Form1::playModeTrack(int track, int trackCount)
 {
-    if (track == trackCount) return "play cdaudio from " + decimal(track);
-    return "play cdaudio from " + decimal(track) + " to " + decimal(track + 1LL) + ":00:00:00";
+    std::string play = "play cdaudio from " + decimal(track);
+    if (track != trackCount) play += " to " + decimal(track + 1LL) + ":00:00:00";
+    lblds.setCaption("Disk Status: Playing");
+    markTrack(track, trackCount);
+    device_.send(play);
 }
 
 void Form1::cmd_prog_Click()
@@ -76,11 +79,7 @@ void Form1::Timer3_Timer()
 
     if (track != emptyEntry) {
         device_.send("status cdaudio number of tracks", reply);
-        const int trackCount = readNumber(reply.text());
-        const std::string play = trackPlayCommand(track, trackCount);
-        lblds.setCaption("Disk Status: Playing");
-        markTrack(track, trackCount);
-        device_.send(play);
+        playModeTrack(track, readNumber(reply.text()));
         return;
     }
 

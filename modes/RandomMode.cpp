@@ -20,14 +20,7 @@ void Form1::cmd_rand_Click()
     lbl_shuf.setVisible(false);
     lbl_prog.setVisible(false);
 
-    Command1.setEnabled(false);
-    Command4.setEnabled(false);
-    Command3.setEnabled(false);
-    Command2.setEnabled(false);
-    Command8.setEnabled(true);
-    Command9.setEnabled(true);
-    Command10.setEnabled(true);
-    Command11.setEnabled(false);
+    setAutoPlayButtons();
     cmd_shuf.setEnabled(false);
     cmd_prog.setEnabled(false);
 
@@ -39,11 +32,7 @@ void Form1::cmd_rand_Click()
     const double r = services_.random.next();
     int track = 1 + static_cast<int>(std::floor(std::max(trackCount, 0) * r));
     if (trackCount >= 1) track = std::min(track, trackCount);  // r is below 1, but never trust rounding
-
-    const std::string play = trackPlayCommand(track, trackCount);
-    lblds.setCaption("Disk Status: Playing");
-    markTrack(track, trackCount);
-    device_.send(play);
+    playModeTrack(track, trackCount);
 }
 
 void Form1::Timer2_Timer()

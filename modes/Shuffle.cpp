@@ -19,6 +19,18 @@ constexpr int maxRedraws = 1000;
 
 } // namespace
 
+void Form1::setAutoPlayButtons()
+{
+    Command1.setEnabled(false);
+    Command4.setEnabled(false);
+    Command3.setEnabled(false);
+    Command2.setEnabled(false);
+    Command8.setEnabled(true);
+    Command9.setEnabled(true);
+    Command10.setEnabled(true);
+    Command11.setEnabled(false);
+}
+
 void Form1::cmd_shuf_Click()
 {
     Command5_Click();
@@ -31,14 +43,7 @@ void Form1::cmd_shuf_Click()
     lbl_cue.setVisible(true);
     ShufflePos = 0;
 
-    Command1.setEnabled(false);
-    Command4.setEnabled(false);
-    Command3.setEnabled(false);
-    Command2.setEnabled(false);
-    Command8.setEnabled(true);
-    Command9.setEnabled(true);
-    Command10.setEnabled(true);
-    Command11.setEnabled(false);
+    setAutoPlayButtons();
     cmd_rand.setEnabled(false);
     cmd_prog.setEnabled(false);
 
@@ -101,10 +106,7 @@ void Form1::ShuffleTimer_Timer()
     // could not be read) ends it as well instead of playing track 100.
     const int track = entryAt(ShuffleList, ShufflePos);
     if (ShufflePos <= trackCount && track != emptyEntry) {
-        const std::string play = trackPlayCommand(track, trackCount);
-        lblds.setCaption("Disk Status: Playing");
-        markTrack(track, trackCount);
-        device_.send(play);
+        playModeTrack(track, trackCount);
         return;
     }
 

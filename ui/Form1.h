@@ -166,9 +166,13 @@ private:
     // The program branch of a cell click: appends track Index + 1 while a
     // selection is open.
     void selectProgramTrack(int Index);
-    // The play command of one track of a mode: to the end of the disc for
-    // the disc's last track, otherwise to the start of the next track.
-    static std::string trackPlayCommand(int track, int trackCount);
+    // Plays one track of a mode, to the end of the disc for the disc's last
+    // track, otherwise to the start of the next track; shows "Playing" and
+    // marks the track.
+    void playModeTrack(int track, int trackCount);
+    // The transport buttons of shuffle and random mode: play, pause, first
+    // track and the door off; the searches and mute on.
+    void setAutoPlayButtons();
 
     Services services_;
     DeviceChannel device_;
