@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/RandomSource.h"
+#include "platform/qt/QtToolkit.h"
+#include "platform/qt/QtWindow.h"
+#include "platform/virtual_drive/Disc.h"
+#include "platform/virtual_drive/RecordingMci.h"
+#include "platform/virtual_drive/VirtualDrive.h"
+#include "ui/Form1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spindl::qt::test {
+
+// Closes every modal box that comes up, with its OK button as a user would,
+// and notes each one's title and text ("title|text", line breaks as \n).
+class ModalBoxCloser {
+public:
+    ModalBoxCloser()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // A closed box is hidden at once and is no longer the modal one.
+            if (box == nullptr || !box->isVisible()) return;
+            closed.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString());
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                box->done(0);
+        });
+        timer_.start();
+    }
+
+    std::vector<std::string> closed;
+
+private:
+    QTimer timer_;
+};
+
+// The player as it runs for a user: the real window on the Qt toolkit, real
+// time, the virtual drive with one disc behind the recording wrapper. The
+// start-up boxes are closed by the test before the window is shown.
+class QtDriveTest : public ::testing::Test {
+public:
+    explicit QtDriveTest(const std::vector<std::string_view>& trackLengths)
+        : drive(clock, {Disc::fromLengths(trackLengths)}, VirtualDrive::Options{.latency = Milliseconds(1)})
+    {
+        EXPECT_TRUE(Disc::fromLengths(trackLengths)) << "track lengths as m:ss";
+        toolkit.setMainWindow(&window);
+    }
+
+    // Start-up with both boxes closed, then the window on screen.
+    void start()
+    {
+        {
+            ModalBoxCloser closer;
+            form.load();
+            ASSERT_EQ(closer.closed.size(), 2u) << "the two start-up boxes";
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(drive.mode(), "stopped");
+        recorder.clear();
+    }
+
+    template <typename W = QWidget>
+    W* widget(const Control& control)
+    {
+        return qobject_cast<W*>(window.widgetFor(control));
+    }
+
+    QString shownText(const Label& label) { return widget<QLabel>(label)->text(); }
+    bool shown(const Control& control) { return window.widgetFor(control)->isVisible(); }
+
+    // The index of the first call at or after `from` whose command is
+    // `command` (or starts with it, when `prefix`); the calls' size if none.
+    std::size_t find(std::string_view command, std::size_t from = 0, bool prefix = false) const
+    {
+        const auto& calls = recorder.calls();
+        for (std::size_t i = from; i < calls.size(); ++i) {
+            const std::string& sent = calls[i].command;
+            if (prefix ? sent.starts_with(command) : sent == command) return i;
+        }
+        return calls.size();
+    }
+
+    SteadyClock clock;
+    VirtualDrive drive;
+    RecordingMci recorder{drive};
+    SequenceRandom random{{0.5}};
+    QtToolkit toolkit;
+    Form1 form{{recorder, toolkit, random, clock}};
+    QtWindow window{form};
+};
+
+} // namespace spindl::qt::test
