@@ -21,7 +21,7 @@ std::string readFile(const std::string& path)
 TEST(Scenario, ExamplesGiveTheirGoldenTranscripts)
 {
     const std::string folder = std::string(SPINDL_SOURCE_DIR) + "/tools/scenario/examples/";
-    for (const char* name : {"track-click"}) {
+    for (const char* name : {"track-click", "search-forward"}) {
         const std::string expected = readFile(folder + name + ".expected");
         ASSERT_FALSE(expected.empty()) << name;
         EXPECT_EQ(runScenario(readFile(folder + name + ".scn")), expected) << name;
