@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building, running and testing SPINDL
 # needs, and only what is missing. Run as root or as a user with sudo.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset)
+# Usage: scripts/install-deps.sh [run|test|screenshot]   (default: test)
 set -euo pipefail
 
 purpose=${1:-test}
 packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core)
-if [ "$purpose" = test ]; then
-  packages+=(libgtest-dev clang libclang-rt-14-dev xvfb xauth xdotool imagemagick)
-fi
+case "$purpose" in
+  run) ;;
+  test) packages+=(libgtest-dev clang libclang-rt-14-dev) ;;
+  screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
+  *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

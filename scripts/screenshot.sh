@@ -9,10 +9,10 @@
 #
 # Build the player first:
 #   cmake -S . -B build && cmake --build build --target spindl -j"$(nproc)"
-# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh test
-# installs them).
+# Needs Xvfb, xdotool and ImageMagick's import; installs them when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh screenshot
 
 player=${1:-build/app/spindl}
 picture=${2:-docs/screenshot.png}
