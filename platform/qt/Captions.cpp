@@ -54,10 +54,12 @@ QFont qtFont(const Font& font)
 {
     QFont result;
     if (font.name == "QuickType Condensed") {
-        // Any narrow face will do for the cue line.
-        result.setFamilies({QStringLiteral("QuickType Condensed"), QStringLiteral("Arial Narrow"),
-                            QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
-                            QStringLiteral("DejaVu Sans Condensed")});
+        // Any narrow face will do for the cue line; DejaVu's condensed face
+        // comes first among the stand-ins because its blanks stay wide enough
+        // to keep the track numbers apart.
+        result.setFamilies({QStringLiteral("QuickType Condensed"), QStringLiteral("DejaVu Sans Condensed"),
+                            QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                            QStringLiteral("Nimbus Sans Narrow")});
     } else {
         result.setFamilies({fromLatin1(font.name)});
     }
