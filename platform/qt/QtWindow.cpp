@@ -276,13 +276,28 @@ QtWindow::~QtWindow()
     for (TimerBinding& binding : timers_) binding.timer->stop();
 }
 
+namespace {
+
+// Places a widget for its model, names it after the model, shows the model's
+// values and keeps following them.
+template <typename Widget>
+Widget* follow(Widget* widget, Control& model, const QRect& place)
+{
+    widget->setGeometry(place);
+    widget->setObjectName(fromLatin1(model.name()));
+    widget->sync();
+    model.setObserver([widget] { widget->sync(); });
+    return widget;
+}
+
+} // namespace
+
 QWidget* QtWindow::createWidget(Control& control)
 {
     switch (control.kind()) {
     case ControlKind::CommandButton: {
         auto& model = static_cast<CommandButton&>(control);
         auto* button = new ButtonWidget(*this, model);
-        button->setGeometry(pixelRect(model.place()));
         // The window's own colours are for the window, not the buttons.
         QPalette colours = button->palette();
         const QPalette standard = QApplication::palette(button);
@@ -290,10 +305,7 @@ QWidget* QtWindow::createWidget(Control& control)
         colours.setColor(QPalette::WindowText, standard.color(QPalette::WindowText));
         if (const Rgb* back = model.backColor()) colours.setColor(QPalette::Button, qtColor(*back));
         button->setPalette(colours);
-        button->setObjectName(fromLatin1(model.name()));
-        button->sync();
-        model.setObserver([button] { button->sync(); });
-        return button;
+        return follow(button, model, pixelRect(model.place()));
     }
     case ControlKind::Label: {
         auto& model = static_cast<Label&>(control);
@@ -303,31 +315,17 @@ QWidget* QtWindow::createWidget(Control& control)
             parent = widgetFor(*model.container());
             offset = QPoint(cellBorder, cellBorder);
         }
-        auto* label = new LabelWidget(*this, model, parent);
-        label->setGeometry(pixelRect(model.place(), offset));
-        label->setObjectName(fromLatin1(model.name()));
-        label->sync();
+        auto* label = follow(new LabelWidget(*this, model, parent), model, pixelRect(model.place(), offset));
         if (model.autoSize()) label->fitToText();
-        model.setObserver([label] { label->sync(); });
         return label;
     }
     case ControlKind::PictureBox: {
         auto& model = static_cast<PictureBox&>(control);
-        auto* box = new PictureBoxWidget(this, model);
-        box->setGeometry(pixelRect(model.place()));
-        box->setObjectName(fromLatin1(model.name()));
-        box->sync();
-        model.setObserver([box] { box->sync(); });
-        return box;
+        return follow(new PictureBoxWidget(this, model), model, pixelRect(model.place()));
     }
     case ControlKind::Shape: {
         auto& model = static_cast<Shape&>(control);
-        auto* shape = new ShapeWidget(this, model);
-        shape->setGeometry(pixelRect(model.place()));
-        shape->setObjectName(fromLatin1(model.name()));
-        shape->sync();
-        model.setObserver([shape] { shape->sync(); });
-        return shape;
+        return follow(new ShapeWidget(this, model), model, pixelRect(model.place()));
     }
     case ControlKind::Timer: {
         auto& model = static_cast<Timer&>(control);
