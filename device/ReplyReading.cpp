@@ -42,4 +42,9 @@ std::string decimal(long long number)
     return std::to_string(number);
 }
 
+std::string twoDigits(long long number)
+{
+    return number < 10 ? "0" + decimal(number) : decimal(number);
+}
+
 } // namespace spindl

@@ -24,4 +24,8 @@ std::string slice(std::string_view text, int position, int count);
 // negative.
 std::string decimal(long long number);
 
+// `number` in decimal with a "0" before it when it is below 10, so that
+// minutes and seconds show two digits.
+std::string twoDigits(long long number);
+
 } // namespace spindl

@@ -14,12 +14,6 @@ namespace {
 // One pass at most this often, so the seconds shown follow real seconds.
 constexpr Milliseconds passInterval{100};
 
-// `number` as two digits, with a leading zero below 10.
-std::string twoDigits(int number)
-{
-    return number < 10 ? "0" + decimal(number) : decimal(number);
-}
-
 // One second before the end of a track of `lengthMinutes`:`lengthSeconds`
 // ("mm:ss" as the drive wrote them). A length whose seconds field is 00 gives
 // the last second of the minute before; a length of 00:00 gives 00:00.

@@ -92,13 +92,10 @@ public:
     // --- Entry points for a binding ---------------------------------------
     // Runs the load event (start-up). Ticks are withheld until it returns.
     void load();
-    bool loaded() const { return loaded_; }
     // Delivers a tick of `timer` unless it must be withheld: before start-up
     // has finished, while a modal box is open, while disabled, or while a tick
     // of the same timer is still running.
     void deliverTick(Timer& timer);
-    // True while a modal box is open.
-    bool inModalBox() const { return modalDepth_ > 0; }
 
     // --- Handlers -----------------------------------------------------------
     void Form_Load();

@@ -6,16 +6,6 @@
 
 namespace spindl {
 
-namespace {
-
-// Two digits at least: "0" before a number below 10.
-std::string twoDigits(long long number)
-{
-    return number < 10 ? "0" + decimal(number) : decimal(number);
-}
-
-} // namespace
-
 void Form1::Timer1_Timer()
 {
     ReplyBuffer reply;

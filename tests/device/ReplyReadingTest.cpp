@@ -75,6 +75,10 @@ TEST(ReplyReading, NumbersAreWrittenInPlainDecimal)
     EXPECT_EQ(decimal(0), "0");
     EXPECT_EQ(decimal(-1), "-1");
     EXPECT_EQ(decimal(30), "30");
+    EXPECT_EQ(twoDigits(0), "00");
+    EXPECT_EQ(twoDigits(9), "09");
+    EXPECT_EQ(twoDigits(12), "12");
+    EXPECT_EQ(twoDigits(100), "100");
 }
 
 TEST(ReplyBuffer, TheReplyIsTheTextBeforeTheFirstNul)
