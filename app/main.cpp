@@ -2,9 +2,9 @@
 #include "app/Version.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
-#include "platform/qt/DiscIcon.h"
-#include "platform/qt/QtToolkit.h"
-#include "platform/qt/QtWindow.h"
+#include "bindings/qt/DiscIcon.h"
+#include "bindings/qt/QtToolkit.h"
+#include "bindings/qt/QtWindow.h"
 #include "platform/virtual_drive/VirtualDrive.h"
 #include "ui/Form1.h"
 

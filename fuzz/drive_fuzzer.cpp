@@ -4,7 +4,6 @@
 
 #include "platform/Clock.h"
 #include "platform/virtual_drive/Disc.h"
-#include "platform/virtual_drive/RecordingMci.h"
 #include "platform/virtual_drive/VirtualDrive.h"
 
 #include <algorithm>
@@ -77,9 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     SimulatedClock clock;
     VirtualDrive drive(clock, discSet(), VirtualDrive::Options{});
-    RecordingMci recorder(drive);
     Choices choices{hashOf(data, size)};
-    recorder.mciSendString("open cdaudio", nullptr, 0, 0);
+    drive.mciSendString("open cdaudio", nullptr, 0, 0);
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;
@@ -98,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Exactly `length` characters; with length 0 one that must stay untouched.
         std::vector<char> area(std::max<std::size_t>(length, 1), 'Z');
         char* reply = noArea ? nullptr : area.data();
-        const auto result = recorder.mciSendString(command.data(), reply, length, 0);
+        const auto result = drive.mciSendString(command.data(), reply, length, 0);
 
         if (reply && length > 0) {
             check(std::find(area.begin(), area.end(), '\0') != area.end());

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace spindl {
 
@@ -34,20 +33,6 @@ public:
 private:
     SeedReader readSeed_;
     std::uint64_t state_ = 0x5350494e444cULL;
-};
-
-// A deterministic source for tests: hands out the given values in turn,
-// starting again at the first after the last. randomize() changes nothing.
-class SequenceRandom final : public RandomSource {
-public:
-    explicit SequenceRandom(std::vector<double> values);
-
-    void randomize() override {}
-    double next() override;
-
-private:
-    std::vector<double> values_;
-    std::size_t nextIndex_ = 0;
 };
 
 } // namespace spindl

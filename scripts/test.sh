@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 jobs=$(nproc)
 
+bash scripts/check-layers.sh
+
 # The fuzzer's own output goes to a log; it is shown when the fuzzer fails.
 echo "== fuzzing the drive's command parser for ${FUZZ_SECONDS:-20} s =="
 if ! FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz > build-tests-fuzz.log 2>&1; then

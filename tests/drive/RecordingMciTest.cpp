@@ -1,5 +1,5 @@
 #include "DriveTestSupport.h"
-#include "platform/virtual_drive/RecordingMci.h"
+#include "bindings/headless/RecordingMci.h"
 
 #include <cstring>
 #include <functional>

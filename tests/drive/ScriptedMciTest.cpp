@@ -1,6 +1,6 @@
 #include "DriveTestSupport.h"
-#include "platform/virtual_drive/RecordingMci.h"
-#include "platform/virtual_drive/ScriptedMci.h"
+#include "bindings/headless/RecordingMci.h"
+#include "bindings/headless/ScriptedMci.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

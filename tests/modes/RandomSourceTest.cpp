@@ -1,5 +1,5 @@
 #include "platform/RandomSource.h"
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

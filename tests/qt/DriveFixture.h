@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "bindings/headless/SequenceRandom.h"
 #include "platform/RandomSource.h"
-#include "platform/qt/QtToolkit.h"
-#include "platform/qt/QtWindow.h"
+#include "bindings/qt/QtToolkit.h"
+#include "bindings/qt/QtWindow.h"
 #include "platform/virtual_drive/Disc.h"
-#include "platform/virtual_drive/RecordingMci.h"
+#include "bindings/headless/RecordingMci.h"
 #include "platform/virtual_drive/VirtualDrive.h"
 #include "ui/Form1.h"
 

@@ -1,7 +1,7 @@
 // What handlers set on the control models shows on the widgets.
 #include "QtFixture.h"
 
-#include "platform/qt/Captions.h"
+#include "bindings/qt/Captions.h"
 
 #include <QLabel>
 

@@ -2,9 +2,10 @@
 
 #include "platform/Clock.h"
 #include "platform/MciService.h"
+#include "bindings/headless/SequenceRandom.h"
 #include "platform/RandomSource.h"
-#include "platform/qt/QtToolkit.h"
-#include "platform/qt/QtWindow.h"
+#include "bindings/qt/QtToolkit.h"
+#include "bindings/qt/QtWindow.h"
 #include "ui/Form1.h"
 
 #include <QPushButton>

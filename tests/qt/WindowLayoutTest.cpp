@@ -1,8 +1,8 @@
 // The window on screen: frame, size, places, stacking, symbols and fonts.
 #include "QtFixture.h"
 
-#include "platform/qt/Captions.h"
-#include "platform/qt/DiscIcon.h"
+#include "bindings/qt/Captions.h"
+#include "bindings/qt/DiscIcon.h"
 
 #include <QFontInfo>
 #include <QLabel>

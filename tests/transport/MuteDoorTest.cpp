@@ -1,7 +1,7 @@
 // Mute and the disc door: the toggle and what else switches the audio on,
 // the press/click split of the door buttons, the waits for a drive that is
 // not ready, and the window after opening and after closing.
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

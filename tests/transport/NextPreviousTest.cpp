@@ -1,7 +1,7 @@
 // Next and previous track: command order, call forms, which failures are
 // reported, what counts as playing, the limits outside the modes and the
 // stepping through the program and shuffle lists.
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

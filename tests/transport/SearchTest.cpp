@@ -1,7 +1,7 @@
 // Search while held: the wait that counts seconds while letting events run,
 // the release nested inside it, the target arithmetic of both directions and
 // the play that ends every press.
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

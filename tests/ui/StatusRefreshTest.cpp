@@ -1,4 +1,4 @@
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tools/scenario/Scenario.h"
 
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/virtual_drive/ScriptedMci.h"
+#include "bindings/headless/ScriptedMci.h"
 
 #include "platform/virtual_drive/VirtualDrive.h"
 

@@ -1,4 +1,4 @@
-#include "platform/virtual_drive/RecordingMci.h"
+#include "bindings/headless/RecordingMci.h"
 
 #include <algorithm>
 

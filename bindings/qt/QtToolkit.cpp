@@ -1,6 +1,6 @@
-#include "platform/qt/QtToolkit.h"
+#include "bindings/qt/QtToolkit.h"
 
-#include "platform/qt/Captions.h"
+#include "bindings/qt/Captions.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "platform/qt/QtWindow.h"
+#include "bindings/qt/QtWindow.h"
 
-#include "platform/qt/Captions.h"
-#include "platform/qt/DiscIcon.h"
+#include "bindings/qt/Captions.h"
+#include "bindings/qt/DiscIcon.h"
 
 #include <QApplication>
 #include <QCloseEvent>

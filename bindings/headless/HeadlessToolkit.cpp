@@ -1,4 +1,4 @@
-#include "platform/headless/HeadlessToolkit.h"
+#include "bindings/headless/HeadlessToolkit.h"
 
 #include "ui/Form1.h"
 

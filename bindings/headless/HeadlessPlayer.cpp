@@ -1,4 +1,4 @@
-#include "tools/scenario/HeadlessPlayer.h"
+#include "bindings/headless/HeadlessPlayer.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "bindings/headless/SequenceRandom.h"
 #include "platform/RandomSource.h"
-#include "platform/headless/HeadlessToolkit.h"
-#include "platform/virtual_drive/RecordingMci.h"
-#include "platform/virtual_drive/ScriptedMci.h"
+#include "bindings/headless/HeadlessToolkit.h"
+#include "bindings/headless/RecordingMci.h"
+#include "bindings/headless/ScriptedMci.h"
 #include "platform/virtual_drive/VirtualDrive.h"
 #include "ui/Form1.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/DiscIcon.h"
+#include "bindings/qt/DiscIcon.h"
 
 #include <QConicalGradient>
 #include <QPainter>

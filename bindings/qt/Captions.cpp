@@ -1,4 +1,4 @@
-#include "platform/qt/Captions.h"
+#include "bindings/qt/Captions.h"
 
 #include <QFontMetrics>
 #include <QStringList>
