@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace spindl {
+
+// Where a sink takes its samples from.
+class FrameSupplier {
+public:
+    struct Supplied {
+        std::size_t frames = 0;  // stereo frames written
+        bool endOfPlay = false;  // nothing follows until the next play: play out what is queued
+    };
+
+    virtual ~FrameSupplier() = default;
+
+    // Writes up to out.size() / 2 stereo frames (interleaved left, right;
+    // 16-bit, 44.1 kHz) into `out` and says how many. Fewer (or none) when
+    // no more are ready yet; the sink then waits or plays silence, which is
+    // not counted as heard. Called on the sink's own thread, or on the thread
+    // that calls the sink (the silent sink). Never blocks on I/O.
+    virtual Supplied supply(std::span<std::int16_t> out) = 0;
+};
+
+// The sound output: a stream the sink pulls from a FrameSupplier.
+//
+// Every frame the supplier hands out has a supply index: 0 for the first
+// frame supplied after start(), counting up by one per frame. The sink tells
+// which of them has been heard, so the caller can tell the heard position
+// from the frames it supplied.
+//
+// Threads: every method is called from one thread (the window's). supply()
+// may run meanwhile on the sink's own thread.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+
+    // Starts a stream, paused, pulling from `supplier` (which must outlive
+    // the stream). False, with lastError() set, when no sound server can be
+    // reached; the sink is then unusable.
+    virtual bool start(FrameSupplier& supplier) = 0;
+
+    // Pausing stops the sound within about 20 ms; resuming goes on with the
+    // first frame not yet heard. While paused heardIndex() does not move.
+    virtual void setPaused(bool paused) = 0;
+
+    // Drops every frame supplied and not yet heard: none of them is ever
+    // heard, and the next frame supplied is the next one heard. Returns at
+    // once.
+    virtual void discard() = 0;
+
+    // The supply index of the next frame to be heard: the number of supplied
+    // frames heard so far plus those dropped by discard(). Never decreases and
+    // never exceeds the number of frames supplied. Underruns (silence because
+    // nothing was supplied) do not move it.
+    virtual std::int64_t heardIndex() = 0;
+
+    // One line saying why start() failed.
+    virtual std::string lastError() const { return {}; }
+};
+
+} // namespace spindl

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace spindl {
+
+// The audio CD's format: 75 sectors (frames) a second, each 2352 bytes of
+// 16-bit little-endian stereo at 44.1 kHz, that is 588 stereo samples.
+namespace cd {
+inline constexpr int sectorsPerSecond = 75;
+inline constexpr int bytesPerSector = 2352;
+inline constexpr int samplesPerSector = 588; // stereo sample frames
+inline constexpr int sampleRate = 44100;
+inline constexpr int maxTracks = 99;
+} // namespace cd
+
+// One track of a table of contents. Sectors count from the start of the
+// program area: track 1's INDEX 01 is sector 0. A track runs from its
+// INDEX 01 to the next track's INDEX 01 (the pregap belongs to the track
+// before, as on a real disc); the last one runs to the lead-out.
+struct TocTrack {
+    std::int64_t start = 0;  // first sector
+    std::int64_t length = 0; // sectors, at least 1
+    bool audio = true;       // false: a data track, heard as silence
+    friend bool operator==(const TocTrack&, const TocTrack&) = default;
+};
+
+// A disc's table of contents: 1 to 99 tracks, in order, without gaps.
+struct DiscToc {
+    std::vector<TocTrack> tracks;
+
+    // The sector after the last track.
+    std::int64_t leadOut() const { return tracks.empty() ? 0 : tracks.back().start + tracks.back().length; }
+    friend bool operator==(const DiscToc&, const DiscToc&) = default;
+};
+
+// What the drive's tray holds, as far as the source can tell.
+enum class TrayState {
+    loaded,   // closed, a disc is ready: toc() and read() work
+    empty,    // closed, no disc (or no audio the drive can read)
+    open,     // the door is open
+    settling, // the door moves or a disc spins up: the drive is not ready
+};
+
+enum class ReadStatus {
+    ok,      // every sector read
+    failed,  // a sector could not be read; `out` holds silence where it failed
+    noDisc,  // the tray holds no disc any more
+};
+
+// A source of audio sectors: disc images, the built-in discs, a real drive.
+//
+// Threads: tray(), toc(), openTray() and closeTray() are called from one
+// thread (the window's). read() is called from one other thread (the
+// reader), possibly while tray() or toc() run, but never at the same time as
+// openTray() or closeTray(): the caller stops its reader first.
+class DiscSource {
+public:
+    virtual ~DiscSource() = default;
+
+    // The tray now. Cheap enough to ask on every command (for a real drive
+    // one system call). A source that notices here that the disc changed
+    // (a real drive, while stopped) updates toc() before it returns.
+    virtual TrayState tray() = 0;
+
+    // The loaded disc's table of contents; null unless tray() said loaded.
+    // The pointer stays valid until the next tray(), openTray() or
+    // closeTray() call that changes the disc.
+    virtual const DiscToc* toc() = 0;
+
+    // Reads `count` sectors starting at `first` (0 <= first, first + count <=
+    // the lead-out) into `out`, which holds count * 2352 bytes: 16-bit
+    // little-endian stereo. Data-track sectors, generated gaps and sectors
+    // that cannot be read come out as silence. Blocks until done.
+    virtual ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) = 0;
+
+    // Opens the door (eject) or closes it (load). Returns true when the
+    // command was taken; false with lastError() set when the drive refused.
+    // A source may pass through TrayState::settling before open or loaded.
+    virtual bool openTray() = 0;
+    virtual bool closeTray() = 0;
+
+    // One line saying why the last openTray() or closeTray() failed.
+    virtual std::string lastError() const { return {}; }
+};
+
+} // namespace spindl
