@@ -118,17 +118,20 @@ std::vector<int> firstCells(int n)
     return cells;
 }
 
-const States afterStartUp{
-    {"Command1", "on"},   {"Command2", "off"},  {"Command3", "off"},  {"Command4", "on"},
-    {"Command5", "on"},   {"Command6", "on"},   {"Command7", "on"},   {"Command8", "off"},
-    {"Command9", "off"},  {"Command10", "on"},  {"Command11", "on"},  {"cmd_rand", "on"},
-    {"cmd_shuf", "on"},   {"cmd_prog", "on"},   {"cmd_rep", "on"},    {"Timer1", "on"},
-    {"Timer2", "off"},    {"Timer3", "off"},    {"ShuffleTimer", "off"},
-    {"lblds", "shown: Disk Status: Stopped"},   {"lbldoor", "hidden: CD Door is Open"},
-    {"lbl_rand", "hidden: RANDOM"},             {"lbl_shuf", "hidden: SHUFFLE"},
-    {"lbl_prog", "hidden: PROGRAM"},            {"lbl_cue", "hidden: "},
-    {"lbl_rep", "hidden: REPEATING"},
-};
+States afterStartUp()
+{
+    return {
+        {"Command1", "on"},   {"Command2", "off"},  {"Command3", "off"},  {"Command4", "on"},
+        {"Command5", "on"},   {"Command6", "on"},   {"Command7", "on"},   {"Command8", "off"},
+        {"Command9", "off"},  {"Command10", "on"},  {"Command11", "on"},  {"cmd_rand", "on"},
+        {"cmd_shuf", "on"},   {"cmd_prog", "on"},   {"cmd_rep", "on"},    {"Timer1", "on"},
+        {"Timer2", "off"},    {"Timer3", "off"},    {"ShuffleTimer", "off"},
+        {"lblds", "shown: Disk Status: Stopped"},   {"lbldoor", "hidden: CD Door is Open"},
+        {"lbl_rand", "hidden: RANDOM"},             {"lbl_shuf", "hidden: SHUFFLE"},
+        {"lbl_prog", "hidden: PROGRAM"},            {"lbl_cue", "hidden: "},
+        {"lbl_rep", "hidden: REPEATING"},
+    };
+}
 
 States with(States base, const States& changes)
 {
@@ -197,6 +200,12 @@ Commands stopAction(int track)
 {
     return {"stop cdaudio", "status cdaudio current track", "seek cdaudio to " + std::to_string(track),
             "status cdaudio length", "status cdaudio number of tracks"};
+}
+
+Commands refreshTick(int track)
+{
+    return {"status cdaudio current track", "status cdaudio length track " + std::to_string(track),
+            "status cdaudio position", "status cdaudio mode"};
 }
 
 Commands goToTrack(int track)

@@ -88,7 +88,7 @@ private:
 // Every button and timer, and the status and mode labels (see States).
 States states(const Form1& form);
 // What start-up leaves: stopped, the refresh running, no mode.
-extern const States afterStartUp;
+States afterStartUp();
 // `base` with the entries of `changes` replaced; a name `base` lacks fails
 // the test.
 States with(States base, const States& changes);
@@ -118,6 +118,8 @@ Commands operator+(Commands first, const Commands& second);
 extern const Commands playAction;
 // The stop action with the drive on `track`.
 Commands stopAction(int track);
+// One tick of the status refresh with the drive on `track`.
+Commands refreshTick(int track);
 // Going to `track` by its cell, the drive not playing.
 Commands goToTrack(int track);
 // A play mode's play of `track`: to the start of the next track, the disc's

@@ -38,7 +38,7 @@ TEST(Startup, ShowsBothBoxesThenOpensTheDriveAndEndsStopped)
               Commands({"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to start"}) + stopAction(1));
 
     Form1& form = player.form;
-    EXPECT_EQ(states(form), afterStartUp);
+    EXPECT_EQ(states(form), afterStartUp());
     const std::vector<std::string> expected{
         R"(Command1 caption="9" visible=1 enabled=1)",
         R"(Command2 caption="$" visible=1 enabled=0)",

@@ -12,12 +12,6 @@ using namespace test;
 
 const std::vector<std::string_view> threeTracks{"4:12", "3:30", "5:01"};
 
-Commands tick(int track)
-{
-    return {"status cdaudio current track", "status cdaudio length track " + std::to_string(track),
-            "status cdaudio position", "status cdaudio mode"};
-}
-
 TEST(StatusRefresh, RemainingTimeIsTheTrackLengthLessTheElapsedTime)
 {
     const struct {
@@ -68,7 +62,7 @@ TEST(StatusRefresh, TicksEverySecondAndFollowsThePlayingDisc)
     TestPlayer p{threeTracks};
     p.playTrack(2);
     p.toolkit.advance(Milliseconds(3'000));
-    EXPECT_EQ(p.takeCommands(), tick(2) + tick(2) + tick(2));
+    EXPECT_EQ(p.takeCommands(), refreshTick(2) + refreshTick(2) + refreshTick(2));
     EXPECT_EQ(p.form.lblsl4.caption(), "03:30");
     // The third tick comes a few milliseconds short of three seconds of play.
     EXPECT_EQ(p.form.lblet5.caption(), "00:02");
@@ -81,7 +75,7 @@ TEST(StatusRefresh, FourFailingQueriesShowFourBoxesAndEmptyReadOuts)
     p.scripted.fail("status cdaudio", 4);
     p.toolkit.advance(Milliseconds(1'000));
     EXPECT_EQ(errorBoxes(p.toolkit), 4u);
-    EXPECT_EQ(p.takeCommands(), tick(0));
+    EXPECT_EQ(p.takeCommands(), refreshTick(0));
     EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   ");
     EXPECT_EQ(p.form.lblsl4.caption(), "");
     EXPECT_EQ(p.form.lblet5.caption(), "");
