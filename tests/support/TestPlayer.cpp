@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <stdexcept>
 #include <utility>
 
 namespace spindl::test {
@@ -76,6 +77,27 @@ bool TestPlayer::advanceUntil(const std::function<bool()>& done, Milliseconds li
     return true;
 }
 
+bool TestPlayer::advanceUntil(const std::function<bool()>& done, Milliseconds limit, Milliseconds after,
+                              std::vector<PlaySample>& samples)
+{
+    // The plays still to sample, by the time they were sent.
+    std::vector<Milliseconds> sent;
+    const auto watch = onCall;
+    onCall = [&](const LoggedCall& call) {
+        if (startsWith(call.command, "play cdaudio")) sent.push_back(call.at);
+        if (watch) watch(call);
+    };
+    const bool finished = advanceUntil(
+        [&] {
+            while (samples.size() < sent.size() && now() >= sent[samples.size()] + after)
+                samples.push_back({currentTrack(), drive.mode(), redCells(form), form.lblds.caption()});
+            return done();
+        },
+        limit);
+    onCall = watch;
+    return finished;
+}
+
 std::vector<int> redCells(const Form1& form)
 {
     std::vector<int> red;
@@ -96,7 +118,7 @@ States states(const Form1& form)
         result[timer->name()] = timer->enabled() ? "on" : "off";
     for (const Label* label :
          {&form.lblds, &form.lbldoor, &form.lbl_rand, &form.lbl_shuf, &form.lbl_prog, &form.lbl_cue, &form.lbl_rep})
-        result[label->name()] = (label->visible() ? "shown: " : "hidden: ") + label->caption();
+        result[label->name()] = label->visible() ? "shown: " + label->caption() : "hidden";
     return result;
 }
 
@@ -118,6 +140,13 @@ std::vector<int> firstCells(int n)
     return cells;
 }
 
+std::vector<int> entries(const PlayerState::TrackList& list, int count)
+{
+    std::vector<int> found;
+    for (int position = 1; position <= count; ++position) found.push_back(list[static_cast<std::size_t>(position)]);
+    return found;
+}
+
 States afterStartUp()
 {
     return {
@@ -126,10 +155,8 @@ States afterStartUp()
         {"Command9", "off"},  {"Command10", "on"},  {"Command11", "on"},  {"cmd_rand", "on"},
         {"cmd_shuf", "on"},   {"cmd_prog", "on"},   {"cmd_rep", "on"},    {"Timer1", "on"},
         {"Timer2", "off"},    {"Timer3", "off"},    {"ShuffleTimer", "off"},
-        {"lblds", "shown: Disk Status: Stopped"},   {"lbldoor", "hidden: CD Door is Open"},
-        {"lbl_rand", "hidden: RANDOM"},             {"lbl_shuf", "hidden: SHUFFLE"},
-        {"lbl_prog", "hidden: PROGRAM"},            {"lbl_cue", "hidden: "},
-        {"lbl_rep", "hidden: REPEATING"},
+        {"lblds", "shown: Disk Status: Stopped"},   {"lbldoor", "hidden"},  {"lbl_rand", "hidden"},
+        {"lbl_shuf", "hidden"},  {"lbl_prog", "hidden"},  {"lbl_cue", "hidden"},  {"lbl_rep", "hidden"},
     };
 }
 
@@ -158,6 +185,37 @@ std::vector<std::string_view> sameLengths(int n, std::string_view length)
     return std::vector<std::string_view>(static_cast<std::size_t>(n), length);
 }
 
+Milliseconds trackLength(std::string_view length)
+{
+    const auto disc = Disc::fromLengths({length});
+    if (!disc) throw std::invalid_argument("a track length must read m:ss");
+    return Milliseconds(disc->trackFrames.at(0) * 1000 / Disc::framesPerSecond);
+}
+
+Milliseconds expectBackToBack(const CallLog& plays, const std::vector<Milliseconds>& lengths, Milliseconds from,
+                              Milliseconds slack)
+{
+    EXPECT_EQ(plays.size(), lengths.size());
+    Milliseconds previousEnd = from;
+    for (std::size_t i = 0; i < plays.size() && i < lengths.size(); ++i) {
+        EXPECT_GE(plays[i].at, previousEnd) << plays[i].command;
+        EXPECT_LE(plays[i].at, previousEnd + slack) << plays[i].command;
+        previousEnd = plays[i].at + lengths[i];
+    }
+    return previousEnd;
+}
+
+PlaySample playing(int track)
+{
+    return {track, "playing", {track - 1}, "Disk Status: Playing"};
+}
+
+void PrintTo(const PlaySample& sample, std::ostream* out)
+{
+    *out << "track " << sample.track << ", " << sample.mode << ", red cells " << ::testing::PrintToString(sample.redCells)
+         << ", \"" << sample.diskStatus << "\"";
+}
+
 Commands commandsOf(const CallLog& log)
 {
     Commands texts;
@@ -166,7 +224,7 @@ Commands commandsOf(const CallLog& log)
     return texts;
 }
 
-CallLog plays(const CallLog& log)
+CallLog playsOf(const CallLog& log)
 {
     CallLog found;
     for (const LoggedCall& call : log)
@@ -212,6 +270,13 @@ Commands goToTrack(int track)
 {
     return {"status cdaudio number of tracks", "status cdaudio mode", "stop cdaudio",
             "seek cdaudio to " + std::to_string(track)};
+}
+
+std::string cueLine(const std::vector<int>& tracks)
+{
+    std::string cue = "C u e: ";
+    for (int track : tracks) cue += " " + std::to_string(track);
+    return cue;
 }
 
 std::string modePlay(int track, int trackCount)

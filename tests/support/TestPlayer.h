@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,20 @@ struct LoggedCall {
 };
 using CallLog = std::vector<LoggedCall>;
 
+// The player a while after a play mode sent a play command.
+struct PlaySample {
+    int track;  // the drive's current track
+    std::string mode;  // the drive's mode
+    std::vector<int> redCells;
+    std::string diskStatus;  // the caption of lblds
+    friend bool operator==(const PlaySample&, const PlaySample&) = default;
+};
+// A play mode's track as a sample shows it while the track plays.
+PlaySample playing(int track);
+void PrintTo(const PlaySample& sample, std::ostream* out);
+
 // The state of controls by name: "on" or "off" for a button (enabled) and a
-// timer (running); "shown: CAPTION" or "hidden: CAPTION" for a label.
+// timer (running); "shown: CAPTION" or "hidden" for a label.
 using States = std::map<std::string, std::string>;
 
 // Whether the status refresh goes on after start-up. Stopped, the log holds
@@ -79,6 +92,9 @@ public:
     // Lets time pass in steps of 250 ms until `done` holds; false when
     // `limit` passes first.
     bool advanceUntil(const std::function<bool()>& done, Milliseconds limit);
+    // The same, taking a sample `after` each play command is sent.
+    bool advanceUntil(const std::function<bool()>& done, Milliseconds limit, Milliseconds after,
+                      std::vector<PlaySample>& samples);
 
 private:
     CallLog log_;
@@ -98,16 +114,25 @@ std::vector<int> shownCells(const Form1& form);
 std::vector<int> redCells(const Form1& form);
 // Cells 0 to n - 1.
 std::vector<int> firstCells(int n);
+// Positions 1 to `count` of a program or shuffle list.
+std::vector<int> entries(const PlayerState::TrackList& list, int count);
 
 // The error reports among the boxes shown so far.
 std::size_t errorBoxes(const HeadlessToolkit& toolkit);
 
 // n tracks, each `length` long ("m:ss").
 std::vector<std::string_view> sameLengths(int n, std::string_view length);
+// A track length "m:ss" as a duration.
+Milliseconds trackLength(std::string_view length);
+// Expects each of `plays` within `slack` after the one before it has played
+// its track of `lengths` (the first within `slack` of `from`); returns when
+// the last track ends.
+Milliseconds expectBackToBack(const CallLog& plays, const std::vector<Milliseconds>& lengths, Milliseconds from,
+                              Milliseconds slack);
 
 Commands commandsOf(const CallLog& log);
 // The play commands ("play cdaudio ...") of `log`.
-CallLog plays(const CallLog& log);
+CallLog playsOf(const CallLog& log);
 // The argument of the first "seek cdaudio to " among `commands`.
 std::optional<std::string> seekTarget(const Commands& commands);
 bool startsWith(std::string_view text, std::string_view prefix);
@@ -122,6 +147,8 @@ Commands stopAction(int track);
 Commands refreshTick(int track);
 // Going to `track` by its cell, the drive not playing.
 Commands goToTrack(int track);
+// The cue line showing `tracks`.
+std::string cueLine(const std::vector<int>& tracks);
 // A play mode's play of `track`: to the start of the next track, the disc's
 // last one to the end of the disc.
 std::string modePlay(int track, int trackCount);

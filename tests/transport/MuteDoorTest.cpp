@@ -26,7 +26,7 @@ HeadlessPlayer::Setup twoDiscs()
 const States doorOpen = with(afterStartUp(), {
     {"Command1", "off"}, {"Command3", "on"}, {"Command4", "off"}, {"Command5", "off"}, {"Command6", "off"},
     {"Command7", "off"}, {"Command10", "off"}, {"Command11", "off"}, {"cmd_rand", "off"}, {"cmd_shuf", "off"},
-    {"Timer1", "off"}, {"lblds", "hidden: Disk Status: Stopped"}, {"lbldoor", "shown: CD Door is Open"},
+    {"Timer1", "off"}, {"lblds", "hidden"}, {"lbldoor", "shown: CD Door is Open"},
 });
 
 // As after start-up, but the refresh stays stopped until play.
@@ -89,6 +89,7 @@ TEST(Door, OpenAndCloseOnANewDisc)
     EXPECT_GE(p.now() - start, Milliseconds(2000));
 
     EXPECT_EQ(states(p.form), doorClosed);
+    EXPECT_EQ(p.form.lbldoor.caption(), "CD Door is Open");  // for the next opening
     const CallLog& log = p.log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0].command, "set cdaudio door closed");
@@ -156,7 +157,7 @@ TEST(Door, APressThatNeverBecomesAClickOnlyChangesTheDisplay)
     p.toolkit.press(p.form.Command4);
     EXPECT_EQ(states(p.form), with(afterStartUp(), {{"Command1", "off"}, {"Command2", "off"}, {"Command5", "off"},
                                                   {"Command6", "off"}, {"Command7", "off"}, {"Command10", "off"},
-                                                  {"lblds", "hidden: Disk Status: Stopped"},
+                                                  {"lblds", "hidden"},
                                                   {"lbldoor", "shown: CD Door is Open"}}));
     EXPECT_TRUE(p.takeCommands().empty());
     EXPECT_EQ(p.drive.mode(), "stopped");
@@ -177,7 +178,7 @@ TEST(Door, AKeyboardClickRunsTheClickHandlerAlone)
     EXPECT_EQ(states(p.form), with(doorOpen, {{"Command1", "on"}, {"Command5", "on"}, {"Command6", "on"},
                                               {"Command7", "on"}, {"Command10", "on"},
                                               {"lblds", "shown: Disk Status: Stopped"},
-                                              {"lbldoor", "hidden: CD Door is Open"}}));
+                                              {"lbldoor", "hidden"}}));
     EXPECT_EQ(p.drive.mode(), "open");
 
     std::vector<std::string> doorLineDuringWait;
