@@ -151,8 +151,8 @@ TEST_F(ProgramMode, ATickSendsTheModeQueryTheTrackCountAndThePlayWithoutReply)
     p.clearLog();
     toolkit.advance(Milliseconds(2000));
 
-    EXPECT_EQ(p.commands(),
-              (Commands{"status cdaudio mode", "status cdaudio number of tracks", "play cdaudio from 7 to 8:00:00:00"}));
+    const Commands tick{"status cdaudio mode", "status cdaudio number of tracks", "play cdaudio from 7 to 8:00:00:00"};
+    EXPECT_EQ(p.commands(), tick);
     std::vector<bool> replyWanted;
     for (const LoggedCall& call : p.log()) replyWanted.push_back(call.replyWanted);
     EXPECT_EQ(replyWanted, (std::vector<bool>{true, true, false}));

@@ -1,14 +1,15 @@
 #pragma once
 
 // What every handler test builds on: a started player on the headless
-// toolkit whose device calls are logged with their simulated time, and the
-// readings the tests compare.
+// toolkit whose device calls are logged with their simulated time. The
+// readings of the window and the expected commands come with it.
 
 #include "bindings/headless/HeadlessPlayer.h"
+#include "tests/support/Expected.h"
+#include "tests/support/Readings.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace spindl::test {
-
-using Commands = std::vector<std::string>;
 
 // One device call as the drive received it, and when.
 struct LoggedCall {
@@ -31,8 +30,8 @@ using CallLog = std::vector<LoggedCall>;
 
 // The player a while after a play mode sent a play command.
 struct PlaySample {
-    int track;  // the drive's current track
-    std::string mode;  // the drive's mode
+    int track;               // the drive's current track
+    std::string mode;        // the drive's mode
     std::vector<int> redCells;
     std::string diskStatus;  // the caption of lblds
     friend bool operator==(const PlaySample&, const PlaySample&) = default;
@@ -40,10 +39,6 @@ struct PlaySample {
 // A play mode's track as a sample shows it while the track plays.
 PlaySample playing(int track);
 void PrintTo(const PlaySample& sample, std::ostream* out);
-
-// The state of controls by name: "on" or "off" for a button (enabled) and a
-// timer (running); "shown: CAPTION" or "hidden" for a label.
-using States = std::map<std::string, std::string>;
 
 // Whether the status refresh goes on after start-up. Stopped, the log holds
 // only what the handlers under test send (and whatever starts it again).
@@ -53,7 +48,7 @@ enum class Refresh { running, stopped };
 //
 //   TestPlayer p{{"4:12", "3:30", "5:01"}};
 //   p.toolkit.click(p.form.Command1);
-//   EXPECT_EQ(p.takeCommands(), playAction);
+//   EXPECT_EQ(p.takeCommands(), playAction());
 class TestPlayer {
 public:
     explicit TestPlayer(HeadlessPlayer::Setup setup = {}, Refresh refresh = Refresh::running);
@@ -100,57 +95,21 @@ private:
     CallLog log_;
 };
 
-// Readings of the window.
-// Every button and timer, and the status and mode labels (see States).
-States states(const Form1& form);
-// What start-up leaves: stopped, the refresh running, no mode.
-States afterStartUp();
-// `base` with the entries of `changes` replaced; a name `base` lacks fails
-// the test.
-States with(States base, const States& changes);
-// The cells shown; a cell whose box and label disagree fails the test.
-std::vector<int> shownCells(const Form1& form);
-// The cells whose digits are red.
-std::vector<int> redCells(const Form1& form);
-// Cells 0 to n - 1.
-std::vector<int> firstCells(int n);
-// Positions 1 to `count` of a program or shuffle list.
-std::vector<int> entries(const PlayerState::TrackList& list, int count);
-
-// The error reports among the boxes shown so far.
-std::size_t errorBoxes(const HeadlessToolkit& toolkit);
-
 // n tracks, each `length` long ("m:ss").
 std::vector<std::string_view> sameLengths(int n, std::string_view length);
 // A track length "m:ss" as a duration.
 Milliseconds trackLength(std::string_view length);
+
+Commands commandsOf(const CallLog& log);
+// The play commands ("play cdaudio ...") of `log`.
+CallLog playsOf(const CallLog& log);
 // Expects each of `plays` within `slack` after the one before it has played
 // its track of `lengths` (the first within `slack` of `from`); returns when
 // the last track ends.
 Milliseconds expectBackToBack(const CallLog& plays, const std::vector<Milliseconds>& lengths, Milliseconds from,
                               Milliseconds slack);
-
-Commands commandsOf(const CallLog& log);
-// The play commands ("play cdaudio ...") of `log`.
-CallLog playsOf(const CallLog& log);
 // The argument of the first "seek cdaudio to " among `commands`.
 std::optional<std::string> seekTarget(const Commands& commands);
 bool startsWith(std::string_view text, std::string_view prefix);
-Commands operator+(Commands first, const Commands& second);
-
-// What the handlers send, as the tests expect it.
-// Play: the time format, play, the disc's length and track count.
-extern const Commands playAction;
-// The stop action with the drive on `track`.
-Commands stopAction(int track);
-// One tick of the status refresh with the drive on `track`.
-Commands refreshTick(int track);
-// Going to `track` by its cell, the drive not playing.
-Commands goToTrack(int track);
-// The cue line showing `tracks`.
-std::string cueLine(const std::vector<int>& tracks);
-// A play mode's play of `track`: to the start of the next track, the disc's
-// last one to the end of the disc.
-std::string modePlay(int track, int trackCount);
 
 } // namespace spindl::test

@@ -19,7 +19,7 @@ TEST(Transport, PlayPauseAndStopSetTheirButtonPatterns)
 {
     TestPlayer p{sixTracks};
     p.toolkit.click(p.form.Command1);
-    EXPECT_EQ(p.takeCommands(), playAction);
+    EXPECT_EQ(p.takeCommands(), playAction());
     const States playing = with(afterStartUp(), {{"Command1", "off"}, {"Command2", "on"}, {"Command4", "off"},
                                                {"Command8", "on"}, {"Command9", "on"},
                                                {"lblds", "shown: Disk Status: Playing"}});

@@ -101,7 +101,7 @@ TEST(Search, AQuickClickJumpsOneSecondAfterOnePass)
                                                  "seek cdaudio to 03:2:51"}
                                       : Commands{"seek cdaudio to 03:2:49"};
         const Commands press{"status cdaudio mode", "stop cdaudio", "status cdaudio mode", "status cdaudio position"};
-        EXPECT_EQ(p.takeCommands(), press + jump + playAction);
+        EXPECT_EQ(p.takeCommands(), press + jump + playAction());
         EXPECT_EQ(captions, (std::vector<std::string>{captionPrefix(forward) + "1"}));
         EXPECT_EQ(p.drive.mode(), "playing");
         EXPECT_FALSE(label.visible());
@@ -156,8 +156,9 @@ TEST(Search, TargetArithmetic)
 
         const Commands sent = p.takeCommands();
         EXPECT_EQ(seekTarget(sent), c.target);
-        ASSERT_GE(sent.size(), playAction.size());
-        EXPECT_EQ(Commands(sent.end() - static_cast<long>(playAction.size()), sent.end()), playAction);
+        const Commands play = playAction();
+        ASSERT_GE(sent.size(), play.size());
+        EXPECT_EQ(Commands(sent.end() - static_cast<long>(play.size()), sent.end()), play);
         EXPECT_EQ(readOut(p.form, c.forward).caption(), captionPrefix(c.forward) + std::to_string(c.seconds));
     }
 }
@@ -193,7 +194,7 @@ TEST(Search, APressWhileNotPlayingOnlyResumesPlay)
         else
             p.form.Command9_MouseDown();
 
-        EXPECT_EQ(p.takeCommands(), Commands{"status cdaudio mode"} + playAction);
+        EXPECT_EQ(p.takeCommands(), Commands{"status cdaudio mode"} + playAction());
         EXPECT_EQ(p.drive.mode(), "playing");
         EXPECT_LE(p.drive.positionFrames() - pausedAt, 1);
         EXPECT_TRUE(p.form.lblds.visible());
