@@ -8,6 +8,17 @@
 
 namespace spindl::test {
 
+namespace {
+
+Disc disc(const std::vector<std::string_view>& trackLengths)
+{
+    auto made = Disc::fromLengths(trackLengths);
+    if (!made) throw std::invalid_argument("track lengths must read m:ss");
+    return *made;
+}
+
+} // namespace
+
 PlaySample playing(int track)
 {
     return {track, "playing", {track - 1}, "Disk Status: Playing"};
@@ -34,7 +45,7 @@ TestPlayer::TestPlayer(HeadlessPlayer::Setup setup, Refresh refresh) : player(st
 
 TestPlayer::TestPlayer(const std::vector<std::string_view>& trackLengths, std::vector<double> randomValues,
                        Refresh refresh)
-    : TestPlayer(HeadlessPlayer::Setup{{Disc::fromLengths(trackLengths)}, {}, std::move(randomValues)}, refresh)
+    : TestPlayer(HeadlessPlayer::Setup{{disc(trackLengths)}, {}, std::move(randomValues)}, refresh)
 {
 }
 
@@ -116,9 +127,7 @@ std::vector<std::string_view> sameLengths(int n, std::string_view length)
 
 Milliseconds trackLength(std::string_view length)
 {
-    const auto disc = Disc::fromLengths({length});
-    if (!disc) throw std::invalid_argument("a track length must read m:ss");
-    return Milliseconds(disc->trackFrames.at(0) * 1000 / Disc::framesPerSecond);
+    return Milliseconds(disc({length}).trackFrames.at(0) * 1000 / Disc::framesPerSecond);
 }
 
 Milliseconds expectBackToBack(const CallLog& plays, const std::vector<Milliseconds>& lengths, Milliseconds from,

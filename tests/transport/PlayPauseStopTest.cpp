@@ -66,10 +66,10 @@ TEST(Transport, StopReturnsToTheStartOfTheCurrentTrack)
     EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   5");
 }
 
-TEST(Transport, StopDuringAnyModeEndsAllOfThem)
+// Every mode on at once, as no clicks can make it, so that one click shows
+// which modes it ends.
+void allModesOn(Form1& form)
 {
-    TestPlayer p{sixTracks};
-    Form1& form = p.form;
     form.RandomFlag = form.ShuffleFlag = form.ProgramFlag = true;
     form.ShufflePos = 3;
     form.ProgramPos = 2;
@@ -77,6 +77,13 @@ TEST(Transport, StopDuringAnyModeEndsAllOfThem)
     for (Label* label : {&form.lbl_rand, &form.lbl_shuf, &form.lbl_prog, &form.lbl_cue}) label->setVisible(true);
     form.cmd_prog.setCaption("End Program");
     for (CommandButton* button : {&form.cmd_rand, &form.cmd_shuf, &form.cmd_prog}) button->setEnabled(false);
+}
+
+TEST(Transport, StopDuringAnyModeEndsAllOfThem)
+{
+    TestPlayer p{sixTracks};
+    Form1& form = p.form;
+    allModesOn(form);
 
     p.toolkit.click(form.Command5);
     EXPECT_EQ(states(form), afterStartUp());
@@ -90,17 +97,20 @@ TEST(Transport, PauseEndsRandomAndShuffleButKeepsProgramMode)
 {
     TestPlayer p{sixTracks};
     Form1& form = p.form;
-    form.RandomFlag = form.ShuffleFlag = form.ProgramFlag = true;
-    form.ShufflePos = 3;
-    form.ProgramPos = 2;
-    for (Timer* timer : form.timers()) timer->setEnabled(true);
+    allModesOn(form);
     form.Command2.setEnabled(true);
+    const States before = states(form);
+
     p.toolkit.click(form.Command2);
+    EXPECT_EQ(states(form), with(before, {{"Command1", "on"}, {"Command2", "off"}, {"Command8", "off"},
+                                          {"Command9", "off"}, {"Command10", "off"}, {"Timer2", "off"},
+                                          {"ShuffleTimer", "off"}, {"lbl_rand", "hidden"}, {"lbl_shuf", "hidden"},
+                                          {"lblds", "shown: Disk Status: Paused"}}));
     EXPECT_FALSE(form.RandomFlag || form.ShuffleFlag);
+    EXPECT_EQ(form.ShufflePos, 0);
     EXPECT_TRUE(form.ProgramFlag);
     EXPECT_EQ(form.ProgramPos, 2);
-    EXPECT_TRUE(form.Timer3.enabled());
-    EXPECT_FALSE(form.Timer2.enabled() || form.ShuffleTimer.enabled());
+    EXPECT_EQ(form.cmd_prog.caption(), "End Program");
 }
 
 TEST(Transport, FirstTrackReplaysOnlyWhenTheDiscWasPlaying)
