@@ -58,6 +58,7 @@ TEST(RandomClick, ThePickAndItsPlayCommand)
         SCOPED_TRACE(c.play);
         TestPlayer p{sameLengths(c.tracks, "0:30"), {c.r}, Refresh::stopped};
         p.toolkit.click(p.form.cmd_rand);
+        ASSERT_FALSE(p.log().empty());
         EXPECT_EQ(p.log().back().command, c.play);
         EXPECT_EQ(redCells(p.form), std::vector<int>{c.cell});
     }

@@ -63,7 +63,7 @@ TEST(ShuffleClick, StopsEverythingAsksForTheTrackCountAndStartsTheTimer)
     p.clearLog();
 
     p.toolkit.click(form.cmd_shuf);
-    EXPECT_EQ(p.commands(), stopAction(1) + Commands{"status cdaudio number of tracks"});
+    ASSERT_EQ(p.commands(), stopAction(1) + Commands{"status cdaudio number of tracks"});
     EXPECT_TRUE(p.log().back().replyWanted);
 
     EXPECT_TRUE(form.ShuffleFlag);

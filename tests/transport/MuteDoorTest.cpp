@@ -40,11 +40,6 @@ std::size_t modePolls(const CallLog& log, std::size_t from)
     return polls;
 }
 
-std::string doorLine(const Form1& form)
-{
-    return (form.lbldoor.visible() ? "shown: " : "hidden: ") + form.lbldoor.caption();
-}
-
 TEST(Door, OpenAndCloseOnANewDisc)
 {
     TestPlayer p{twoDiscs()};
@@ -79,7 +74,7 @@ TEST(Door, OpenAndCloseOnANewDisc)
     // During the close wait the door line reads "Scanning Disk...".
     std::vector<std::string> doorLineDuringWait;
     p.onCall = [&](const LoggedCall& call) {
-        if (call.command == "status cdaudio mode") doorLineDuringWait.push_back(doorLine(p.form));
+        if (call.command == "status cdaudio mode") doorLineDuringWait.push_back(states(p.form).at("lbldoor"));
     };
     eventsRan = false;
     p.toolkit.at(Milliseconds(0), [&] { eventsRan = true; });
@@ -98,7 +93,7 @@ TEST(Door, OpenAndCloseOnANewDisc)
     EXPECT_LE(polls, 50u);
     EXPECT_EQ(doorLineDuringWait, std::vector<std::string>(polls, "shown: Scanning Disk..."));
     const Commands all = p.commands();
-    EXPECT_EQ(Commands(all.begin() + 1 + static_cast<long>(polls), all.end()),
+    ASSERT_EQ(Commands(all.begin() + 1 + static_cast<long>(polls), all.end()),
               Commands{"seek cdaudio to start"} + stopAction(1));
     EXPECT_FALSE(log[1 + polls].replyWanted);
     EXPECT_EQ(errorBoxes(p.toolkit), 0u);

@@ -72,6 +72,7 @@ TEST(NextPrevious, LimitsOutsideTheModes)
         p.playTrack(c.from);
         p.toolkit.click(button(p.form, c.next));
         const Commands sent = p.takeCommands();
+        ASSERT_FALSE(sent.empty());
         EXPECT_EQ(seekTarget(sent), std::to_string(c.target));
         EXPECT_EQ(sent.back(), "play cdaudio from " + std::to_string(c.target));
         EXPECT_EQ(p.currentTrack(), c.target);
@@ -119,6 +120,7 @@ TEST(NextPrevious, ReportedAndIgnoredFailures)
         EXPECT_EQ(errorBoxes(p.toolkit) - before, c.boxes);
 
         const Commands sent = p.takeCommands();
+        ASSERT_FALSE(sent.empty());
         // A failed mode query reads as not playing: the move is cued.
         const bool cued = !c.playing || c.failing == "status cdaudio mode";
         const std::string target = c.next ? "7" : "5";
@@ -270,6 +272,7 @@ TEST(NextPrevious, TargetsFromOddCurrentTrackReplies)
         p.clearLog();
         p.toolkit.click(button(p.form, c.next));
         const Commands sent = p.takeCommands();
+        ASSERT_FALSE(sent.empty());
         EXPECT_EQ(seekTarget(sent), c.target);
         EXPECT_EQ(sent.back(), "set cdaudio audio all on");
     }
