@@ -246,9 +246,9 @@ private:
             break;
         case Takes::nothing: break;
         case Takes::control: action.control = &controlNamed(reader); break;
-        case Takes::time: action.time = time(reader); break;
+        case Takes::time: action.time = readTime(reader); break;
         case Takes::timeAndAction: {
-            action.time = time(reader);
+            action.time = readTime(reader);
             LineReader queued(reader.rest(), number);
             if (queued.atEnd()) reader.fail("'at' needs an action");
             action.queued = std::make_unique<Action>(read(queued));
@@ -269,7 +269,7 @@ private:
         return action;
     }
 
-    static Milliseconds time(LineReader& reader)
+    static Milliseconds readTime(LineReader& reader)
     {
         return Milliseconds(reader.wholeNumber(SimulatedClock::latest.count(), "ms " + pastLatest()));
     }
@@ -342,8 +342,6 @@ private:
             throw ScenarioError(action.line, std::to_string(now.count()) + " ms + " +
                                                  std::to_string(action.time.count()) + " ms " + pastLatest());
     }
-
-    // ---------------------------------------------------------------------------
 
     // The player, built at the first line that needs it (or at the end of
     // the scenario), so that a disc named before can go into its drive.

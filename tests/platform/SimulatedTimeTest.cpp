@@ -10,7 +10,7 @@ namespace {
 
 constexpr Milliseconds longest = Milliseconds::max();
 
-TEST(SimulatedClock, StopsAtItsLatestTime)
+TEST(SimulatedTime, StopsAtItsLatestTime)
 {
     SimulatedClock clock;
     clock.advanceBy(Milliseconds(5));
@@ -26,7 +26,7 @@ TEST(SimulatedClock, StopsAtItsLatestTime)
     EXPECT_EQ(clock.after(Milliseconds(1)), SimulatedClock::latest);
 }
 
-TEST(SimulatedClock, TheToolkitHoldsTheLongestWaits)
+TEST(SimulatedTime, TheToolkitHoldsTheLongestWaits)
 {
     SimulatedClock clock;
     HeadlessToolkit toolkit(clock);
