@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Plain models of the window's controls. Handlers read and write only these;
@@ -92,7 +93,12 @@ public:
     }
 
     const std::string& caption() const { return caption_; }
-    void setCaption(std::string caption) { change(caption_, caption); }
+    void setCaption(std::string_view caption)
+    {
+        if (caption_ == caption) return;
+        caption_ = caption;
+        notify();
+    }
     const Font& font() const { return font_; }
 
 private:

@@ -35,12 +35,4 @@ void Form1::showMessage(std::string_view title, std::string_view text)
     }
 }
 
-void Form1::markTrack(int track, int trackCount)
-{
-    // Only cells that exist are touched: a count above 30 or a track outside
-    // 1 to 30 marks what lies on the bar and nothing else.
-    for (int cell = 0; cell < trackCount && cell < trackCells; ++cell) lbl1[cell].setForeColor(colors::yellow);
-    if (track >= 1 && track <= trackCells) lbl1[track - 1].setForeColor(colors::red);
-}
-
 } // namespace spindl

@@ -170,6 +170,19 @@ private:
     // The transport buttons of shuffle and random mode: play, pause, first
     // track and the door off; the searches and mute on.
     void setAutoPlayButtons();
+    // The shuffle draw: positions 1 to `tracks` of the order get the tracks
+    // 1 to `tracks` in a random order; shows "Shuffling Tracks".
+    void drawShuffleOrder(int tracks);
+    // The track for one position of the draw: drawn again while it already
+    // stands at an earlier position.
+    int drawShuffleTrack(int position, int tracks);
+    // One pass of the A-B repeat: the points cut to 11 characters, the
+    // stretch played, its wait, then the window's events let through.
+    void playRepeatPass(ReplyBuffer& reply);
+    // The wait of a pass, handling no events: true once the drive reports
+    // stopped; false when it cannot report it (a failed query, the door open,
+    // not ready, paused) or `bound` has passed since `started`.
+    bool waitForRepeatPassEnd(Milliseconds started, Milliseconds bound, ReplyBuffer& reply);
 
     Services services_;
     DeviceChannel device_;

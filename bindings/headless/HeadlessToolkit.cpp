@@ -36,8 +36,9 @@ void HeadlessToolkit::timerChanged(TimerSchedule& schedule)
 
 void HeadlessToolkit::messageBox(std::string_view title, std::string_view text)
 {
-    boxes_.push_back({std::string(title), std::string(text)});
-    if (onMessageBox) onMessageBox(boxes_.back());
+    const MessageBoxShown box{std::string(title), std::string(text)};
+    if (keepBoxes_) boxes_.push_back(box);
+    if (onMessageBox) onMessageBox(box);
 }
 
 Control* HeadlessToolkit::find(std::string_view name) const
@@ -154,7 +155,7 @@ void HeadlessToolkit::doEvents()
 
 void HeadlessToolkit::doEventsFor(Milliseconds duration)
 {
-    const Milliseconds target = clock_.now() + duration;
+    const Milliseconds target = clock_.after(duration);
     doEvents();
     runUntil(target);
 }
@@ -162,12 +163,12 @@ void HeadlessToolkit::doEventsFor(Milliseconds duration)
 void HeadlessToolkit::advance(Milliseconds duration)
 {
     runQueuedInput();
-    runUntil(clock_.now() + duration);
+    runUntil(clock_.after(duration));
 }
 
 void HeadlessToolkit::at(Milliseconds fromNow, std::function<void()> action)
 {
-    actions_.push_back({clock_.now() + fromNow, nextSequence_++, std::move(action)});
+    actions_.push_back({clock_.after(fromNow), nextSequence_++, std::move(action)});
 }
 
 } // namespace spindl

@@ -47,15 +47,21 @@ public:
     void release(Control& control);   // a mouse release alone
 
     // Lets `duration` of simulated time pass; due ticks and actions run.
+    // Time stops at the clock's latest time.
     void advance(Milliseconds duration);
-    // Queues `action` to run `fromNow` from now, at top level or nested in a
-    // handler that lets events through at that time.
+    // Queues `action` to run `fromNow` from now (at the latest at the
+    // clock's latest time), at top level or nested in a handler that lets
+    // events through at that time.
     void at(Milliseconds fromNow, std::function<void()> action);
 
     // The control named as the window names it ("Command1", "lbl1(4)"), or null.
     Control* find(std::string_view name) const;
 
+    // The boxes shown so far, unless keeping them was turned off.
     const std::vector<MessageBoxShown>& messageBoxes() const { return boxes_; }
+    // Whether shown boxes are kept (the default). A run that only streams
+    // them to onMessageBox turns it off and then keeps nothing.
+    void keepMessageBoxes(bool keep) { keepBoxes_ = keep; }
     // Called with every box as it is shown (transcripts use it).
     std::function<void(const MessageBoxShown&)> onMessageBox;
 
@@ -94,6 +100,7 @@ private:
     std::vector<ScheduledAction> actions_;
     unsigned long nextSequence_ = 0;
     std::vector<MessageBoxShown> boxes_;
+    bool keepBoxes_ = true;
 };
 
 } // namespace spindl
