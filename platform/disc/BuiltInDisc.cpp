@@ -233,16 +233,22 @@ struct BuiltInDisc::Track {
     {
         // Neighbouring tracks lie a fifth apart, alternate major and minor, and
         // differ in tempo (90 to 140 beats a minute).
-        const int index = number - 1;
+        const auto index = static_cast<std::uint32_t>(number - 1);
+        const auto d = static_cast<std::uint32_t>(disc);
         Key key;
-        key.tonic = 55 + (index * 7 + disc * 5) % 12;
-        const bool minor = (index + disc) % 2 == 1;
+        key.tonic = 55 + static_cast<int>((index * 7 + d * 5) % 12);
+        const bool minor = (index + d) % 2 == 1;
         key.scale = minor ? &minorScale : &majorScale;
-        const int beatsPerMinute = 90 + (index * 4 + disc * 3) % 11 * 5;
-        eighthLength = std::int64_t{cd::sampleRate} * 30 / beatsPerMinute;
-        Dice dice(static_cast<std::uint32_t>(disc * 100 + number));
+        const auto beatsPerMinute = 90 + (index * 4 + d * 3) % 11 * 5;
+        eighthLength = cd::sampleRate * 30 / beatsPerMinute;
+        Dice dice(d * 100 + index);
         const auto& chords = minor ? minorChords : majorChords;
         for (std::size_t i = 0; i < phrases.size(); ++i) phrases[i] = makePhrase(key, chords[i], dice);
+    }
+
+    const Phrase& phraseAt(std::int64_t index) const
+    {
+        return phrases[static_cast<std::size_t>(phraseOrder[static_cast<std::size_t>(index % 4)])];
     }
 
     // What each voice sounds at sample `t`: the tone that covers it, or a
@@ -260,8 +266,7 @@ struct BuiltInDisc::Track {
         const std::int64_t start = from + beep * period;
         if (beep >= beeps) return silence(from + beeps * period, pauseAfterBeeps);
         if (t >= start + on) return silence(start + on, period - on);
-        Tone tone{start, on, stepOf(isLong ? 69 : 81), 0.25f, 0.25f, beepHarmonics, Tone::Envelope::beep};
-        return tone;
+        return Tone{start, on, stepOf(isLong ? 69 : 81), 0.25f, 0.25f, beepHarmonics, Tone::Envelope::beep};
     }
 
     Tone melodyAt(std::int64_t t) const
@@ -270,7 +275,7 @@ struct BuiltInDisc::Track {
         const std::int64_t eighth = (t - introLength) / eighthLength;
         const std::int64_t phraseIndex = eighth / eighthsPerPhrase;
         const int within = static_cast<int>(eighth % eighthsPerPhrase);
-        const Phrase& phrase = phrases[static_cast<std::size_t>(phraseOrder[static_cast<std::size_t>(phraseIndex % 4)])];
+        const Phrase& phrase = phraseAt(phraseIndex);
         const auto note = std::find_if(phrase.melody.begin(), phrase.melody.end(),
                                        [&](const Note& n) { return within < n.start + n.eighths; });
         const std::int64_t phraseStart = introLength + phraseIndex * eighthsPerPhrase * eighthLength;
@@ -287,7 +292,7 @@ struct BuiltInDisc::Track {
         const std::int64_t halfBarLength = eighthLength * eighthsPerBar / 2;
         const std::int64_t halfBar = (t - introLength) / halfBarLength;
         const std::int64_t phraseIndex = halfBar / halfBarsPerPhrase;
-        const Phrase& phrase = phrases[static_cast<std::size_t>(phraseOrder[static_cast<std::size_t>(phraseIndex % 4)])];
+        const Phrase& phrase = phraseAt(phraseIndex);
         const auto step = phrase.bass[static_cast<std::size_t>(halfBar % halfBarsPerPhrase)];
         return Tone{introLength + halfBar * halfBarLength, halfBarLength, step, 0.17f, 0.22f, bassHarmonics,
                     Tone::Envelope::pluck};

@@ -50,9 +50,8 @@ public:
     bool openTray() override;
     bool closeTray() override;
 
-    // The index of the slot last taken up; the image in it, or null.
+    // The index of the slot last taken up.
     std::size_t slot() const { return slot_; }
-    const DiscImage* image() const { return slots_[slot_].get(); }
 
 private:
     enum class Door { closed, opening, open, closing };
