@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds SPINDL and runs every test: a bounded run
 # of the drive's command fuzzer, then every test in a plain build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests
+# without the Qt window in a build with ThreadSanitizer (the disc reader runs
+# on a thread of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,12 +20,16 @@ if ! FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz > bu
 fi
 grep -E "^Done [0-9]+ runs" build-tests-fuzz.log || true
 
-for flavour in plain asan; do
+for flavour in plain asan tsan; do
   dir=build-tests-$flavour
-  sanitize=OFF
-  [ "$flavour" = asan ] && sanitize=ON
+  options=()
+  case "$flavour" in
+    asan) options=(-DSPINDL_SANITIZE=ON) ;;
+    tsan) options=(-DSPINDL_TSAN=ON -DSPINDL_QT=OFF) ;;
+  esac
   echo "== $flavour build =="
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINDL_SANITIZE=$sanitize >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINDL_SANITIZE=OFF -DSPINDL_TSAN=OFF -DSPINDL_QT=ON \
+    "${options[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 done
