@@ -24,6 +24,12 @@ void ScriptedMci::reply(std::string command, std::string reply)
     }
 }
 
+std::uint32_t ScriptedMci::answered(std::uint32_t result)
+{
+    if (clock_) clock_->sleepFor(latency_);
+    return result;
+}
+
 std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                          std::uint16_t callback)
 {
@@ -37,20 +43,20 @@ std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::
     if (failure != failRules_.end()) {
         if (failure->remaining && --*failure->remaining == 0) failRules_.erase(failure);
         if (replyWanted) reply[0] = '\0';
-        return scriptedFailure;
+        return answered(scriptedFailure);
     }
 
     const auto rule = std::find_if(replyRules_.begin(), replyRules_.end(),
                                    [&](const ReplyRule& r) { return r.command == text; });
     if (rule != replyRules_.end()) {
-        if (!replyWanted) return 0;
+        if (!replyWanted) return answered(0);
         if (rule->reply.size() >= replyLength) {
             reply[0] = '\0';
-            return mci_error::paramOverflow;
+            return answered(mci_error::paramOverflow);
         }
         std::copy(rule->reply.begin(), rule->reply.end(), reply);
         reply[rule->reply.size()] = '\0';
-        return 0;
+        return answered(0);
     }
     return inner_.mciSendString(command, reply, replyLength, callback);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/MciService.h"
 
 #include <cstdint>
@@ -17,7 +18,14 @@ public:
     // The failure code of a scripted failure.
     static constexpr std::uint32_t scriptedFailure = 277;
 
+    // Answers by rule cost no time.
     explicit ScriptedMci(MciService& inner) : inner_(inner) {}
+    // Every answer by rule costs `latency` on `clock`, as a call that the
+    // drive answers does, so a loop polling a scripted reply moves time on.
+    ScriptedMci(MciService& inner, Clock& clock, Milliseconds latency)
+        : inner_(inner), clock_(&clock), latency_(latency)
+    {
+    }
 
     // The next `count` commands that start with `prefix` fail with an empty
     // reply and are not passed on; all of them when `count` is empty.
@@ -39,7 +47,12 @@ private:
         std::string reply;
     };
 
+    // The answer by rule: `result`, after the latency has passed.
+    std::uint32_t answered(std::uint32_t result);
+
     MciService& inner_;
+    Clock* clock_ = nullptr;
+    Milliseconds latency_{0};
     std::vector<FailRule> failRules_;
     std::vector<ReplyRule> replyRules_;
 };

@@ -209,11 +209,15 @@ TEST(RepeatInModes, LeavingTheRepeatAtAKeepsTheModeWaiting)
 TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
 {
     toolkit.click(form.Command1);
-    form.Timer1.setEnabled(false);  // only the stop click runs between the passes
     toolkit.advance(Milliseconds(2000));
     clickRepeat();
     toolkit.advance(Milliseconds(3000));
-    toolkit.at(Milliseconds(1000), [this] { toolkit.click(form.Command5); });
+    // Only the stop click runs between the passes: the refresh that the
+    // repeat started is stopped with it.
+    toolkit.at(Milliseconds(1000), [this] {
+        form.Timer1.setEnabled(false);
+        toolkit.click(form.Command5);
+    });
     endRepeatAfter(Milliseconds(8000));
     p.clearLog();
     clickRepeat();

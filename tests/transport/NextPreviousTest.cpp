@@ -172,7 +172,7 @@ TEST(NextPrevious, WhatCountsAsPlaying)
     }
 }
 
-TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagStillSet)
+TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagCleared)
 {
     for (bool next : {true, false}) {
         SCOPED_TRACE(next ? "next" : "previous");
@@ -183,7 +183,7 @@ TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagStillSet)
 
         p.toolkit.click(button(p.form, next));
         EXPECT_TRUE(p.drive.audioOn());
-        EXPECT_TRUE(p.form.MuteFlag);
+        EXPECT_FALSE(p.form.MuteFlag);
         EXPECT_EQ(p.drive.mode(), "stopped");
         EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Muted (Playing)");
     }
