@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -295,11 +296,16 @@ int loadModuleOnlyForWave()
     CueFolder folder;
     folder.write({"a.bin", FixtureKind::binary, {{2, 0}}});
     folder.write({"a.wav", FixtureKind::wav, {{2, 0}}});
-    std::string error;
+    const auto opens = [&](const std::string& name, const std::string& file) {
+        std::string error;
+        const bool opened = CueDisc::open(folder.writeText(name, "FILE " + file + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error) != nullptr;
+        if (!opened) std::fprintf(stderr, "%s\n", error.c_str());
+        return opened;
+    };
     if (moduleLoaded()) return 1;
-    if (!CueDisc::open(folder.writeText("bin.cue", "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error)) return 2;
+    if (!opens("bin.cue", "a.bin BINARY")) return 2;
     if (moduleLoaded()) return 3;
-    if (!CueDisc::open(folder.writeText("wav.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error)) return 4;
+    if (!opens("wav.cue", "a.wav WAVE")) return 4;
     return moduleLoaded() ? 0 : 5;
 }
 
