@@ -15,6 +15,9 @@ namespace spindl {
 namespace {
 
 constexpr std::int64_t largestSheet = 1 << 20;
+// Frames beyond any real sound file; a reader that does not know the length
+// may say "as many as there can be".
+constexpr std::int64_t longestSound = std::int64_t{1} << 40;
 
 // An open file descriptor, closed with its owner.
 class Descriptor {
@@ -137,6 +140,9 @@ std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string
                 return refuse(cueQuoted(entry.name) + " has " + std::to_string(source.sound->channels()) +
                               " channels; a WAVE file must have 1 or 2");
             }
+            if (source.sound->frames() < 0 || source.sound->frames() > longestSound) {
+                return refuse(cueQuoted(entry.name) + " does not tell its length");
+            }
             source.bytes = source.sound->frames() * 4;
         } else {
             source.file = openRegular(path, source.bytes, why);
@@ -154,11 +160,11 @@ std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string
 ReadStatus CueDisc::read(std::int64_t first, int count, std::span<std::byte> out)
 {
     std::fill(out.begin(), out.end(), std::byte{0});
-    const std::int64_t end = first + count;
-    if (first < 0 || count < 0 || end > layout_.toc.leadOut() ||
+    if (first < 0 || count < 0 || first > layout_.toc.leadOut() - count ||
         out.size() < static_cast<std::size_t>(count) * cd::bytesPerSector) {
         return ReadStatus::failed;
     }
+    const std::int64_t end = first + count;
     const auto& audio = layout_.audio;
     auto extent = std::upper_bound(audio.begin(), audio.end(), first,
                                    [](std::int64_t sector, const CueExtent& e) { return sector < e.discStart; });

@@ -58,11 +58,10 @@ std::optional<std::pair<int, std::string>> Layout::measureFiles()
         if (track.index00) marks.push_back({&*track.index00, static_cast<int>(t)});
         marks.push_back({&track.index01, static_cast<int>(t)});
     }
+    for (std::size_t f = 0; f < files_.size(); ++f) files_[f].segments.push_back({0, 0, sheet_.files[f].firstTrack});
     for (const Mark& mark : marks) {
         auto& segments = files_[static_cast<std::size_t>(mark.index->file)].segments;
-        if (segments.empty()) {
-            segments.push_back({0, 0, mark.track});
-        } else if (segments.back().track != mark.track) {
+        if (segments.back().track != mark.track) {
             const Segment& last = segments.back();
             segments.push_back({mark.index->sector, last.byte + (mark.index->sector - last.sector) * sectorBytes(last), mark.track});
         }

@@ -35,17 +35,17 @@ struct CueLayout {
 // MOTOROLA file, 4 * the frames of a WAVE file).
 //
 // The files follow one another in sheet order, each one's sectors sized by
-// the track that owns them (from a track's first index in a file to the
-// next track's; a file's lead before its first index goes with that index's
-// track). Track 1 starts at its INDEX 01 = disc sector 0; what lies before
-// it is not on the disc. Every later stretch is: a track runs from its
-// INDEX 01 to the next track's INDEX 01, so the next track's INDEX 00
-// stretch belongs to it. Between two tracks, at the next track's first
-// index, come the earlier track's POSTGAP and then the next track's PREGAP
-// as generated silence (track 1's PREGAP is not on the disc); the last
-// track's POSTGAP follows the last file. A file whose size is not a whole
-// number of sectors counts its short last sector as a whole one (the
-// reader pads it with silence).
+// the track that owns them (from a track's INDEX 00 or 01 in a file to the
+// next track's; a file's lead goes with the track of its first INDEX).
+// Track 1 starts at its INDEX 01 = disc sector 0; what lies before it is
+// not on the disc. Every later sector is: a track runs from its INDEX 01 to
+// the next track's INDEX 01, so the next track's INDEX 00 stretch belongs
+// to it. Between two tracks, at the next track's first index (00, else 01),
+// come the earlier track's POSTGAP and then the next track's PREGAP as
+// generated silence (track 1's PREGAP is not on the disc); the last track's
+// POSTGAP follows the last file. A file whose size is not a whole number of
+// sectors counts its short last sector as a whole one (the reader pads it
+// with silence).
 //
 // On a fault (a file too short for its indexes) returns nullopt with
 // `error` set to "PATH:LINE: what is wrong", LINE being the FILE entry's.

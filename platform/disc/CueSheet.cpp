@@ -252,11 +252,12 @@ bool Parser::index(const std::vector<std::string_view>& words)
         return fail(line_, name + " at " + cueTime(*sector) + " leaves TRACK " + cueNumber(track.number - 1) +
                                " empty: its INDEX 01 is at the same time");
     }
-    if (*number <= 1 && !track.audio && sheet_.files.back().type == CueFileType::wave) {
+    if (!track.audio && sheet_.files.back().type == CueFileType::wave) {
         return fail(line_, "data TRACK " + cueNumber(track.number) + " (" + track.mode + ") in the WAVE file " +
                                cueQuoted(sheet_.files.back().name));
     }
     lastInFile_ = entry;
+    if (!fileHasIndex_) sheet_.files.back().firstTrack = static_cast<int>(sheet_.tracks.size()) - 1;
     fileHasIndex_ = true;
     if (*number == 0) track.index00 = entry;
     if (*number == 1) {

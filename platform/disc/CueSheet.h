@@ -22,6 +22,7 @@ struct CueFile {
     std::string name; // as written in the sheet, without quotes
     CueFileType type = CueFileType::binary;
     int line = 0;     // the sheet line of the FILE entry
+    int firstTrack = 0; // into CueSheet::tracks: the track of the first INDEX after it
 };
 
 // An INDEX 00 or INDEX 01 entry.
@@ -45,9 +46,9 @@ struct CueTrack {
 
 // What the parser promises of a sheet it returns: 1 to 99 tracks numbered
 // 1, 2, 3, ...; every track has an INDEX 01; every FILE holds at least one
-// INDEX 00 or 01; within a file the indexes run in sheet order without going
-// back, and no two tracks share an INDEX 01; data tracks lie only in
-// BINARY or MOTOROLA files.
+// INDEX; within a file the indexes run in sheet order without going back,
+// and no two tracks share an INDEX 01; data tracks have no INDEX in a WAVE
+// file. INDEX 02 to 99 count only for these rules and firstTrack.
 struct CueSheet {
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;

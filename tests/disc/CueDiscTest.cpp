@@ -74,8 +74,9 @@ std::string firstDifference(std::span<const std::byte> got, std::span<const std:
     return "same";
 }
 
-// Reads the whole disc at once, then three sectors at every start, so that
-// every boundary between extents is crossed at every offset.
+// Reads the whole disc at once; then on in pairs of sectors, as a player
+// reads; then three sectors at every start, so that every boundary between
+// extents is crossed at every offset.
 void expectReads(CueDisc& disc, const DiscCase& c)
 {
     const std::vector<std::byte> want = expectedDisc(c);
@@ -83,6 +84,13 @@ void expectReads(CueDisc& disc, const DiscCase& c)
     const std::int64_t leadOut = disc.toc().leadOut();
     ASSERT_EQ(disc.read(0, static_cast<int>(leadOut), got), ReadStatus::ok);
     ASSERT_EQ(firstDifference(got, want, 0), "same") << c.what << ", whole disc";
+    std::fill(got.begin(), got.end(), std::byte{1});
+    for (std::int64_t first = 0; first < leadOut; first += 2) {
+        const int count = static_cast<int>(std::min<std::int64_t>(2, leadOut - first));
+        ASSERT_EQ(disc.read(first, count, std::span(got).subspan(static_cast<std::size_t>(first) * cd::bytesPerSector)),
+                  ReadStatus::ok);
+    }
+    ASSERT_EQ(firstDifference(got, want, 0), "same") << c.what << ", in pairs";
     for (std::int64_t first = 0; first + 3 <= leadOut; ++first) {
         const auto part = std::span(got).first(3 * cd::bytesPerSector);
         ASSERT_EQ(disc.read(first, 3, part), ReadStatus::ok);
@@ -148,6 +156,12 @@ const DiscCase discCases[] = {
      "FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:00:08\n"
      "FILE \"b.wav\" WAVE\nINDEX 01 00:00:00\nFILE \"c.bin\" BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:03\n",
      {{0, 10}, {10, 9}, {19, 5}},
+     {}},
+    {"a track that goes on into the next file",
+     {{"a.bin", FixtureKind::binary, {{6, 0}}}, {"b.bin", FixtureKind::binary, {{5, 6}}}},
+     "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:04\n"
+     "FILE b.bin BINARY\nINDEX 02 00:00:00\n",
+     {{0, 4}, {4, 7}},
      {}},
     {"names with blanks, quoted and not; CRLF line ends and a byte-order mark",
      {{"Side A (1).bin", FixtureKind::binary, {{5, 0}}}, {"Side  B.bin", FixtureKind::binary, {{6, 5}}}},

@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include <type_traits>
+
 namespace {
 
 class SndfileSoundFile final : public spindl::SoundFile {
@@ -21,19 +23,26 @@ public:
 
     std::int64_t read(std::int64_t first, std::int64_t count, std::int16_t* out) override
     {
-        if (first < 0 || count < 0 || sf_seek(file_, first, SEEK_SET) != first) return -1;
+        // A player reads on from where it stopped: seek only when it does not.
+        if (first != position_) {
+            position_ = -1;
+            if (first < 0 || count < 0 || sf_seek(file_, first, SEEK_SET) != first) return -1;
+            position_ = first;
+        }
         std::int64_t done = 0;
         while (done < count) {
             const sf_count_t got = sf_readf_short(file_, out + done * info_.channels, count - done);
             if (got <= 0) break;
             done += got;
         }
+        position_ = done < count ? -1 : first + done;
         return done;
     }
 
 private:
     SNDFILE* file_;
     SF_INFO info_;
+    std::int64_t position_ = 0; // the next frame sf_readf_short reads; -1: unknown
 };
 
 } // namespace
@@ -45,6 +54,11 @@ extern "C" __attribute__((visibility("default"))) spindl::SoundFile* spindl_open
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (file == nullptr) {
         *error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (!info.seekable) {
+        sf_close(file);
+        *error = "the file does not allow seeking";
         return nullptr;
     }
     return new SndfileSoundFile(file, info);
