@@ -13,7 +13,7 @@ jobs=$(nproc)
 bash scripts/check-layers.sh
 
 # The fuzzer's own output goes to a log; it is shown when the fuzzer fails.
-echo "== fuzzing the drive's command parser for ${FUZZ_SECONDS:-20} s =="
+echo "== fuzzing the drive's command parser and the CUE sheet parser for ${FUZZ_SECONDS:-20} s each =="
 if ! FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz > build-tests-fuzz.log 2>&1; then
   cat build-tests-fuzz.log
   exit 1
