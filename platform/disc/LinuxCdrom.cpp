@@ -110,12 +110,13 @@ std::unique_ptr<LinuxCdrom::Disc> LinuxCdrom::readDisc()
     // stay without gaps and no read ever asks for those sectors.
     std::int64_t sessionLba = 0;
     if (system_.lastSessionStart(descriptor_, sessionLba) == 0 && sessionLba > disc->firstLba) {
+        const std::int64_t sessionStart = sessionLba - disc->firstLba;
+        const std::int64_t audioEnd = sessionStart - sessionGap;
         auto& tracks = disc->toc.tracks;
         for (std::size_t i = 1; i < tracks.size(); ++i) {
             TocTrack& before = tracks[i - 1];
             TocTrack& data = tracks[i];
-            const std::int64_t audioEnd = sessionLba - disc->firstLba - sessionGap;
-            if (data.start + disc->firstLba == sessionLba && !data.audio && before.audio && audioEnd > before.start) {
+            if (data.start == sessionStart && !data.audio && before.audio && audioEnd > before.start) {
                 data.length += data.start - audioEnd;
                 data.start = audioEnd;
                 before.length = audioEnd - before.start;
@@ -179,25 +180,24 @@ bool LinuxCdrom::discStillThere()
 
 bool LinuxCdrom::openTray()
 {
-    std::lock_guard lock(drive_);
-    const int error = system_.eject(descriptor_);
-    if (error != 0 && !moveTrayOverScsi(false)) {
-        lastError_ = failure("cannot open the tray of", error);
-        return false;
-    }
-    disc_.reset();
-    shown_ = TrayState::settling;
-    return true;
+    return moveTray(false);
 }
 
 bool LinuxCdrom::closeTray()
 {
+    return moveTray(true);
+}
+
+bool LinuxCdrom::moveTray(bool load)
+{
     std::lock_guard lock(drive_);
-    if (!capabilities_.closeTray)
+    lastError_.clear();
+    if (load && !capabilities_.closeTray)
         return true; // the user closes it: tray() says open until then
-    const int error = system_.closeTray(descriptor_);
-    if (error != 0 && !moveTrayOverScsi(true)) {
-        lastError_ = failure("cannot close the tray of", error);
+    const int error = load ? system_.closeTray(descriptor_) : system_.eject(descriptor_);
+    if (error != 0 && !moveTrayOverScsi(load)) {
+        lastError_ = std::string(load ? "cannot close the tray of " : "cannot open the tray of ") + path_ + ": " +
+                     cdromErrorText(error);
         return false;
     }
     disc_.reset();
@@ -217,11 +217,6 @@ bool LinuxCdrom::moveTrayOverScsi(bool load)
     // the tray moves), LoEj (move the tray) and Start (load) or not (eject).
     const std::array<std::uint8_t, 6> startStop{0x1B, 0x01, 0, 0, static_cast<std::uint8_t>(load ? 0x03 : 0x02), 0};
     return system_.scsiCommand(descriptor_, startStop) == 0;
-}
-
-std::string LinuxCdrom::failure(const char* what, int error) const
-{
-    return std::string(what) + " " + path_ + ": " + cdromErrorText(error);
 }
 
 } // namespace spindl

@@ -66,8 +66,8 @@ private:
     std::unique_ptr<Disc> readDisc();
     ReadStatus readChunk(std::int64_t sector, int frames, std::span<std::byte> out);
     bool discStillThere();
+    bool moveTray(bool load);
     bool moveTrayOverScsi(bool load);
-    std::string failure(const char* what, int error) const;
 
     CdromSystem& system_;
     const int descriptor_;

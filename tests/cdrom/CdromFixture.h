@@ -19,6 +19,17 @@ inline FakeDisc mixedDisc()
     return FakeDisc::audio({300, 200}, 1000);
 }
 
+// CD-Extra: two audio tracks (20000 and 30000 sectors) in the first session,
+// a data track of 10000 in the second.
+inline FakeDisc cdExtraDisc()
+{
+    FakeDisc disc = FakeDisc::audio({20000, 30000});
+    disc.tracks.push_back({61400, true}); // after the 11400 sectors between sessions
+    disc.leadOut = 71400;
+    disc.lastSession = 61400;
+    return disc;
+}
+
 // A simulated drive at /dev/sr0 holding mixedDisc(), and the source over it.
 struct SimulatedCdrom {
     SimulatedCdrom()

@@ -15,10 +15,6 @@ TEST_F(CdromRead, ReadsAudioAtMost75SectorsACallAndHearsDataTracksAsSilence)
     for (auto& track : offset.tracks)
         track.lba += 150;
     offset.leadOut += 150;
-    FakeDisc extra = FakeDisc::audio({20000, 30000});
-    extra.tracks.push_back({61400, true});
-    extra.leadOut = 71400;
-    extra.lastSession = 61400;
 
     struct Case {
         const char* name;
@@ -29,7 +25,7 @@ TEST_F(CdromRead, ReadsAudioAtMost75SectorsACallAndHearsDataTracksAsSilence)
     } const cases[] = {
         {"across a track into the data track", mixedDisc(), 200, 500, 500},
         {"first track past LBA 0", offset, 200, 500, 500},
-        {"audio session's end into the data session", extra, 49900, 300, 50000},
+        {"audio session's end into the data session", cdExtraDisc(), 49900, 300, 50000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

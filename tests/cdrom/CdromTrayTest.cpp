@@ -37,10 +37,6 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
     offset.firstTrack = 3;
     offset.tracks = {{182}, {482}};
     offset.leadOut = 900;
-    FakeDisc extra = FakeDisc::audio({20000, 30000}); // CD-Extra: a data session after the audio
-    extra.tracks.push_back({61400, true});
-    extra.leadOut = 71400;
-    extra.lastSession = 61400;
 
     struct Case {
         const char* name;
@@ -50,7 +46,7 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
         {"audio and data", mixedDisc(), {{0, 300, true}, {300, 200, true}, {500, 1000, false}}},
         {"first track past LBA 0", offset, {{0, 300, true}, {300, 418, true}}},
         {"data only", FakeDisc::audio({}, 4000), {{0, 4000, false}}},
-        {"audio session, data session", extra, {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}}},
+        {"audio session, data session", cdExtraDisc(), {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

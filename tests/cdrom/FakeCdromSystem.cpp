@@ -186,8 +186,9 @@ int FakeCdromSystem::readAudio(int descriptor, std::int64_t lba, int frames, std
     if (drive->onRead)
         drive->onRead();
     drive->reads.emplace_back(lba, frames);
-    if (frames < 1 || frames > cdromMaxFramesPerRead || out.size() < static_cast<std::size_t>(frames) * cd::bytesPerSector)
-        return EINVAL;
+    if (frames < 1 || frames > cdromMaxFramesPerRead ||
+        out.size() < static_cast<std::size_t>(frames) * cd::bytesPerSector)
+        return EINVAL; // as the kernel answers more than 75 frames
     if (drive->readError != 0)
         return drive->readError;
     if (!ready(*drive))
