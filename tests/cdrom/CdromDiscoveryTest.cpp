@@ -1,5 +1,6 @@
 #include "tests/cdrom/CdromFixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
