@@ -10,15 +10,15 @@ namespace {
 const char* const denied = "permission denied (add yourself to the cdrom group)";
 
 // A node of the simulated /dev: what open() answers, and whether it is a drive.
-struct NodeSpec {
+struct NodeSetup {
     int openError = 0;
     bool drive = true;
 };
 
 struct Machine {
-    explicit Machine(const std::map<std::string, NodeSpec>& spec, std::vector<std::string> names = {})
+    explicit Machine(const std::map<std::string, NodeSetup>& setup, std::vector<std::string> names = {})
     {
-        for (const auto& [path, node] : spec)
+        for (const auto& [path, node] : setup)
             system.nodes[path] = {node.openError, node.drive ? &drive : nullptr};
         system.extraDeviceNames = std::move(names);
     }
@@ -30,7 +30,7 @@ TEST(CdromDiscovery, TakesTheFirstUsableDrive)
 {
     struct Case {
         const char* name;
-        std::map<std::string, NodeSpec> nodes;
+        std::map<std::string, NodeSetup> nodes;
         std::vector<std::string> otherNames; // in /dev, not openable
         std::string found;                   // the path taken, or empty
         std::string error;
@@ -65,7 +65,7 @@ TEST(CdromDiscovery, OpensTheDriveTheUserNames)
 {
     struct Case {
         const char* name;
-        std::map<std::string, NodeSpec> nodes;
+        std::map<std::string, NodeSetup> nodes;
         std::string error;
     } const cases[] = {
         {"a drive", {{"/dev/sr1", {}}}, ""},
@@ -86,7 +86,7 @@ TEST(CdromDiscovery, OpensTheDriveTheUserNames)
 
 TEST(CdromDiscovery, ClosesTheDriveWithTheSource)
 {
-    Machine machine(std::map<std::string, NodeSpec>{{"/dev/sr0", {}}});
+    Machine machine(std::map<std::string, NodeSetup>{{"/dev/sr0", {}}});
     std::string error;
     auto drive = findCdromDrive(machine.system, error);
     ASSERT_TRUE(drive);
