@@ -60,11 +60,11 @@ private:
     struct TimerBinding {
         Timer* model = nullptr;
         QTimer* timer = nullptr;
-        unsigned restarts = 0;
     };
 
     QWidget* createWidget(Control& control);
-    void syncTimer(TimerBinding& binding);
+    // A QTimer that follows the model and hands each tick to the window.
+    void bindTimer(Timer& model);
 
     Form1& form_;
     std::vector<Control*> controls_;

@@ -123,6 +123,25 @@ TEST(RandomPlay, TheModeNeverEndsByItselfOnlyTheStopActionEndsIt)
     EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
 }
 
+// While the position query fails, every refresh tick shows an error box. No
+// tick of the mode timer falls due while one of those boxes is open, so it
+// keeps its phase and the picks go on at each track's end.
+TEST(RandomPlay, ErrorBoxesOfTheRefreshDoNotHoldUpThePicks)
+{
+    ModePlayer p{sameLengths(4, "0:03"), {0.5}};
+    p.toolkit.click(p.form.cmd_rand);
+    p.player.scripted.fail("status cdaudio position");
+    const auto boxesBefore = p.toolkit.messageBoxes().size();
+    p.toolkit.advance(Milliseconds(20000));
+
+    EXPECT_GE(p.toolkit.messageBoxes().size() - boxesBefore, 19u) << "one box a refresh tick";
+    const auto plays = ModePlayer::plays(p.sent);
+    ASSERT_GE(plays.size(), 4u);
+    // A 3 s track, then at most one mode-timer interval until the next pick.
+    for (std::size_t i = 1; i < plays.size(); ++i) EXPECT_LE(plays[i].at - plays[i - 1].at, Milliseconds(5100));
+    EXPECT_LE(p.now() - plays.back().at, Milliseconds(5100));
+}
+
 TEST(RandomPlay, PauseAfterASearchEndsTheModeAndLeavesTheOtherModeButtonsDisabled)
 {
     ModePlayer p{sameLengths(6, "0:40"), {0.4}};

@@ -115,7 +115,7 @@ TEST(Search, AQuickClickJumpsOneSecondAfterOnePass)
         // Every count the read-out shows.
         std::vector<std::string> captions;
         std::string last = p.readOut(forward).caption();
-        p.readOut(forward).setObserver([&] {
+        p.readOut(forward).setObserver([&](Change) {
             if (p.readOut(forward).caption() == last) return;
             last = p.readOut(forward).caption();
             captions.push_back(last);
