@@ -165,7 +165,7 @@ void HeadlessToolkit::doEventsFor(Milliseconds duration)
 {
     const Milliseconds target = clock_.now() + duration;
     doEvents();
-    runUntil(target);
+    if (duration.count() > 0) runUntil(target);
 }
 
 void HeadlessToolkit::advance(Milliseconds duration)

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -333,19 +334,43 @@ void QtWindow::bindTimer(Timer& model)
 {
     auto* timer = new QTimer(this);
     timer->setObjectName(fromLatin1(model.name()));
-    timer->setSingleShot(false);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(model.intervalMs());
-    connect(timer, &QTimer::timeout, this, [this, &model] { run([this, &model] { form_.deliverTick(model); }); });
-    model.setObserver([&model, timer](Change change) {
+    TimerBinding& binding = timers_.emplace_back(TimerBinding{&model, timer, {}});
+    connect(timer, &QTimer::timeout, this, [this, &binding] { tickFellDue(binding); });
+    model.setObserver([this, &binding](Change change) {
         switch (change) {
         case Change::TimerEnabled:
-        case Change::IntervalRestarted: timer->start(model.intervalMs()); break;
-        case Change::TimerDisabled: timer->stop(); break;
+        case Change::IntervalRestarted: startInterval(binding); break;
+        case Change::TimerDisabled: binding.timer->stop(); break;
         case Change::Shown: break;
         }
     });
-    timers_.push_back({&model, timer});
-    if (model.enabled()) timer->start();
+    if (model.enabled()) startInterval(binding);
+}
+
+void QtWindow::startInterval(TimerBinding& binding)
+{
+    const std::chrono::milliseconds interval(binding.model->intervalMs());
+    binding.due = std::chrono::steady_clock::now() + interval;
+    binding.timer->start(interval);
+}
+
+void QtWindow::tickFellDue(TimerBinding& binding)
+{
+    // Qt never fires a timer again while its own timeout runs; the tick may
+    // run long (a box, a wait that lets events through), and the ticks that
+    // fall due meanwhile must still reach the window, which drops them. So
+    // the timer is armed for the next tick before this one is handed over:
+    // one interval on, or one interval from now when time has run past that.
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds interval(binding.model->intervalMs());
+    binding.due += interval;
+    if (binding.due <= now) binding.due = now + interval;
+    binding.timer->start(std::chrono::ceil<std::chrono::milliseconds>(binding.due - now));
+    Timer& model = *binding.model;
+    run([this, &model] { form_.deliverTick(model); });
 }
 
 QWidget* QtWindow::widgetFor(const Control& control) const
