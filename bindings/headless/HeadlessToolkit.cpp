@@ -34,6 +34,8 @@ void HeadlessToolkit::messageBox(std::string_view title, std::string_view text)
 {
     boxes_.push_back({std::string(title), std::string(text)});
     if (onMessageBox) onMessageBox(boxes_.back());
+    // A box closed at once has nothing fall due while it is open.
+    if (boxOpenTime_.count() <= 0) return;
     const Milliseconds closes = clock_.now() + boxOpenTime_;
     while (runNextDue(closes, 0)) {
     }
