@@ -1,8 +1,9 @@
 // One toolkit contract, the same tests on every binding: letting events
 // through, ticks that fall due, modal boxes that hold ticks back, and timers
-// that follow their models. On Qt, time is real: intervals are short, and the
-// bounds only guard against a hang; every other check holds however slowly
-// the machine runs.
+// that follow their models. On Qt, time is real: intervals are short, the
+// bounds only guard against a hang, and the checks rest on the order in which
+// things fall due, not on how fast the machine is. The one assumption: a box
+// held open for 100 ms is closed before a 500 ms timer falls due.
 #include "HeadlessAdapter.h"
 #ifdef SPINDL_QT_BINDING
 #include "QtAdapter.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,8 +170,8 @@ TYPED_TEST(ToolkitContract, ABoxDropsTheTicksDueWhileItIsOpenAndRestartsOnlyThei
         boxOpenNow = false;
         form.Timer3.setEnabled(true);
     });
-    this->watch(form.Timer2, 300, slow, [&] { order.push_back("slow"); });
-    this->watch(form.Timer3, 280, reference, [&] { order.push_back("reference"); });
+    this->watch(form.Timer2, 500, slow, [&] { order.push_back("slow"); });
+    this->watch(form.Timer3, 450, reference, [&] { order.push_back("reference"); });
     form.Timer2.setEnabled(true);
     form.Timer1.setEnabled(true);
 
@@ -176,8 +179,8 @@ TYPED_TEST(ToolkitContract, ABoxDropsTheTicksDueWhileItIsOpenAndRestartsOnlyThei
     EXPECT_EQ(ticksInBox, 0);
     EXPECT_EQ(fast.deepest, 1);
     EXPECT_GE(fast.at[1] - fast.at[0], boxOpen);
-    // 1 ms for the clock's rounding and a coarse timer's slack.
-    EXPECT_GE(fast.at[1] - this->binding.lastBoxClosedAt(), Milliseconds(fastInterval - 2))
+    // 1 ms for the clock's rounding.
+    EXPECT_GE(fast.at[1] - this->binding.lastBoxClosedAt(), Milliseconds(fastInterval - 1))
         << "the fast timer starts its interval again once the box has closed";
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "slow") << "the slow timer kept its phase";
