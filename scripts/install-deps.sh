@@ -5,7 +5,7 @@
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core)
+packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev)
 case "$purpose" in
   run) ;;
   test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream) ;;

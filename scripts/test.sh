@@ -2,8 +2,7 @@
 # Installs what is missing, builds SPINDL and runs every test: a bounded run
 # of the drive's command fuzzer, then every test in a plain build and in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests
-# without the Qt window in a build with ThreadSanitizer (the disc reader runs
-# on a thread of its own).
+# without the window under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,23 +12,24 @@ jobs=$(nproc)
 bash scripts/check-layers.sh
 
 # The fuzzer's own output goes to a log; it is shown when the fuzzer fails.
-echo "== fuzzing the drive's command parser for ${FUZZ_SECONDS:-20} s =="
+echo "== fuzzing the drive's command parser and the CUE sheet parser for ${FUZZ_SECONDS:-20} s each =="
 if ! FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz > build-tests-fuzz.log 2>&1; then
   cat build-tests-fuzz.log
   exit 1
 fi
 grep -E "^Done [0-9]+ runs" build-tests-fuzz.log || true
 
+# The threaded code also runs under ThreadSanitizer, in a build without the
+# Qt window (its tests run in the other two).
 for flavour in plain asan tsan; do
   dir=build-tests-$flavour
-  options=()
   case "$flavour" in
+    plain) options=(-DSPINDL_SANITIZE=OFF) ;;
     asan) options=(-DSPINDL_SANITIZE=ON) ;;
     tsan) options=(-DSPINDL_TSAN=ON -DSPINDL_QT=OFF) ;;
   esac
   echo "== $flavour build =="
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINDL_SANITIZE=OFF -DSPINDL_TSAN=OFF -DSPINDL_QT=ON \
-    "${options[@]}" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 done

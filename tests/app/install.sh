@@ -18,6 +18,12 @@ expected=(
     share/man/man1/spindl.1
     share/icons/hicolor/scalable/apps/org.example.spindl.svg
 )
+# The optional modules, beside the binary's run path.
+for module in sndfile; do
+    found=$(find "$prefix" -path "*/spindl/libspindl-$module.so" | head -n1)
+    [ -n "$found" ] || fail "missing the $module module under lib*/spindl"
+    expected+=("${found#"$prefix"/}")
+done
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/org.example.spindl.png")
 done

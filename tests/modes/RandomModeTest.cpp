@@ -113,6 +113,26 @@ TEST(RandomPlay, TheModeNeverEndsByItselfOnlyTheStopActionEndsIt)
     EXPECT_TRUE(playsOf(p.log()).empty());
 }
 
+// While the position query fails, every refresh tick shows an error box. No
+// tick of the mode timer falls due while one of those boxes is open, so it
+// keeps its phase and the picks go on at each track's end.
+TEST(RandomPlay, ErrorBoxesOfTheRefreshDoNotHoldUpThePicks)
+{
+    TestPlayer p{sameLengths(4, "0:03"), {0.5}};
+    p.toolkit.click(p.form.cmd_rand);
+    p.scripted.fail("status cdaudio position");
+    const std::size_t boxesBefore = errorBoxes(p.toolkit);
+    p.toolkit.advance(Milliseconds(20000));
+
+    EXPECT_GE(errorBoxes(p.toolkit) - boxesBefore, 19u) << "one box a refresh tick";
+    const CallLog plays = playsOf(p.log());
+    ASSERT_GE(plays.size(), 4u);
+    // Each pick within one mode-timer interval of the end of the track before.
+    const Milliseconds lastEnds = expectBackToBack(plays, std::vector<Milliseconds>(plays.size(), Milliseconds(3000)),
+                                                   plays.front().at, Milliseconds(2100));
+    EXPECT_LE(p.now(), lastEnds + Milliseconds(2100));
+}
+
 TEST(RandomPlay, PauseAfterASearchEndsTheModeAndLeavesTheOtherModeButtonsDisabled)
 {
     TestPlayer p{sameLengths(6, "0:40"), {0.4}, Refresh::stopped};

@@ -90,7 +90,7 @@ TEST(Search, AQuickClickJumpsOneSecondAfterOnePass)
         Label& label = readOut(p.form, forward);
         std::vector<std::string> captions;
         std::string last = label.caption();
-        label.setObserver([&] {
+        label.setObserver([&](Change) {
             if (label.caption() == last) return;
             last = label.caption();
             captions.push_back(last);

@@ -414,19 +414,19 @@ const HeadlessPlayer& ScenarioRunner::player() const
 
 std::string describe(const Control& control)
 {
-    std::string line = control.name();
-    if (auto* button = dynamic_cast<const CommandButton*>(&control)) {
-        line += " caption=" + quoted(button->caption()) + " visible=" + flag(button->visible()) +
-                " enabled=" + flag(button->enabled());
-    } else if (auto* label = dynamic_cast<const Label*>(&control)) {
-        line += " caption=" + quoted(label->caption()) + " visible=" + flag(label->visible()) +
-                " color=" + hexColor(label->foreColor());
-    } else if (auto* timer = dynamic_cast<const Timer*>(&control)) {
-        line += std::string(" enabled=") + flag(timer->enabled());
-    } else {
-        line += std::string(" visible=") + flag(control.visible());
-    }
-    return line;
+    return control.name() +
+           visit(control, Overloaded{
+                              [](const CommandButton& button) {
+                                  return " caption=" + quoted(button.caption()) + " visible=" + flag(button.visible()) +
+                                         " enabled=" + flag(button.enabled());
+                              },
+                              [](const Label& label) {
+                                  return " caption=" + quoted(label.caption()) + " visible=" + flag(label.visible()) +
+                                         " color=" + hexColor(label.foreColor());
+                              },
+                              [](const Timer& timer) { return std::string(" enabled=") + flag(timer.enabled()); },
+                              [](const Control& other) { return std::string(" visible=") + flag(other.visible()); },
+                          });
 }
 
 std::string quoted(std::string_view text)
