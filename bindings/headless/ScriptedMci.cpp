@@ -1,6 +1,6 @@
 #include "bindings/headless/ScriptedMci.h"
 
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "platform/cdaudio/ErrorCodes.h"
 
 #include <algorithm>
 #include <string_view>
