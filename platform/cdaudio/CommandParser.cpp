@@ -24,8 +24,7 @@ struct Attempt {
 Attempt attempt(const Item& item, Words words)
 {
     Attempt result;
-    Words keywords(item.keywords);
-    for (auto keyword = keywords.next(); !keyword.empty(); keyword = keywords.next()) {
+    for (const auto keyword : item.keywords()) {
         const auto word = words.next();
         if (word.empty()) {
             result.outcome = Attempt::ranOut;
@@ -98,7 +97,11 @@ MatchResult matchItems(Words words, std::span<const Item> items, Takes takes)
         const Item* best = nullptr;
         Attempt bestAttempt;
         std::size_t longestIncomplete = 0;
+        // Most items differ in their first keyword: read the word once.
+        Words probe = words;
+        const auto first = probe.next();
         for (const Item& item : items) {
+            if (!sameWord(first, item.words[0])) continue;
             Attempt a = attempt(item, words);
             if (a.outcome == Attempt::complete) {
                 if (!best || a.keywordsMatched > bestAttempt.keywordsMatched) {

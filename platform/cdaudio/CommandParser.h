@@ -54,12 +54,26 @@ enum class What {
     from, to,
 };
 
-// One thing a verb takes: one or more keywords, maybe followed by one argument.
+// One thing a verb takes: one to four keywords, maybe followed by one argument.
 struct Item {
-    std::string_view keywords; // blank-separated, for example "number of tracks"
+    // `keywords` blank-separated, for example "number of tracks".
+    constexpr Item(std::string_view keywords, ArgKind arg, What what, Needs needs)
+        : arg(arg), what(what), needs(needs)
+    {
+        while (!keywords.empty() && count < words.size()) {
+            const auto blank = keywords.find(' ');
+            words[count++] = keywords.substr(0, blank);
+            keywords = blank == keywords.npos ? std::string_view() : keywords.substr(blank + 1);
+        }
+    }
+
+    std::array<std::string_view, 4> words{};
+    std::size_t count = 0;
     ArgKind arg;
     What what;
     Needs needs;
+
+    std::span<const std::string_view> keywords() const { return std::span(words).first(count); }
 };
 
 // How many items a verb takes.
