@@ -366,6 +366,44 @@ TEST_P(DriveCommands, BadInputFailsAndChangesNothing)
     }
 }
 
+TEST_P(DriveCommands, ThePacingHintTellsHowLongTheModeStaysAsItIs)
+{
+    const auto never = Milliseconds::max();
+    struct Case {
+        std::vector<const char*> setup; // after "open cdaudio" (but for the first)
+        Milliseconds advance;
+        Milliseconds virtualDrive, audibleDrive;
+    };
+    // The audible drive leaves 1 % for a sound card's clock and cannot tell
+    // when its source's door settles.
+    const std::vector<Case> cases = {
+        {{"close cdaudio"}, 0ms, never, never},
+        {{}, 0ms, never, never},
+        {{"play cdaudio from 00:10:00 to 00:12:00"}, 0ms, 2000ms, 1980ms},
+        {{"play cdaudio from 00:10:00 to 00:12:00"}, 500ms, 1500ms, 1485ms},
+        {{"play cdaudio from 00:10:00 to 00:12:00", "pause cdaudio"}, 0ms, never, never},
+        {{"play cdaudio from 00:10:00 to 00:12:00"}, 2000ms, never, never},
+        {{"play cdaudio from 00:10:00 to 00:10:01"}, 0ms, 14ms, 13ms},
+        {{"set cdaudio door open"}, 400ms, 600ms, 0ms},
+        {{"set cdaudio door open"}, 1000ms, never, never},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup.empty() ? "stopped" : c.setup.back());
+        DriveRig rig(GetParam());
+        rig.run({"open cdaudio"});
+        for (const char* command : c.setup) EXPECT_EQ(rig.send(command).result, 0u) << command;
+        rig.advance(c.advance);
+        const auto hint = rig.drive.modeSteadyFor();
+        EXPECT_EQ(hint, GetParam() == Backend::virtualDrive ? c.virtualDrive : c.audibleDrive);
+        if (hint > 0ms && hint != never) {
+            // Never more than the truth.
+            const auto mode = rig.drive.mode();
+            rig.advance(hint - 1ms);
+            EXPECT_EQ(rig.drive.mode(), mode);
+        }
+    }
+}
+
 TEST_P(DriveCommands, OnlyTheModeAnswersWhileTheDoorMoves)
 {
     DriveRig rig(GetParam());
