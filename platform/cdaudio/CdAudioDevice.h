@@ -46,6 +46,7 @@ public:
     bool deviceOpen() const;        // between "open cdaudio" and "close cdaudio"
     std::string timeFormat() const; // as "status cdaudio time format" would answer
 
+protected:
     DriveMechanism& mechanism() { return *mechanism_; }
 
 private:

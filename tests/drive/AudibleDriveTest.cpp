@@ -256,6 +256,34 @@ TEST_F(AudibleDrive, ADiscChangedWhileStoppedIsNoticedAndStandsAtItsStart)
     EXPECT_EQ(rig.reply("status cdaudio length"), "00:00:20");
 }
 
+TEST_F(AudibleDrive, ATableOfContentsThatBreaksTheContractReadsAsAnEmptyTray)
+{
+    const auto withGap = [] {
+        auto toc = test::tocOfLengths({750, 750});
+        toc.tracks[1].start += 1;
+        return toc;
+    };
+    const auto notAtZero = [] {
+        auto toc = test::tocOfLengths({750});
+        toc.tracks[0].start = 150;
+        return toc;
+    };
+    const DiscToc broken[] = {DiscToc{}, withGap(), notAtZero(), test::tocOfLengths({750, 0}),
+                              test::tocOfLengths({750, std::int64_t{1} << 41})};
+    for (const DiscToc& toc : broken) {
+        Listening test;
+        test.rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(toc));
+        EXPECT_EQ(test.mode(), "open");
+        EXPECT_EQ(test.rig.send("status cdaudio number of tracks").result, mci_error::noMedia);
+    }
+
+    DiscToc many;
+    for (int track = 0; track < 120; ++track) many.tracks.push_back({track * 75, 75, true});
+    rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(many));
+    EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "99");
+    EXPECT_EQ(rig.reply("status cdaudio length"), "00:01:39");
+}
+
 TEST_F(AudibleDrive, ARefusedDoorFailsAndThePlayGoesOnUnchanged)
 {
     std::vector<std::string> reported;
