@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int64_t scratchFrames = 4096;
 constexpr auto threadPeriod = std::chrono::milliseconds(20);
+constexpr std::int64_t maxElapsed = std::int64_t{1} << 40;
 
 } // namespace
 
@@ -55,7 +56,8 @@ bool SilentSink::start(FrameSupplier& supplier)
 void SilentSink::playUpToNow()
 {
     if (!supplier_ || paused_) return;
-    const std::int64_t elapsed = std::max<std::int64_t>(0, (clock_.now() - resumedAt_).count());
+    // Held to 2^40 ms (35 years), so that no clock reading overflows the count.
+    const std::int64_t elapsed = std::clamp<std::int64_t>((clock_.now() - resumedAt_).count(), 0, maxElapsed);
     const std::int64_t due = timelineAtResume_ + elapsed * cd::sampleRate / 1000;
     while (timeline_ < due) {
         const std::int64_t wanted = std::min(due - timeline_, scratchFrames);

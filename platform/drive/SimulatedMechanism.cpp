@@ -100,21 +100,23 @@ void SimulatedMechanism::seek(std::int64_t frame)
 
 bool SimulatedMechanism::openDoor()
 {
-    transport_ = TransportState::stopped;
-    frame_ = 0;
-    door_ = Door::opening;
-    doorSettlesAt_ = clock_.now() + delays_.open;
+    moveDoor(Door::opening, delays_.open);
     return true;
 }
 
 bool SimulatedMechanism::closeDoor()
 {
     slot_ = (slot_ + 1) % slots_.size();
+    moveDoor(Door::closing, delays_.close);
+    return true;
+}
+
+void SimulatedMechanism::moveDoor(Door moving, Milliseconds delay)
+{
     transport_ = TransportState::stopped;
     frame_ = 0;
-    door_ = Door::closing;
-    doorSettlesAt_ = clock_.now() + delays_.close;
-    return true;
+    door_ = moving;
+    doorSettlesAt_ = clock_.now() + delay;
 }
 
 Milliseconds SimulatedMechanism::steadyFor()

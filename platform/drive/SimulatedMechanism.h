@@ -47,6 +47,8 @@ private:
     std::int64_t positionAt(Milliseconds now) const;
     // Brings the door and the play up to `now`.
     void settle(Milliseconds now);
+    // Stops the play and sets the door moving; it settles after `delay`.
+    void moveDoor(Door moving, Milliseconds delay);
     // When a play that runs on from now reaches its end point.
     Milliseconds playEndsAt() const;
 

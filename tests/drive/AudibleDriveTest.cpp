@@ -5,6 +5,7 @@
 // must agree with it.
 
 #include "DriveTestSupport.h"
+#include "tests/support/PatternCapture.h"
 
 namespace spindl {
 namespace {
@@ -14,6 +15,8 @@ using namespace std::chrono_literals;
 using test::patternLeft;
 using test::patternRight;
 using test::patternSample;
+using test::Stretch;
+using test::stretchesOf;
 
 constexpr std::int64_t perFrame = cd::samplesPerSector;
 constexpr std::int64_t perSecond = cd::sampleRate;
@@ -24,16 +27,6 @@ constexpr std::int64_t track3 = (252 + 185) * 75;
 constexpr std::int64_t track5 = (252 + 185 + 341 + 238) * 75;
 constexpr std::int64_t leadOut = 3070 * 75;
 
-// A stretch of the disc as heard: the samples [first, first + count).
-struct Stretch {
-    std::int64_t first;
-    std::int64_t count;
-    friend bool operator==(const Stretch&, const Stretch&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Stretch& s)
-    {
-        return out << "[" << s.first << " +" << s.count << "]";
-    }
-};
 
 // An audible drive with the twelve-track disc and the one-track disc, open,
 // in tmsf, keeping what it hears.
@@ -51,21 +44,7 @@ struct Listening {
         return rig.audible->sink ? rig.audible->sink->captured() : std::vector<std::int16_t>{};
     }
 
-    // The capture as runs of consecutive disc samples.
-    std::vector<Stretch> heard()
-    {
-        const auto samples = captured();
-        std::vector<Stretch> runs;
-        for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
-            const std::int64_t s = patternSample(samples[i], samples[i + 1]);
-            if (!runs.empty() && runs.back().first + runs.back().count == s) {
-                ++runs.back().count;
-            } else {
-                runs.push_back({s, 1});
-            }
-        }
-        return runs;
-    }
+    std::vector<Stretch> heard() { return stretchesOf(captured()); }
 
     // The drive reports the frame of the next sample to be heard, within one
     // frame of what the capture says.

@@ -11,6 +11,7 @@
 #include "platform/drive/SampleRing.h"
 #include "platform/drive/StreamingMechanism.h"
 #include "tests/support/DiscChangerFake.h"
+#include "tests/support/PatternCapture.h"
 #include "tests/support/PatternDiscImage.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ namespace spindl {
 namespace {
 
 using namespace std::chrono_literals;
-using test::patternSample;
+using test::Stretch;
+using test::stretchesOf;
 
 constexpr std::int64_t perFrame = cd::samplesPerSector;
 constexpr auto hangBound = 60s;
@@ -42,30 +44,6 @@ private:
     std::atomic<std::int64_t> now_{0};
 };
 
-// A stretch of the disc as heard: the samples [first, first + count).
-struct Stretch {
-    std::int64_t first;
-    std::int64_t count;
-    friend bool operator==(const Stretch&, const Stretch&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Stretch& s)
-    {
-        return out << "[" << s.first << " +" << s.count << "]";
-    }
-};
-
-std::vector<Stretch> runsOf(const std::vector<std::int16_t>& samples)
-{
-    std::vector<Stretch> runs;
-    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
-        const std::int64_t s = patternSample(samples[i], samples[i + 1]);
-        if (!runs.empty() && runs.back().first + runs.back().count == s) {
-            ++runs.back().count;
-        } else {
-            runs.push_back({s, 1});
-        }
-    }
-    return runs;
-}
 
 // A sink with a thread of its own that pulls as fast as frames come, hears
 // each at once and keeps them all.
@@ -144,7 +122,7 @@ private:
 auto endsWith(Stretch stretch)
 {
     return [stretch](const std::vector<std::int16_t>& samples) {
-        const auto runs = runsOf(samples);
+        const auto runs = stretchesOf(samples);
         return !runs.empty() && runs.back() == stretch;
     };
 }
@@ -180,7 +158,7 @@ TEST(ThreadedRing, AReaderThreadFeedsASinkThreadAndARestartDropsTheOldStretch)
     ring.clear();
     ring.start(b, b + 40 * perFrame, toc);
     ASSERT_TRUE(sink.waitFor(endsWith({b, 40 * perFrame})));
-    const auto runs = runsOf(sink.captured());
+    const auto runs = stretchesOf(sink.captured());
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].first, a);
     EXPECT_GE(runs[0].count, 10 * perFrame);
@@ -238,7 +216,7 @@ TEST(ThreadedDrive, PlaysAStretchToItsEndAndASeekWhilePlayingIsHeardWhole)
     ASSERT_EQ(d.send("play cdaudio from 5 to 05:00:01:00"), 0u);
     ASSERT_TRUE(d.sink->waitFor(endsWith({track5 * perFrame, 75 * perFrame})));
     EXPECT_EQ(d.reply("status cdaudio position"), "05:00:01:00");
-    const auto runs = runsOf(d.sink->captured());
+    const auto runs = stretchesOf(d.sink->captured());
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].first, track3 * perFrame);
 }
@@ -288,7 +266,7 @@ TEST(SilentSinkThread, KeepsTheClocksTimeWithNobodyAsking)
     sink.setPaused(true);
     clock.sleepFor(1s);
     EXPECT_EQ(sink.heardIndex(), cd::sampleRate);
-    EXPECT_EQ(runsOf(sink.captured()), (std::vector<Stretch>{{0, cd::sampleRate}}));
+    EXPECT_EQ(stretchesOf(sink.captured()), (std::vector<Stretch>{{0, cd::sampleRate}}));
 }
 
 } // namespace
