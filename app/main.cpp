@@ -82,7 +82,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(spindl::qt::discIcon());
 
     spindl::SteadyClock clock;
-    spindl::VirtualDrive drive(clock);
+    // No latency on the steady clock: every call returns as soon as it is done.
+    spindl::VirtualDrive drive(clock, spindl::builtInDiscs(), {.latency = spindl::Milliseconds(0)});
     spindl::ClockSeededRandom random;
     spindl::qt::QtToolkit toolkit;
     spindl::Form1 form({drive, toolkit, random, clock});

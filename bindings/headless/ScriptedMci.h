@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spindl {
@@ -36,6 +37,9 @@ public:
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
+    // Zero while a rule answers or fails "status cdaudio mode" (nobody can
+    // tell how long a script keeps it so); else the inner service's.
+    Milliseconds modeSteadyFor() override;
 
 private:
     struct FailRule {
@@ -47,6 +51,8 @@ private:
         std::string reply;
     };
 
+    std::vector<FailRule>::iterator failRuleFor(std::string_view command);
+    std::vector<ReplyRule>::iterator replyRuleFor(std::string_view command);
     // The answer by rule: `result`, after the latency has passed.
     std::uint32_t answered(std::uint32_t result);
 
