@@ -29,6 +29,8 @@ namespace spindl::qt {
 // hidden widgets take no input. Each timer model has a QTimer whose ticks go
 // to Form1::deliverTick, which decides whether they run.
 class QtWindow final : public QWidget {
+    Q_OBJECT
+
 public:
     // Takes up every control of `form`: `form` must outlive the window.
     explicit QtWindow(Form1& form);
@@ -53,8 +55,23 @@ public:
     // Runs an event callback of a model (no-op when empty), counted as busy.
     void run(const std::function<void()>& callback);
 
+    // Input from outside the window (the desktop's media controls): queues
+    // a click of `button` from the keyboard, an input event of the window
+    // delivered in order with the others and run when the window would run
+    // a click, nested in a handler that lets events through. At delivery it
+    // runs the button's click handler alone, as a keyboard click does; when
+    // the button is disabled or hidden, or a modal box holds the window's
+    // input, it clicks `otherwise` instead if that one can take the click,
+    // else nothing.
+    void queueKeyboardClick(CommandButton& button, CommandButton* otherwise = nullptr);
+
+signals:
+    // After the widget of `button` has taken up its model's values.
+    void buttonSynced(const CommandButton& button);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     struct TimerBinding {
@@ -64,6 +81,7 @@ private:
     };
 
     QWidget* createWidget(Control& control);
+    bool takesClick(const CommandButton& button) const;
     void syncTimer(TimerBinding& binding);
 
     Form1& form_;
