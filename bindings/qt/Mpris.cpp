@@ -16,7 +16,10 @@ Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched)
     new MprisRoot(this, window);
     watched_.onChange = [this](const PlaybackWatcher::Playback&) { gatherChange(); };
     connect(&window_, &QtWindow::buttonSynced, this, [this] { gatherChange(); });
-    window_.installEventFilter(this);
+    if (window_.isVisible())
+        QMetaObject::invokeMethod(this, &Mpris::registerOnBus, Qt::QueuedConnection);
+    else
+        window_.installEventFilter(this);
 }
 
 Mpris::~Mpris()
@@ -31,9 +34,9 @@ Mpris::~Mpris()
 
 bool Mpris::eventFilter(QObject* watchedObject, QEvent* event)
 {
-    if (watchedObject == &window_ && event->type() == QEvent::Paint && registration_ == Registration::waiting) {
+    if (watchedObject == &window_ && event->type() == QEvent::Paint) {
         window_.removeEventFilter(this);
-        // Once this paint is done and on screen.
+        // From the event loop, after this paint.
         QMetaObject::invokeMethod(this, &Mpris::registerOnBus, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watchedObject, event);

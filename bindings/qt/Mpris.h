@@ -18,9 +18,9 @@ class QtWindow;
 // object "/org/mpris/MediaPlayer2" (MprisAdaptors.h has the interfaces).
 //
 // It connects to the bus from the event loop once the window has been
-// painted for the first time, so the window shows as fast without it. With
-// no session bus, or the name already taken, it stays off the bus and says
-// nothing; the player runs as before.
+// painted for the first time (or has been shown already), so the window
+// shows as fast as without it. With no session bus, or the name already
+// taken, it stays off the bus and says nothing; the player runs as before.
 //
 // On the bus, a change of PlaybackStatus, Metadata, CanGoNext,
 // CanGoPrevious, CanPlay or CanPause is announced with one PropertiesChanged
