@@ -41,19 +41,22 @@ std::uint32_t PlaybackWatcher::mciSendString(const char* command, char* reply, s
                                              std::uint16_t callback)
 {
     const std::uint32_t result = inner_.mciSendString(command, reply, replyLength, callback);
+    const bool afterPosition = afterPosition_;
+    afterPosition_ = command != nullptr && std::string_view(command) == "status cdaudio position";
     if (result != 0 || command == nullptr || reply == nullptr || replyLength == 0) return result;
     // The reply ends at its NUL, or at the end of the area.
     const char* end = std::find(reply, reply + replyLength, '\0');
     const Playback before = playback_;
-    learn(command, std::string_view(reply, static_cast<std::size_t>(end - reply)));
+    learn(command, std::string_view(reply, static_cast<std::size_t>(end - reply)), afterPosition);
     if (playback_ != before && onChange) onChange(playback_);
     return result;
 }
 
-void PlaybackWatcher::learn(std::string_view command, std::string_view reply)
+void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bool afterPosition)
 {
     constexpr std::string_view lengthOfTrack = "status cdaudio length track ";
     if (command == "status cdaudio mode") {
+        if (!afterPosition) return;
         playback_.mode = contains(reply, "playing") ? Mode::playing
                          : contains(reply, "paused") ? Mode::paused
                                                      : Mode::stopped;

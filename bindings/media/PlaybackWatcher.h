@@ -14,8 +14,11 @@ namespace spindl {
 // nothing of its own, so the drive sees exactly the player's commands.
 //
 // Read from successful replies only (a failed query tells nothing):
-// - "status cdaudio mode": a reply containing "playing" is playing, one
-//   containing "paused" is paused, any other is stopped.
+// - "status cdaudio mode" as the status refresh reads it, that is right after
+//   its position query: a reply containing "playing" is playing, one
+//   containing "paused" is paused, any other is stopped. The handlers' own
+//   mode queries are passed over, so a stop on the way to the next track
+//   does not show as stopped for a second.
 // - "status cdaudio current track": the track number at the reply's start.
 //   A new track forgets the length until that track's length is read.
 // - "status cdaudio length track N", N the current track: the length
@@ -51,11 +54,12 @@ public:
     std::function<void(const Playback&)> onChange;
 
 private:
-    void learn(std::string_view command, std::string_view reply);
+    void learn(std::string_view command, std::string_view reply, bool afterPosition);
 
     MciService& inner_;
     Playback playback_;
     std::int64_t position_ = 0;
+    bool afterPosition_ = false; // the call before was a position query
 };
 
 } // namespace spindl

@@ -31,7 +31,23 @@ struct Answer {
     std::string command;
     std::string reply;
     std::uint32_t result = 0;
+    // For a mode query: sent as the status refresh sends it, right after its
+    // position query (which the case does not list).
+    bool byRefresh = true;
 };
+
+// The calls as they reach the watcher: the refresh's position query before
+// each of its mode queries.
+std::vector<Answer> asSent(const std::vector<Answer>& calls)
+{
+    std::vector<Answer> sent;
+    for (const Answer& call : calls) {
+        if (call.command == "status cdaudio mode" && call.byRefresh)
+            sent.push_back({"status cdaudio position", "01:00:00:00"});
+        sent.push_back(call);
+    }
+    return sent;
+}
 
 // A device that answers each call with the next answer in turn and notes
 // the command texts it received.
@@ -77,7 +93,8 @@ class PlaybackWatcherReads : public ::testing::TestWithParam<Case> {};
 TEST_P(PlaybackWatcherReads, TheRepliesOfTheStatusQueries)
 {
     const Case& c = GetParam();
-    AnsweringMci device(c.calls);
+    const std::vector<Answer> calls = asSent(c.calls);
+    AnsweringMci device(calls);
     PlaybackWatcher watcher(device);
     std::vector<Playback> told;
     watcher.onChange = [&](const Playback& playback) {
@@ -85,7 +102,7 @@ TEST_P(PlaybackWatcherReads, TheRepliesOfTheStatusQueries)
         told.push_back(playback);
     };
 
-    for (const Answer& call : c.calls) {
+    for (const Answer& call : calls) {
         std::array<char, 1024> reply;
         reply.fill('#');
         const std::uint32_t result =
@@ -95,7 +112,7 @@ TEST_P(PlaybackWatcherReads, TheRepliesOfTheStatusQueries)
     }
 
     std::vector<std::string> commands;
-    for (const Answer& call : c.calls) commands.push_back(call.command);
+    for (const Answer& call : calls) commands.push_back(call.command);
     EXPECT_EQ(device.received, commands) << "every call passed on, nothing added";
     EXPECT_EQ(watcher.playback(), c.expected);
     EXPECT_EQ(static_cast<int>(told.size()), c.changesTold);
@@ -105,6 +122,11 @@ TEST_P(PlaybackWatcherReads, TheRepliesOfTheStatusQueries)
 const Answer mode(const char* reply, std::uint32_t result = 0)
 {
     return {"status cdaudio mode", reply, result};
+}
+// A mode query of a handler, not of the status refresh.
+const Answer handlersMode(const char* reply)
+{
+    return {"status cdaudio mode", reply, 0, false};
 }
 const Answer current(const char* reply, std::uint32_t result = 0)
 {
@@ -128,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TheSameModeAgainTellsNothing", {mode("playing"), mode("playing"), mode("stopped"), mode("stopped")},
              {Mode::stopped, 0, 0}, 2},
         Case{"AFailedQueryTellsNothing", {mode("playing"), mode("", 263)}, {Mode::playing, 0, 0}, 1},
+        // A move to the next track stops the drive and asks for the mode on
+        // the way; the refresh then reads it playing again.
+        Case{"AHandlersOwnModeQueryIsPassedOver",
+             {mode("playing"), handlersMode("stopped"), {"stop cdaudio", ""}, handlersMode("stopped"), mode("playing")},
+             {Mode::playing, 0, 0},
+             1},
         // The length of 04:12:34 is 252 s and 34 frames of 75.
         Case{"TrackAndItsLength", {current("3"), length(3, "04:12:34")}, {Mode::stopped, 3, 252 * second + 453'333}, 2},
         Case{"TheSameTrackAndLengthAgainTellNothing",
@@ -172,16 +200,19 @@ TEST(PlaybackWatcher, ReadsThePositionWithinTheTrackWithoutTellingIt)
 // is passed on and read no further than the area.
 TEST(PlaybackWatcher, ReadsNothingPastTheReplyArea)
 {
-    AnsweringMci device({mode("playing"), mode("playing")});
+    AnsweringMci device(asSent({mode("playing"), mode("playing")}));
     PlaybackWatcher watcher(device);
+    std::array<char, 64> position{};
+    watcher.mciSendString("status cdaudio position", position.data(), position.size(), 0);
     EXPECT_EQ(watcher.mciSendString("status cdaudio mode", nullptr, 0, 0), 0u);
     EXPECT_EQ(watcher.playback().mode, Mode::stopped);
 
     // A one-character area holds the NUL alone.
+    watcher.mciSendString("status cdaudio position", position.data(), position.size(), 0);
     char tiny[1] = {'#'};
     watcher.mciSendString("status cdaudio mode", tiny, 1, 0);
     EXPECT_EQ(watcher.playback().mode, Mode::stopped);
-    EXPECT_EQ(device.received.size(), 2u);
+    EXPECT_EQ(device.received.size(), 4u);
 }
 
 } // namespace
