@@ -287,8 +287,8 @@ struct BoundCase {
     std::string a;
     std::string b;
     std::function<void(ScriptedMci&)> script;
-    Milliseconds wait;               // how long the first pass waits for the drive
-    std::size_t lengthQueries;       // of the tracks the stretch spans
+    Milliseconds wait;          // how long the first pass waits for the drive
+    std::size_t lengthQueries;  // of the tracks the stretch spans
 };
 
 // The wait for the end of a pass lasts at most the stretch's length plus
@@ -320,9 +320,11 @@ TEST(RepeatBound, ThePassWaitIsBoundByTheStretchAcrossTracks)
         p.toolkit.click(p.form.cmd_rep);
 
         const CallLog& log = p.log();
-        const auto first = std::find_if(log.begin(), log.end(), [&](const LoggedCall& call) { return call.command == pass; });
-        const auto end = std::find_if(log.begin(), log.end(),
-                                      [&](const LoggedCall& call) { return call.command == "play cdaudio from " + c.a; });
+        const auto sent = [&](const std::string& command) {
+            return std::find_if(log.begin(), log.end(), [&](const LoggedCall& call) { return call.command == command; });
+        };
+        const auto first = sent(pass);
+        const auto end = sent("play cdaudio from " + c.a);
         ASSERT_NE(first, log.end());
         ASSERT_NE(end, log.end());
         EXPECT_GE(end->at - first->at, c.wait);

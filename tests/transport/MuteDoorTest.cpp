@@ -190,9 +190,9 @@ TEST(Door, AKeyboardClickRunsTheClickHandlerAlone)
 
 struct OpenDoorCase {
     const char* name;
-    bool keyboard;                      // the door opened by a keyboard click: the six buttons stay on
-    std::vector<std::string> clicks;    // then clicked in turn
-    std::size_t boxes;                  // error reports of all the clicks
+    bool keyboard;                    // the door opened by a keyboard click: the six buttons stay on
+    std::vector<std::string> clicks;  // then clicked in turn
+    std::size_t boxes;                // error reports of all the clicks
 };
 
 // With the door open the window never locks the user in: a click that runs

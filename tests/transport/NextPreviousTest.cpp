@@ -251,6 +251,7 @@ enum class ListMode { program, shuffle };
 enum class MoveFrom { playingEntry1, playingEntry2, stoppedBeforeTheFirstEntry };
 
 struct ListMoveCase {
+    const char* name;
     ListMode mode;
     bool next;
     MoveFrom from;
@@ -267,21 +268,21 @@ TEST(NextPrevious, MovesInAPlayingListKeepItsOrder)
     const std::vector<std::string_view> fourTracks = sameLengths(4, "0:10");
     const Milliseconds trackTime = trackLength("0:10");
     const std::vector<ListMoveCase> cases{
-        {ListMode::program, true, MoveFrom::playingEntry1, 2},
-        {ListMode::program, false, MoveFrom::playingEntry2, 1},
-        {ListMode::program, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
-        {ListMode::program, false, MoveFrom::stoppedBeforeTheFirstEntry, 1},
-        {ListMode::shuffle, true, MoveFrom::playingEntry1, 2},
-        {ListMode::shuffle, false, MoveFrom::playingEntry2, 1},
-        {ListMode::shuffle, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
-        {ListMode::shuffle, false, MoveFrom::stoppedBeforeTheFirstEntry, 1},
+        {"program, next during entry 1", ListMode::program, true, MoveFrom::playingEntry1, 2},
+        {"program, previous during entry 2", ListMode::program, false, MoveFrom::playingEntry2, 1},
+        {"program, next before the first entry", ListMode::program, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
+        {"program, previous before the first entry", ListMode::program, false, MoveFrom::stoppedBeforeTheFirstEntry,
+         1},
+        {"shuffle, next during entry 1", ListMode::shuffle, true, MoveFrom::playingEntry1, 2},
+        {"shuffle, previous during entry 2", ListMode::shuffle, false, MoveFrom::playingEntry2, 1},
+        {"shuffle, next before the first entry", ListMode::shuffle, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
+        {"shuffle, previous before the first entry", ListMode::shuffle, false, MoveFrom::stoppedBeforeTheFirstEntry,
+         1},
     };
     for (const ListMoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
         const bool shuffle = c.mode == ListMode::shuffle;
         const bool cued = c.from == MoveFrom::stoppedBeforeTheFirstEntry;
-        SCOPED_TRACE(std::string(shuffle ? "shuffle, " : "program, ") + (c.next ? "next" : "previous") +
-                     (cued ? " before the first entry" : c.from == MoveFrom::playingEntry1 ? " during entry 1"
-                                                                                           : " during entry 2"));
         // Both lists begin 3, 1, 4; the shuffled one ends with 2.
         TestPlayer p{fourTracks, {0.5, 0.0, 0.9, 0.3}, Refresh::stopped};
         Form1& form = p.form;
