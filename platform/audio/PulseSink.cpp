@@ -124,8 +124,7 @@ bool PulseSink::start(FrameSupplier& supplier)
         starting_ = false;
         if (started) {
             ready_ = true;
-            pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
-            fill();
+            scheduleTick(0); // the first frames, on the sound thread
         }
     }
     if (!started)
@@ -195,10 +194,6 @@ void PulseSink::setPaused(bool paused)
         pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
         return;
     }
-    // A tail below the prebuffer level that was written while paused would
-    // otherwise wait for frames that never come.
-    if (endPending_)
-        release(pa_stream_trigger(stream_, nullptr, nullptr));
     pull_ = true;
     scheduleTick(0);
 }
@@ -215,7 +210,6 @@ void PulseSink::discard()
     // yet; the next write goes where the server reads then.
     release(pa_stream_flush(stream_, nullptr, nullptr));
     seekOnRead_ = true;
-    endPending_ = false;
     pull_ = true;
     scheduleTick(0);
 }
@@ -247,12 +241,12 @@ void PulseSink::fill()
             if (pa_stream_write(stream_, chunk_.data(), frames * frameBytes, nullptr, 0, seek) < 0)
                 return;
             seekOnRead_ = false;
-            endPending_ = false;
             ledger_.wrote(static_cast<std::int64_t>(frames));
         }
         if (got.endOfPlay) {
+            // The last frames may be fewer than the prebuffer: start them
+            // anyway (the server keeps this through a cork).
             pull_ = false;
-            endPending_ = true;
             release(pa_stream_trigger(stream_, nullptr, nullptr));
             return;
         }
@@ -310,7 +304,7 @@ void PulseSink::onWritable(pa_stream*, std::size_t, void* self)
 {
     auto* sink = static_cast<PulseSink*>(self);
     if (!sink->ready_)
-        return; // start() fills once the stream is ready
+        return; // the first tick after start() fills
     sink->fill();
     sink->requestTiming();
     if (!sink->paused_)

@@ -85,7 +85,6 @@ private:
     bool pull_ = true;          // ask the supplier for frames
     bool starved_ = false;      // the supplier gave fewer frames than the server asked for
     bool seekOnRead_ = false;   // the next write lands at the server's read position
-    bool endPending_ = false;   // the play's last frames are written: start them despite prebuffering
     bool timingInFlight_ = false;
 };
 

@@ -401,10 +401,13 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
     ASSERT_TRUE(until([&] { return reached(second + rate / 2); }, "the play after the first seek"));
 
     // Seek while paused to a play shorter than the prebuffer, which ends.
+    // While paused the sink pulls nothing, so the new place can be set
+    // before discard(); the frames it then pulls wait, corked, for the resume.
     sink.setPaused(true);
-    supplier.close();
-    sink.discard();
+    ASSERT_TRUE(until([&] { return silentAfterSound(); }, "silence after the second pause"));
+    const std::int64_t lastBeforePausedSeek = recorder.state().last;
     supplier.play(third, third + shortPlay);
+    sink.discard();
     sink.setPaused(false);
     ASSERT_TRUE(until([&] { return supplier.ended() && sink.heardIndex() == supplier.supplied() && silentAfterSound(); },
                       "the end of the short play"));
@@ -421,6 +424,7 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
     std::printf("seek while playing: %lld frames heard after the heard index at discard()\n",
                 static_cast<long long>(*lastOfFirstPlay + 1 - heardAtSeek));
     EXPECT_EQ(runs[1].first, second);
+    EXPECT_EQ(runs[1].last, lastBeforePausedSeek) << "frames queued before the seek were heard after it";
     EXPECT_EQ(runs[2].first, third);
     EXPECT_EQ(runs[2].last, third + shortPlay - 1);
 }
