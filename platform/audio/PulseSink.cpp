@@ -12,13 +12,15 @@ namespace {
 constexpr std::size_t frameBytes = 4; // 16-bit stereo
 constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 44100, 2};
 
-// 50 ms from a written frame to the ear (PA_STREAM_ADJUST_LATENCY makes this
-// the whole latency: the server splits it between the device's buffer and the
-// stream's queue). Short, so the heard position stays close to the written
-// one and a pause or seek is heard at once; long enough that a busy machine
-// does not starve the device. The server picks the request size (minreq) and
-// the prebuffer to go with it; maxlength stays the server's, as nothing is
-// written beyond what the server asks for.
+// 50 ms from a written frame to the ear: with PA_STREAM_ADJUST_LATENCY this
+// is the whole latency, which the server splits between the device's buffer
+// and the stream's queue (PulseAudio 16 makes it a 12.5 ms device buffer, a
+// 37.5 ms queue refilled in requests of 12.5 ms, 25 ms of prebuffer). Short,
+// so that a seek is heard at once and the heard position needs no guessing;
+// long enough that a busy machine does not starve the device. A pause is
+// heard at once whatever the latency: corking rewinds the device where it
+// can. The server picks the request size and prebuffer that go with it;
+// maxlength stays the server's, as nothing is written beyond what it asks for.
 constexpr pa_usec_t targetLatencyUsec = 50'000;
 
 // How long start() waits for a server that accepted the connection but does
@@ -30,9 +32,8 @@ constexpr const char* startTimeoutText = "no answer within 2 s";
 // (the tail of a play, a supplier that has nothing yet), the sound thread
 // asks for a report and for frames this often.
 constexpr pa_usec_t tickUsec = 20'000;
-// After a write the next request of the server is due within the request
-// size (at most about 20 ms here); the tick waits a little longer, so steady
-// playback never needs it.
+// After a write the server's next request is due within its request size
+// (12.5 ms); the tick waits longer, so steady playback never needs it.
 constexpr pa_usec_t afterWriteUsec = 30'000;
 
 constexpr std::size_t chunkFrames = 4096;

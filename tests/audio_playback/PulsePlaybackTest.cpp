@@ -409,8 +409,9 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
     supplier.play(third, third + shortPlay);
     sink.discard();
     sink.setPaused(false);
-    ASSERT_TRUE(until([&] { return supplier.ended() && sink.heardIndex() == supplier.supplied() && silentAfterSound(); },
-                      "the end of the short play"));
+    ASSERT_TRUE(until(
+        [&] { return reached(third + shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied(); },
+        "the end of the short play"));
     recorder.stop();
 
     const std::vector<CaptureRun> runs = runsOf(recorder.samples());
