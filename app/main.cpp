@@ -1,4 +1,5 @@
 // The player: the virtual drive, the steady clock and the Qt window.
+#include "app/CommandLine.h"
 #include "app/Version.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,28 @@ void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString
 
 int main(int argc, char* argv[])
 {
+    using spindl::app::CommandLine;
+    const CommandLine line = spindl::app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::help:
+        std::fputs(spindl::app::helpText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::version:
+        std::puts("spindl " SPINDL_PRODUCT_VERSION);
+        return 0;
+    case CommandLine::Action::usageError:
+        std::fprintf(stderr, "spindl: %s; %s\n", line.error.c_str(), spindl::app::usageLine().c_str());
+        return 2;
+    case CommandLine::Action::run: break;
+    }
+    const char* sourceVariable = std::getenv("SPINDL_CDAUDIO");
+    const std::string source =
+        line.source ? *line.source : (sourceVariable && *sourceVariable ? sourceVariable : "auto");
+    if (source != "auto" && source != "virtual") {
+        std::fprintf(stderr, "spindl: cannot play %s: this build plays only the built-in discs\n", source.c_str());
+        return 2;
+    }
+
     if (!displayNamed()) {
         std::fputs(noDisplay, stderr);
         return 1;

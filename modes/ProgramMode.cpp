@@ -3,25 +3,17 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 namespace spindl {
 
-void Form1::playModeTrack(int track, int trackCount)
-{
-    std::string play = "play cdaudio from " + decimal(track);
-    if (track != trackCount) play += " to " + decimal(track + 1LL) + ":00:00:00";
-    lblds.setCaption("Disk Status: Playing");
-    markTrack(track, trackCount);
-    device_.send(play);
-}
-
 void Form1::cmd_prog_Click()
 {
-    if (cmd_prog.caption() == "Program") {
+    if (cmd_prog.caption() == captions::program) {
         // Open a selection: everything else stops first.
         Command5_Click();
 
-        lbl_cue.setCaption("C u e: ");
+        lbl_cue.setCaption(captions::cueStart);
         lbl_cue.setVisible(true);
         lbl_prog.setVisible(true);
 
@@ -37,7 +29,7 @@ void Form1::cmd_prog_Click()
         cmd_shuf.setEnabled(false);
 
         for (int position = 1; position <= listPositions; ++position) ProgramList[position] = emptyEntry;
-        cmd_prog.setCaption("End Program");
+        cmd_prog.setCaption(captions::endProgram);
 
         showMessage("Program Tracks",
                     "Select tracks by clicking the TrackBar.\r\rClick the End Program button to play.");
@@ -47,7 +39,7 @@ void Form1::cmd_prog_Click()
     }
 
     // End the selection: the timer plays the list from its first entry.
-    cmd_prog.setCaption("Program");
+    cmd_prog.setCaption(captions::program);
     ProgramPos = 0;
     Timer3.setEnabled(true);
 }

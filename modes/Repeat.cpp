@@ -4,6 +4,7 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 #include <algorithm>
 #include <optional>
@@ -63,61 +64,68 @@ void Form1::cmd_rep_Click()
     const std::string caption = cmd_rep.caption();
     ReplyBuffer reply;
 
-    if (caption == "Start Repeat") {
+    if (caption == captions::startRepeat) {
         Timer2.setEnabled(false);
         Timer3.setEnabled(false);
         ShuffleTimer.setEnabled(false);
         lbl_rep.setVisible(true);
         device_.send("status cdaudio position", reply);
         RepeatStart = std::string(reply.text());
-        cmd_rep.setCaption("End Repeat");
+        cmd_rep.setCaption(captions::endRepeat);
         return;
     }
 
-    if (caption == "End Repeat") {
+    if (caption == captions::endRepeat) {
         device_.send("status cdaudio position", reply);
         RepeatEnd = std::string(reply.text());
-        cmd_rep.setCaption("Stop Repeating");
-
-        while (cmd_rep.caption() == "Stop Repeating") {
-            RepeatStart = slice(RepeatStart, 1, 11);
-            RepeatEnd = slice(RepeatEnd, 1, 11);
-            const Milliseconds started = services_.clock.now();
-            const Milliseconds bound = passBound(RepeatStart, RepeatEnd);
-            device_.send("play cdaudio from " + RepeatStart + " to " + RepeatEnd, reply);
-
-            // Until the drive stops at B; no events meanwhile. A drive that
-            // cannot report stopped (door open, no disc, a failing query, a
-            // refused play that left it paused, or a play that outlasts the
-            // stretch) ends the wait as well.
-            bool settled = false;
-            for (;;) {
-                const std::uint32_t result = device_.send("status cdaudio mode", reply);
-                const std::string_view mode = reply.text();
-                if (contains(mode, "opp")) {
-                    settled = true;
-                    break;
-                }
-                if (result != 0 || contains(mode, "open") || contains(mode, "not ready") ||
-                    contains(mode, "paused") || services_.clock.now() - started > bound)
-                    break;
-            }
-
-            const Milliseconds elapsed = services_.clock.now() - started;
-            if (!settled) services_.toolkit.doEventsFor(shortestPass);
-            else if (elapsed < shortestPass) services_.toolkit.doEventsFor(shortestPass - elapsed);
-            else services_.toolkit.doEvents();
-        }
+        cmd_rep.setCaption(captions::stopRepeating);
+        // The third click, taken up between two passes, changes the caption.
+        while (cmd_rep.caption() == captions::stopRepeating) playRepeatPass(reply);
         return;
     }
 
-    if (caption == "Stop Repeating") {
+    if (caption == captions::stopRepeating) {
         device_.send("play cdaudio from " + RepeatStart, reply);
-        cmd_rep.setCaption("Start Repeat");
+        cmd_rep.setCaption(captions::startRepeat);
         lbl_rep.setVisible(false);
         if (RandomFlag) Timer2.setEnabled(true);
         if (ProgramFlag) Timer3.setEnabled(true);
         if (ShuffleFlag) ShuffleTimer.setEnabled(true);
+    }
+}
+
+void Form1::playRepeatPass(ReplyBuffer& reply)
+{
+    RepeatStart = slice(RepeatStart, 1, 11);
+    RepeatEnd = slice(RepeatEnd, 1, 11);
+    const Milliseconds started = services_.clock.now();
+    const Milliseconds bound = passBound(RepeatStart, RepeatEnd);
+    device_.send("play cdaudio from " + RepeatStart + " to " + RepeatEnd, reply);
+
+    const bool settled = waitForRepeatPassEnd(started, bound, reply);
+
+    // The events that came during the pass run now, the third click among
+    // them; a pass that ended at once, or without the drive stopping, is
+    // stretched to the shortest pass.
+    const Milliseconds elapsed = services_.clock.now() - started;
+    if (!settled) services_.toolkit.doEventsFor(shortestPass);
+    else if (elapsed < shortestPass) services_.toolkit.doEventsFor(shortestPass - elapsed);
+    else services_.toolkit.doEvents();
+}
+
+bool Form1::waitForRepeatPassEnd(Milliseconds started, Milliseconds bound, ReplyBuffer& reply)
+{
+    // Until the drive stops at B; no events meanwhile. A drive that cannot
+    // report stopped (door open, no disc, a failing query, a refused play
+    // that left it paused, or a play that outlasts the stretch) ends the wait
+    // as well.
+    for (;;) {
+        const std::uint32_t result = device_.send("status cdaudio mode", reply);
+        const std::string_view mode = reply.text();
+        if (contains(mode, "opp")) return true;
+        if (result != 0 || contains(mode, "open") || contains(mode, "not ready") || contains(mode, "paused") ||
+            services_.clock.now() - started > bound)
+            return false;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,15 @@ namespace {
 // would otherwise never finish.
 constexpr int maxRedraws = 1000;
 
-} // namespace
-
-void Form1::setAutoPlayButtons()
+// True when `track` stands at one of the positions 1 to before - 1 of `list`.
+bool drawnBefore(const PlayerState::TrackList& list, int track, int before)
 {
-    Command1.setEnabled(false);
-    Command4.setEnabled(false);
-    Command3.setEnabled(false);
-    Command2.setEnabled(false);
-    Command8.setEnabled(true);
-    Command9.setEnabled(true);
-    Command10.setEnabled(true);
-    Command11.setEnabled(false);
+    for (int earlier = 1; earlier < before; ++earlier)
+        if (list[static_cast<std::size_t>(earlier)] == track) return true;
+    return false;
 }
+
+} // namespace
 
 void Form1::cmd_shuf_Click()
 {
@@ -39,7 +36,7 @@ void Form1::cmd_shuf_Click()
     RandomFlag = false;
     lbl_rand.setVisible(false);
     lbl_shuf.setVisible(true);
-    lbl_cue.setCaption("C u e: ");
+    lbl_cue.setCaption(captions::cueStart);
     lbl_cue.setVisible(true);
     ShufflePos = 0;
 
@@ -55,38 +52,40 @@ void Form1::cmd_shuf_Click()
 
     for (int position = 1; position <= listPositions; ++position) ShuffleList[position] = emptyEntry;
 
-    const auto inOrder = [this](int track, int before) {
-        for (int earlier = 1; earlier < before; ++earlier)
-            if (ShuffleList[earlier] == track) return true;
-        return false;
-    };
-
-    for (int position = 1; position <= tracks; ++position) {
-        int track = 0;
-        for (int redraws = 0;; ++redraws) {
-            if (redraws == maxRedraws) {
-                track = 1;
-                while (inOrder(track, position)) ++track;
-                break;
-            }
-            services_.random.randomize();
-            const double r = services_.random.next();
-            track = 1 + static_cast<int>(std::floor(tracks * r));
-            track = std::clamp(track, 1, tracks);  // r is below 1, but never trust rounding
-
-            if (inOrder(track, position)) ShuffleCount = true;
-            if (!ShuffleCount) break;
-            ShuffleCount = false;
-        }
-        ShuffleList[position] = static_cast<std::int16_t>(track);
-        lblds.setVisible(true);
-        lblds.setCaption("Disk Status: Shuffling Tracks");
-    }
+    drawShuffleOrder(tracks);
 
     for (int position = 1; position <= tracks; ++position)
         lbl_cue.setCaption(lbl_cue.caption() + " " + decimal(ShuffleList[position]));
 
     ShuffleTimer.setEnabled(true);
+}
+
+void Form1::drawShuffleOrder(int tracks)
+{
+    for (int position = 1; position <= tracks; ++position) {
+        ShuffleList[position] = static_cast<std::int16_t>(drawShuffleTrack(position, tracks));
+        lblds.setVisible(true);
+        lblds.setCaption(captions::statusShuffling);
+    }
+}
+
+int Form1::drawShuffleTrack(int position, int tracks)
+{
+    for (int redraws = 0;; ++redraws) {
+        if (redraws == maxRedraws) {
+            int track = 1;
+            while (drawnBefore(ShuffleList, track, position)) ++track;
+            return track;
+        }
+        services_.random.randomize();
+        const double r = services_.random.next();
+        int track = 1 + static_cast<int>(std::floor(tracks * r));
+        track = std::clamp(track, 1, tracks);  // r is below 1, but never trust rounding
+
+        if (drawnBefore(ShuffleList, track, position)) ShuffleCount = true;
+        if (!ShuffleCount) return track;
+        ShuffleCount = false;
+    }
 }
 
 void Form1::ShuffleTimer_Timer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 
 namespace spindl {
@@ -31,21 +32,27 @@ private:
 };
 
 // Time that moves only when told to: by advanceTo/advanceBy from the headless
-// toolkit, or by sleepFor when a device call costs time.
+// toolkit, or by sleepFor when a device call costs time. It stops at
+// `latest`, so no request, however large, makes it overflow.
 class SimulatedClock final : public Clock {
 public:
+    // The latest time the clock shows. It lies far below the largest
+    // Milliseconds value, so a caller may add any duration up to `latest`
+    // to now() without overflowing.
+    static constexpr Milliseconds latest{Milliseconds::max().count() / 2};
+
     Milliseconds now() const override { return now_; }
     void sleepFor(Milliseconds duration) override { advanceBy(duration); }
 
-    void advanceBy(Milliseconds duration)
-    {
-        if (duration.count() > 0) now_ += duration;
-    }
-    // Moves to `time` if it lies ahead; never goes back.
+    // Moves on by `duration` if it is positive, at most to `latest`.
+    void advanceBy(Milliseconds duration) { advanceTo(after(duration)); }
+    // Moves to `time` if it lies ahead, at most to `latest`; never goes back.
     void advanceTo(Milliseconds time)
     {
-        if (time > now_) now_ = time;
+        if (time > now_) now_ = std::min(time, latest);
     }
+    // The time `duration` from now, held at `latest`.
+    Milliseconds after(Milliseconds duration) const { return duration > latest - now_ ? latest : now_ + duration; }
 
 private:
     Milliseconds now_{0};

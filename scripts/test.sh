@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds SPINDL and runs every test: a bounded run
 # of the drive's command fuzzer, then every test in a plain build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, then the sound
-# output's tests (label "sound") in a build with ThreadSanitizer. The tests
-# that play start a private PulseAudio server of their own.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests
+# without the window under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,26 +12,24 @@ jobs=$(nproc)
 bash scripts/check-layers.sh
 
 # The fuzzer's own output goes to a log; it is shown when the fuzzer fails.
-echo "== fuzzing the drive's command parser for ${FUZZ_SECONDS:-20} s =="
+echo "== fuzzing the drive's command parser and the CUE sheet parser for ${FUZZ_SECONDS:-20} s each =="
 if ! FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash scripts/fuzz.sh build-tests-fuzz > build-tests-fuzz.log 2>&1; then
   cat build-tests-fuzz.log
   exit 1
 fi
 grep -E "^Done [0-9]+ runs" build-tests-fuzz.log || true
 
-for flavour in plain asan; do
+# The threaded code also runs under ThreadSanitizer, in a build without the
+# Qt window (its tests run in the other two).
+for flavour in plain asan tsan; do
   dir=build-tests-$flavour
-  sanitize=OFF
-  [ "$flavour" = asan ] && sanitize=ON
+  case "$flavour" in
+    plain) options=(-DSPINDL_SANITIZE=OFF) ;;
+    asan) options=(-DSPINDL_SANITIZE=ON) ;;
+    tsan) options=(-DSPINDL_TSAN=ON -DSPINDL_QT=OFF) ;;
+  esac
   echo "== $flavour build =="
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINDL_SANITIZE=$sanitize >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 done
-
-echo "== thread sanitizer build of the sound output's tests =="
-dir=build-tests-tsan
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINDL_TSAN=ON -DSPINDL_QT=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target audio_tests audio_playback_tests audio_module_tests
-suppressions=$PWD/tests/support/tsan-libpulse.supp
-(cd "$dir" && TSAN_OPTIONS="halt_on_error=1 suppressions=$suppressions" ctest --output-on-failure -j"$jobs" -L sound)

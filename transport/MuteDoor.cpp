@@ -3,6 +3,7 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 namespace spindl {
 
@@ -18,11 +19,11 @@ void Form1::Command10_Click()
 {
     if (MuteFlag) {
         report(device_.send("set cdaudio audio all on"));
-        lblds.setCaption("Disk Status: Playing");
+        lblds.setCaption(captions::statusPlaying);
         MuteFlag = false;
     } else {
         report(device_.send("set cdaudio audio all off"));
-        lblds.setCaption("Disk Status: Muted (Playing)");
+        lblds.setCaption(captions::statusMuted);
         MuteFlag = true;
     }
 }

@@ -3,6 +3,7 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 namespace spindl {
 
@@ -44,7 +45,7 @@ void Form1::Command1_Click()
     report(device_.send("set cdaudio time format tmsf", reply));
     report(device_.send("play cdaudio", reply));
     lblds.setVisible(true);
-    lblds.setCaption("Disk Status: Playing");
+    lblds.setCaption(captions::statusPlaying);
 
     showDiscFigures(reply);
 }
@@ -56,7 +57,7 @@ void Form1::Command2_Click()
 
     report(device_.send("set cdaudio audio all on"));
     report(device_.send("pause cdaudio"));
-    lblds.setCaption("Disk Status: Paused");
+    lblds.setCaption(captions::statusPaused);
 
     Command8.setEnabled(false);
     Command2.setEnabled(false);
@@ -82,7 +83,7 @@ void Form1::Command5_Click()
     Timer3.setEnabled(false);
     ProgramPos = 0;
     ProgramFlag = false;
-    cmd_prog.setCaption("Program");
+    cmd_prog.setCaption(captions::program);
     lbl_prog.setVisible(false);
 
     cmd_rand.setEnabled(true);
@@ -91,7 +92,7 @@ void Form1::Command5_Click()
     lbl_cue.setVisible(false);
 
     report(device_.send("stop cdaudio"));
-    lblds.setCaption("Disk Status: Stopped");
+    lblds.setCaption(captions::statusStopped);
 
     report(device_.send("status cdaudio current track", reply));
     report(device_.send("seek cdaudio to " + decimal(readNumber(reply.text())), reply));

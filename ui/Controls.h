@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 // Plain models of the window's controls. Handlers read and write only these;
@@ -44,11 +47,20 @@ struct Twips {
 
 enum class ControlKind { CommandButton, Label, PictureBox, Shape, Timer };
 
+// What a control's observer is told has changed.
+enum class Change {
+    Shown,              // something a widget shows: caption, colour, visibility, a button's enabled state
+    TimerEnabled,       // a timer was switched on: its interval starts now
+    TimerDisabled,      // a timer was switched off: no tick comes until it is switched on again
+    IntervalRestarted,  // a running timer starts its interval again from now
+};
+
 // What every control shares: a name as the window knows it, a kind, a place,
-// and one observer told after each real change of a value.
+// and one observer told after each real change, with what changed. Only the
+// concrete kinds below are made, each with its own kind; visit() (at the end)
+// hands a control over as its kind.
 class Control {
 public:
-    Control(std::string name, ControlKind kind, Twips place) : name_(std::move(name)), kind_(kind), place_(place) {}
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -60,19 +72,24 @@ public:
     bool visible() const { return visible_; }
     void setVisible(bool visible) { change(visible_, visible); }
 
-    void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    // The binding's observer; it replaces the one before, and an empty one
+    // leaves the control unobserved. It runs inside the setter that made the
+    // change, after the new value is in place.
+    void setObserver(std::function<void(Change)> observer) { observer_ = std::move(observer); }
 
 protected:
+    Control(std::string name, ControlKind kind, Twips place) : name_(std::move(name)), kind_(kind), place_(place) {}
+
     template <typename T>
     void change(T& field, const T& value)
     {
         if (field == value) return;
         field = value;
-        if (observer_) observer_();
+        notify(Change::Shown);
     }
-    void notify()
+    void notify(Change what)
     {
-        if (observer_) observer_();
+        if (observer_) observer_(what);
     }
 
 private:
@@ -80,20 +97,26 @@ private:
     ControlKind kind_;
     Twips place_;
     bool visible_ = true;
-    std::function<void()> observer_;
+    std::function<void(Change)> observer_;
 };
 
 // The part of a control that shows text: caption and font.
 class CaptionedControl : public Control {
 public:
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string_view caption)
+    {
+        if (caption_ == caption) return;
+        caption_ = caption;
+        notify(Change::Shown);
+    }
+    const Font& font() const { return font_; }
+
+protected:
     CaptionedControl(std::string name, ControlKind kind, Twips place, std::string caption, Font font)
         : Control(std::move(name), kind, place), caption_(std::move(caption)), font_(std::move(font))
     {
     }
-
-    const std::string& caption() const { return caption_; }
-    void setCaption(std::string caption) { change(caption_, caption); }
-    const Font& font() const { return font_; }
 
 private:
     std::string caption_;
@@ -176,34 +199,100 @@ private:
 };
 
 // A timer ticks on the window thread every `interval` milliseconds while
-// enabled. The binding schedules the ticks and delivers them through the
-// window, which decides whether a tick may run now.
+// enabled. The binding schedules the ticks and hands each one that falls due
+// to the window (Form1::deliverTick), which decides whether it runs.
+//
+// What the observer is told, and what a binding does about it:
+//   TimerEnabled       the interval starts now; the first tick falls due one
+//                      interval on.
+//   TimerDisabled      nothing falls due any more; a tick already handed
+//                      over is withheld by the window.
+//   IntervalRestarted  the interval starts again now; the tick that was
+//                      coming does not come. Only ever told while enabled.
+// A binding needs nothing more than these three to schedule the ticks.
 class Timer final : public Control {
 public:
     Timer(std::string name, int intervalMs, bool enabled)
-        : Control(std::move(name), ControlKind::Timer, Twips{}), intervalMs_(intervalMs), enabled_(enabled)
+        : Control(std::move(name), ControlKind::Timer, Twips{}), intervalMs_(std::max(intervalMs, 1)),
+          enabled_(enabled)
     {
     }
 
     int intervalMs() const { return intervalMs_; }
-    bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled) { change(enabled_, enabled); }
+    // A new interval (at least 1 ms); a running timer starts it from now.
+    void setIntervalMs(int intervalMs)
+    {
+        intervalMs = std::max(intervalMs, 1);
+        if (intervalMs_ == intervalMs) return;
+        intervalMs_ = intervalMs;
+        if (enabled_) notify(Change::IntervalRestarted);
+    }
 
-    // Starts the interval again from now (after a modal box closed). The
-    // observer is told; restarts() counts them so a binding can tell.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled)
+    {
+        if (enabled_ == enabled) return;
+        enabled_ = enabled;
+        notify(enabled ? Change::TimerEnabled : Change::TimerDisabled);
+    }
+
+    // Starts the interval again from now. A stopped timer stays stopped and
+    // its observer is not told.
     void restartInterval()
     {
-        ++restarts_;
-        notify();
+        if (enabled_) notify(Change::IntervalRestarted);
     }
-    unsigned restarts() const { return restarts_; }
 
     std::function<void()> onTick;
 
 private:
     int intervalMs_;
     bool enabled_;
-    unsigned restarts_ = 0;
 };
+
+// A set of callables as one overloaded callable, for visit():
+//   visit(control, Overloaded{[](CommandButton& b) { ... }, [](Control& other) { ... }});
+template <typename... Callables>
+struct Overloaded : Callables... {
+    using Callables::operator()...;
+};
+template <typename... Callables>
+Overloaded(Callables...) -> Overloaded<Callables...>;
+
+namespace detail {
+template <typename Kind, typename From>
+using SameConstAs = std::conditional_t<std::is_const_v<From>, const Kind, Kind>;
+
+template <typename From, typename Visitor>
+decltype(auto) visitControl(From& control, Visitor&& visitor)
+{
+    // The kind is set by the concrete class's own constructor, so the cast
+    // names what the control is.
+    switch (control.kind()) {
+    case ControlKind::CommandButton: return visitor(static_cast<SameConstAs<CommandButton, From>&>(control));
+    case ControlKind::Label: return visitor(static_cast<SameConstAs<Label, From>&>(control));
+    case ControlKind::PictureBox: return visitor(static_cast<SameConstAs<PictureBox, From>&>(control));
+    case ControlKind::Shape: return visitor(static_cast<SameConstAs<Shape, From>&>(control));
+    case ControlKind::Timer: break;
+    }
+    return visitor(static_cast<SameConstAs<Timer, From>&>(control));
+}
+} // namespace detail
+
+// The one way to act on a control by its kind: calls `visitor` with the
+// control as what it is (CommandButton, Label, PictureBox, Shape or Timer)
+// and returns what that call returns, which must be the same type for every
+// kind. Overload resolution picks the nearest match, so a callable for a base
+// (CaptionedControl, Control) takes the kinds that have none of their own.
+template <typename Visitor>
+decltype(auto) visit(Control& control, Visitor&& visitor)
+{
+    return detail::visitControl(control, std::forward<Visitor>(visitor));
+}
+template <typename Visitor>
+decltype(auto) visit(const Control& control, Visitor&& visitor)
+{
+    return detail::visitControl(control, std::forward<Visitor>(visitor));
+}
 
 } // namespace spindl

@@ -92,9 +92,15 @@ public:
     // --- Entry points for a binding ---------------------------------------
     // Runs the load event (start-up). Ticks are withheld until it returns.
     void load();
-    // Delivers a tick of `timer` unless it must be withheld: before start-up
-    // has finished, while a modal box is open, while disabled, or while a tick
-    // of the same timer is still running.
+    // A binding calls this on the window thread each time a tick of one of
+    // timers() falls due, from its event loop or nested in a handler that
+    // lets events through. The tick runs unless it is withheld:
+    //  - while `timer` is disabled;
+    //  - while a modal box is open: the tick is dropped, and `timer` starts
+    //    its interval again once the box has closed;
+    //  - before start-up has finished;
+    //  - while a tick of the same timer still runs (it never re-enters).
+    // Withheld ticks are gone; none is made up later.
     void deliverTick(Timer& timer);
 
     // --- Handlers -----------------------------------------------------------
@@ -132,8 +138,9 @@ public:
     void Doink();
 
 private:
-    // Shows a modal box; ticks that fall due meanwhile are dropped and every
-    // timer's interval starts again once it is closed.
+    // Shows a modal box. Ticks that fall due meanwhile are dropped and those
+    // timers start their interval again once it is closed; the others keep
+    // their phase.
     void showMessage(std::string_view title, std::string_view text);
     // The failure idiom: a nonzero result shows the error report.
     void report(std::uint32_t result)
@@ -170,12 +177,28 @@ private:
     // The transport buttons of shuffle and random mode: play, pause, first
     // track and the door off; the searches and mute on.
     void setAutoPlayButtons();
+    // The shuffle draw: positions 1 to `tracks` of the order get the tracks
+    // 1 to `tracks` in a random order; shows "Shuffling Tracks".
+    void drawShuffleOrder(int tracks);
+    // The track for one position of the draw: drawn again while it already
+    // stands at an earlier position.
+    int drawShuffleTrack(int position, int tracks);
+    // One pass of the A-B repeat: the points cut to 11 characters, the
+    // stretch played, its wait, then the window's events let through.
+    void playRepeatPass(ReplyBuffer& reply);
+    // The wait of a pass, handling no events: true once the drive reports
+    // stopped; false when it cannot report it (a failed query, the door open,
+    // not ready, paused) or `bound` has passed since `started`.
+    bool waitForRepeatPassEnd(Milliseconds started, Milliseconds bound, ReplyBuffer& reply);
 
     Services services_;
     DeviceChannel device_;
     bool loaded_ = false;
     int modalDepth_ = 0;
+    // By the index in timers(): a tick of the timer is running; a tick of the
+    // timer fell due while a box was open.
     std::array<bool, 4> ticking_{};
+    std::array<bool, 4> droppedInBox_{};
 };
 
 } // namespace spindl

@@ -2,6 +2,8 @@
 // tab order. Positions and sizes are in twips.
 #include "ui/Form1.h"
 
+#include "ui/Captions.h"
+
 #include <string>
 #include <utility>
 
@@ -54,9 +56,9 @@ std::array<Label, sizeof...(I)> makeCellLabels(std::array<PictureBox, sizeof...(
 } // namespace
 
 Form1::Form1(Services services)
-    : cmd_rep("cmd_rep", {15, 3165, 1260, 435}, "Start Repeat", windowFont),
+    : cmd_rep("cmd_rep", {15, 3165, 1260, 435}, std::string(captions::startRepeat), windowFont),
       Timer3("Timer3", 2000, false),
-      cmd_prog("cmd_prog", {3960, 3165, 1680, 435}, "Program", windowFont),
+      cmd_prog("cmd_prog", {3960, 3165, 1680, 435}, std::string(captions::program), windowFont),
       ShuffleTimer("ShuffleTimer", 2500, false),
       Timer2("Timer2", 2000, false),
       cmd_shuf("cmd_shuf", {2115, 3165, 1845, 435}, "Shuffle", windowFont),
@@ -82,7 +84,7 @@ Form1::Form1(Services services)
       lbl_rand("lbl_rand", {4770, 1935, 735, 225}, "RANDOM", windowFont, colors::darkRed, false),
       Shape22("Shape22", {30, 90, 5595, 2115}, colors::yellow),
       lbldoor("lbldoor", {255, 975, 2445, 270}, "CD Door is Open", windowFont, colors::black, false),
-      lblds("lblds", {240, 975, 2490, 255}, "Disk Status: ", windowFont, colors::black, false),
+      lblds("lblds", {240, 975, 2490, 255}, std::string(captions::statusNone), windowFont, colors::black, false),
       lblsr("lblsr", {150, 675, 2595, 270}, "Reverse Search (Seconds): ", windowFont, colors::black, false),
       lblsf("lblsf", {180, 690, 2610, 285}, "Forward Search (Seconds): ", windowFont, colors::black, false),
       Label7("Label7", {225, 150, 1815, 240}, "Total Tracks:   --", readOut, colors::black, false),

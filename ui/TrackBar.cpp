@@ -1,8 +1,9 @@
-// The track bar: one cell per track, the marked track in red, and a click on
-// a cell that goes to its track.
+// The track bar: one cell per track, the marked track in red (the marking
+// rule the play modes share), and a click on a cell that goes to its track.
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 namespace spindl {
 
@@ -14,6 +15,14 @@ void Form1::SetTrackDisplay(std::string_view RetString)
         Picture1[cell].setVisible(true);
         lbl1[cell].setVisible(true);
     }
+}
+
+void Form1::markTrack(int track, int trackCount)
+{
+    // Only cells that exist are touched: a count above 30 or a track outside
+    // 1 to 30 marks what lies on the bar and nothing else.
+    for (int cell = 0; cell < trackCount && cell < trackCells; ++cell) lbl1[cell].setForeColor(colors::yellow);
+    if (track >= 1 && track <= trackCells) lbl1[track - 1].setForeColor(colors::red);
 }
 
 void Form1::GoToTrack(int lblcap)
@@ -33,7 +42,7 @@ void Form1::GoToTrack(int lblcap)
 void Form1::lbl1_Click(int Index)
 {
     if (ProgramFlag) {
-        if (cmd_prog.caption() == "End Program") selectProgramTrack(Index);
+        if (cmd_prog.caption() == captions::endProgram) selectProgramTrack(Index);
         return;
     }
     if (!ShuffleFlag) GoToTrack(Index);

@@ -21,6 +21,8 @@ HeadlessPlayer::HeadlessPlayer(Setup setup)
       random(std::move(setup.randomValues)),
       form(Services{recorder, toolkit, random, clock})
 {
+    recorder.keepCalls(setup.keepLogs);
+    toolkit.keepMessageBoxes(setup.keepLogs);
     toolkit.attach(form);
 }
 

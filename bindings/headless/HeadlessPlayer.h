@@ -26,6 +26,9 @@ struct HeadlessPlayer {
         std::vector<TraySlot> discs = builtInDiscs();
         VirtualDrive::Options drive{};
         std::vector<double> randomValues{0.5};
+        // False: the recording wrapper and the toolkit keep nothing; their
+        // observers still see every call and box (a run that streams them).
+        bool keepLogs = true;
     };
 
     explicit HeadlessPlayer(Setup setup);

@@ -2,8 +2,6 @@
 
 #include "ui/Form1.h"
 
-#include <algorithm>
-
 namespace spindl {
 
 void HeadlessToolkit::attach(Form1& form)
@@ -15,29 +13,34 @@ void HeadlessToolkit::attach(Form1& form)
     for (std::size_t i = 0; i < formTimers.size(); ++i) {
         TimerSchedule& schedule = timers_[i];
         schedule.timer = formTimers[i];
-        schedule.restarts = schedule.timer->restarts();
-        schedule.scheduled = schedule.timer->enabled();
         schedule.due = clock_.now() + Milliseconds(schedule.timer->intervalMs());
-        schedule.timer->setObserver([this, i] { timerChanged(timers_[i]); });
+        schedule.timer->setObserver([this, i](Change change) { timerChanged(timers_[i], change); });
     }
 }
 
-void HeadlessToolkit::timerChanged(TimerSchedule& schedule)
+void HeadlessToolkit::timerChanged(TimerSchedule& schedule, Change change)
 {
-    const bool restarted = schedule.timer->restarts() != schedule.restarts;
-    schedule.restarts = schedule.timer->restarts();
-    if (!schedule.timer->enabled()) {
-        schedule.scheduled = false;
-    } else if (!schedule.scheduled || restarted) {
-        schedule.scheduled = true;
+    switch (change) {
+    case Change::TimerEnabled:
+    case Change::IntervalRestarted:
         schedule.due = clock_.now() + Milliseconds(schedule.timer->intervalMs());
+        break;
+    case Change::TimerDisabled:
+    case Change::Shown: break;
     }
 }
 
 void HeadlessToolkit::messageBox(std::string_view title, std::string_view text)
 {
-    boxes_.push_back({std::string(title), std::string(text)});
-    if (onMessageBox) onMessageBox(boxes_.back());
+    const MessageBoxShown box{std::string(title), std::string(text)};
+    if (keepBoxes_) boxes_.push_back(box);
+    if (onMessageBox) onMessageBox(box);
+    // A box closed at once has nothing fall due while it is open.
+    if (boxOpenTime_.count() <= 0) return;
+    const Milliseconds closes = clock_.after(boxOpenTime_);
+    while (runNextDue(closes, 0)) {
+    }
+    clock_.advanceTo(closes);
 }
 
 Control* HeadlessToolkit::find(std::string_view name) const
@@ -83,16 +86,22 @@ void HeadlessToolkit::runQueuedInput()
 
 void HeadlessToolkit::deliver(const QueuedInput& event)
 {
-    std::function<void()>* handler = nullptr;
-    if (auto* button = dynamic_cast<CommandButton*>(event.control)) {
-        if (!button->enabled() || !button->visible()) return;
-        handler = event.input == Input::Press     ? &button->onMouseDown
-                  : event.input == Input::Release ? &button->onMouseUp
-                                                  : &button->onClick;
-    } else if (auto* label = dynamic_cast<Label*>(event.control)) {
-        if (!label->showing()) return;
-        if (event.input == Input::Click) handler = &label->onClick;
-    }
+    using Handler = const std::function<void()>*;
+    const Handler handler = visit(*event.control, Overloaded{
+        [&](CommandButton& button) -> Handler {
+            if (!button.enabled() || !button.visible()) return nullptr;
+            switch (event.input) {
+            case Input::Press: return &button.onMouseDown;
+            case Input::Release: return &button.onMouseUp;
+            case Input::Click: return &button.onClick;
+            }
+            return nullptr;
+        },
+        [&](Label& label) -> Handler {
+            return label.showing() && event.input == Input::Click ? &label.onClick : nullptr;
+        },
+        [](Control&) -> Handler { return nullptr; },
+    });
     if (handler != nullptr && *handler) {
         // Copy: the handler may run for long and the control stays as it is.
         const std::function<void()> run = *handler;
@@ -100,19 +109,22 @@ void HeadlessToolkit::deliver(const QueuedInput& event)
     }
 }
 
-bool HeadlessToolkit::runNextDue(Milliseconds limit)
+bool HeadlessToolkit::runNextDue(Milliseconds limit, unsigned long actionsBefore)
 {
     TimerSchedule* nextTimer = nullptr;
     for (TimerSchedule& schedule : timers_) {
-        if (schedule.scheduled && schedule.due <= limit && (nextTimer == nullptr || schedule.due < nextTimer->due))
+        if (schedule.timer->enabled() && schedule.due <= limit && (nextTimer == nullptr || schedule.due < nextTimer->due))
             nextTimer = &schedule;
     }
-    auto nextAction = std::min_element(actions_.begin(), actions_.end(), [](const auto& a, const auto& b) {
-        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-    });
-    const bool actionDue = nextAction != actions_.end() && nextAction->due <= limit;
+    auto nextAction = actions_.end();
+    for (auto action = actions_.begin(); action != actions_.end(); ++action) {
+        if (action->due > limit || action->sequence >= actionsBefore) continue;
+        if (nextAction == actions_.end() || action->due < nextAction->due ||
+            (action->due == nextAction->due && action->sequence < nextAction->sequence))
+            nextAction = action;
+    }
 
-    if (actionDue && (nextTimer == nullptr || nextAction->due <= nextTimer->due)) {
+    if (nextAction != actions_.end() && (nextTimer == nullptr || nextAction->due <= nextTimer->due)) {
         clock_.advanceTo(nextAction->due);
         const std::function<void()> action = std::move(nextAction->action);
         actions_.erase(nextAction);
@@ -123,51 +135,51 @@ bool HeadlessToolkit::runNextDue(Milliseconds limit)
     if (nextTimer == nullptr) return false;
 
     clock_.advanceTo(nextTimer->due);
-    // The next tick is due one interval on; a tick that falls due while this
-    // one still runs is taken up once, afterwards.
-    nextTimer->due += Milliseconds(nextTimer->timer->intervalMs());
-    if (nextTimer->due <= clock_.now()) nextTimer->due = clock_.now() + Milliseconds(nextTimer->timer->intervalMs());
-    Timer& timer = *nextTimer->timer;
-    if (form_ != nullptr) form_->deliverTick(timer);
+    // The next tick is due one interval on; when time has run past that (a
+    // long handler), one interval from now: missed ticks are not made up.
+    const Milliseconds interval(nextTimer->timer->intervalMs());
+    nextTimer->due += interval;
+    if (nextTimer->due <= clock_.now()) nextTimer->due = clock_.now() + interval;
+    if (form_ != nullptr) form_->deliverTick(*nextTimer->timer);
     return true;
 }
 
 void HeadlessToolkit::runUntil(Milliseconds target)
 {
-    while (runNextDue(target)) {
+    while (runNextDue(target, anyAction)) {
     }
     clock_.advanceTo(target);
 }
 
 void HeadlessToolkit::doEvents()
 {
-    // Input that is pending now runs once; input queued by it waits.
+    const unsigned long actionsPending = nextSequence_;
     for (std::size_t pending = input_.size(); pending > 0 && !input_.empty(); --pending) {
         const QueuedInput event = input_.front();
         input_.pop_front();
         deliver(event);
     }
     const Milliseconds now = clock_.now();
-    while (runNextDue(now)) {
+    while (runNextDue(now, actionsPending)) {
     }
 }
 
 void HeadlessToolkit::doEventsFor(Milliseconds duration)
 {
-    const Milliseconds target = clock_.now() + duration;
+    const Milliseconds target = clock_.after(duration);
     doEvents();
-    runUntil(target);
+    if (duration.count() > 0) runUntil(target);
 }
 
 void HeadlessToolkit::advance(Milliseconds duration)
 {
     runQueuedInput();
-    runUntil(clock_.now() + duration);
+    runUntil(clock_.after(duration));
 }
 
 void HeadlessToolkit::at(Milliseconds fromNow, std::function<void()> action)
 {
-    actions_.push_back({clock_.now() + fromNow, nextSequence_++, std::move(action)});
+    actions_.push_back({clock_.after(fromNow), nextSequence_++, std::move(action)});
 }
 
 } // namespace spindl

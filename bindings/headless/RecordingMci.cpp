@@ -17,7 +17,7 @@ std::uint32_t RecordingMci::mciSendString(const char* command, char* reply, std:
         const char* end = std::find(reply, reply + replyLength, '\0');
         call.reply.assign(reply, static_cast<std::size_t>(end - reply));
     }
-    calls_.push_back(call);
+    if (keepCalls_) calls_.push_back(call);
     // A copy, so that an observer may clear the log.
     if (onCall) onCall(call);
     return call.result;

@@ -25,10 +25,14 @@ public:
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
 
+    // The calls logged so far, unless keeping them was turned off.
     const std::vector<Call>& calls() const { return calls_; }
     // The command texts alone, in order.
     std::vector<std::string> commands() const;
     void clear() { calls_.clear(); }
+    // Whether calls are kept in the log (the default). A run that only
+    // streams them to onCall turns it off and then keeps nothing.
+    void keepCalls(bool keep) { keepCalls_ = keep; }
 
     // Called with every call as it is logged (transcripts use it).
     std::function<void(const Call&)> onCall;
@@ -36,6 +40,7 @@ public:
 private:
     MciService& inner_;
     std::vector<Call> calls_;
+    bool keepCalls_ = true;
 };
 
 } // namespace spindl

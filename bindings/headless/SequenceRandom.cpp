@@ -8,6 +8,7 @@ SequenceRandom::SequenceRandom(std::vector<double> values) : values_(std::move(v
 
 double SequenceRandom::next()
 {
+    calls_ += 'N';
     if (values_.empty()) return 0.0;
     const double value = values_[nextIndex_];
     nextIndex_ = (nextIndex_ + 1) % values_.size();

@@ -6,12 +6,12 @@
 
 namespace spindl::qt {
 
-QPixmap discPixmap(int size)
+QImage discImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
 
-    QPainter painter(&pixmap);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(0.5, 0.5, size - 1.0, size - 1.0);
     const QPointF centre = disc.center();
@@ -43,14 +43,15 @@ QPixmap discPixmap(int size)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     painter.drawEllipse(centre, hole, hole);
-    return pixmap;
+    painter.end();
+    return image;
 }
 
 QIcon discIcon()
 {
     QIcon icon;
-    icon.addPixmap(discPixmap(32));
-    icon.addPixmap(discPixmap(16));
+    icon.addPixmap(QPixmap::fromImage(discImage(32)));
+    icon.addPixmap(QPixmap::fromImage(discImage(16)));
     return icon;
 }
 

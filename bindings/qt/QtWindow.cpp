@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -249,7 +250,6 @@ QtWindow::QtWindow(Form1& form) : QWidget(nullptr), form_(form), controls_(form.
     setAutoFillBackground(true);
     setFont(qtFont(Font{}));
 
-    timers_.reserve(form_.timers().size());
     for (Control* control : controls_) {
         if (QWidget* widget = createWidget(*control)) widgets_.emplace(control, widget);
     }
@@ -286,7 +286,7 @@ Widget* follow(Widget* widget, Control& model, const QRect& place)
     widget->setGeometry(place);
     widget->setObjectName(fromLatin1(model.name()));
     widget->sync();
-    model.setObserver([widget] { widget->sync(); });
+    model.setObserver([widget](Change) { widget->sync(); });
     return widget;
 }
 
@@ -294,64 +294,83 @@ Widget* follow(Widget* widget, Control& model, const QRect& place)
 
 QWidget* QtWindow::createWidget(Control& control)
 {
-    switch (control.kind()) {
-    case ControlKind::CommandButton: {
-        auto& model = static_cast<CommandButton&>(control);
-        auto* button = new ButtonWidget(*this, model);
-        // The window's own colours are for the window, not the buttons.
-        QPalette colours = button->palette();
-        const QPalette standard = QApplication::palette(button);
-        colours.setColor(QPalette::Window, standard.color(QPalette::Window));
-        colours.setColor(QPalette::WindowText, standard.color(QPalette::WindowText));
-        if (const Rgb* back = model.backColor()) colours.setColor(QPalette::Button, qtColor(*back));
-        button->setPalette(colours);
-        return follow(button, model, pixelRect(model.place()));
-    }
-    case ControlKind::Label: {
-        auto& model = static_cast<Label&>(control);
-        QWidget* parent = this;
-        QPoint offset;
-        if (model.container() != nullptr) {
-            parent = widgetFor(*model.container());
-            offset = QPoint(cellBorder, cellBorder);
-        }
-        auto* label = follow(new LabelWidget(*this, model, parent), model, pixelRect(model.place(), offset));
-        if (model.autoSize()) label->fitToText();
-        return label;
-    }
-    case ControlKind::PictureBox: {
-        auto& model = static_cast<PictureBox&>(control);
-        return follow(new PictureBoxWidget(this, model), model, pixelRect(model.place()));
-    }
-    case ControlKind::Shape: {
-        auto& model = static_cast<Shape&>(control);
-        return follow(new ShapeWidget(this, model), model, pixelRect(model.place()));
-    }
-    case ControlKind::Timer: {
-        auto& model = static_cast<Timer&>(control);
-        auto* timer = new QTimer(this);
-        timer->setObjectName(fromLatin1(model.name()));
-        timer->setSingleShot(false);
-        timer->setInterval(model.intervalMs());
-        const std::size_t index = timers_.size();
-        timers_.push_back({&model, timer, model.restarts()});
-        connect(timer, &QTimer::timeout, this, [this, &model] { run([this, &model] { form_.deliverTick(model); }); });
-        model.setObserver([this, index] { syncTimer(timers_[index]); });
-        if (model.enabled()) timer->start();
-        return nullptr;
-    }
-    }
-    return nullptr;
+    return visit(control, Overloaded{
+        [this](CommandButton& model) -> QWidget* {
+            auto* button = new ButtonWidget(*this, model);
+            // The window's own colours are for the window, not the buttons.
+            QPalette colours = button->palette();
+            const QPalette standard = QApplication::palette(button);
+            colours.setColor(QPalette::Window, standard.color(QPalette::Window));
+            colours.setColor(QPalette::WindowText, standard.color(QPalette::WindowText));
+            if (const Rgb* back = model.backColor()) colours.setColor(QPalette::Button, qtColor(*back));
+            button->setPalette(colours);
+            return follow(button, model, pixelRect(model.place()));
+        },
+        [this](Label& model) -> QWidget* {
+            QWidget* parent = this;
+            QPoint offset;
+            if (model.container() != nullptr) {
+                parent = widgetFor(*model.container());
+                offset = QPoint(cellBorder, cellBorder);
+            }
+            auto* label = follow(new LabelWidget(*this, model, parent), model, pixelRect(model.place(), offset));
+            if (model.autoSize()) label->fitToText();
+            return label;
+        },
+        [this](PictureBox& model) -> QWidget* {
+            return follow(new PictureBoxWidget(this, model), model, pixelRect(model.place()));
+        },
+        [this](Shape& model) -> QWidget* {
+            return follow(new ShapeWidget(this, model), model, pixelRect(model.place()));
+        },
+        [this](Timer& model) -> QWidget* {
+            bindTimer(model);
+            return nullptr;
+        },
+    });
 }
 
-void QtWindow::syncTimer(TimerBinding& binding)
+void QtWindow::bindTimer(Timer& model)
 {
-    const bool restarted = binding.model->restarts() != binding.restarts;
-    binding.restarts = binding.model->restarts();
-    if (!binding.model->enabled())
-        binding.timer->stop();
-    else if (!binding.timer->isActive() || restarted)
-        binding.timer->start(binding.model->intervalMs());
+    auto* timer = new QTimer(this);
+    timer->setObjectName(fromLatin1(model.name()));
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(model.intervalMs());
+    TimerBinding& binding = timers_.emplace_back(TimerBinding{&model, timer, {}});
+    connect(timer, &QTimer::timeout, this, [this, &binding] { tickFellDue(binding); });
+    model.setObserver([this, &binding](Change change) {
+        switch (change) {
+        case Change::TimerEnabled:
+        case Change::IntervalRestarted: startInterval(binding); break;
+        case Change::TimerDisabled: binding.timer->stop(); break;
+        case Change::Shown: break;
+        }
+    });
+    if (model.enabled()) startInterval(binding);
+}
+
+void QtWindow::startInterval(TimerBinding& binding)
+{
+    const std::chrono::milliseconds interval(binding.model->intervalMs());
+    binding.due = std::chrono::steady_clock::now() + interval;
+    binding.timer->start(interval);
+}
+
+void QtWindow::tickFellDue(TimerBinding& binding)
+{
+    // Qt never fires a timer again while its own timeout runs; the tick may
+    // run long (a box, a wait that lets events through), and the ticks that
+    // fall due meanwhile must still reach the window, which drops them. So
+    // the timer is armed for the next tick before this one is handed over:
+    // one interval on, or one interval from now when time has run past that.
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds interval(binding.model->intervalMs());
+    binding.due += interval;
+    if (binding.due <= now) binding.due = now + interval;
+    binding.timer->start(std::chrono::ceil<std::chrono::milliseconds>(binding.due - now));
+    Timer& model = *binding.model;
+    run([this, &model] { form_.deliverTick(model); });
 }
 
 QWidget* QtWindow::widgetFor(const Control& control) const

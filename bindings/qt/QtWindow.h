@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -26,8 +28,9 @@ namespace spindl::qt {
 // activation of a focused button) runs onClick; a press of any mouse button
 // runs onMouseDown and its release onMouseUp; the keyboard never runs those
 // two. A left press and release on a label runs its onClick. Disabled and
-// hidden widgets take no input. Each timer model has a QTimer whose ticks go
-// to Form1::deliverTick, which decides whether they run.
+// hidden widgets take no input. Each timer model has a QTimer that follows it
+// and hands every tick that falls due to Form1::deliverTick, which decides
+// whether it runs.
 class QtWindow final : public QWidget {
 public:
     // Takes up every control of `form`: `form` must outlive the window.
@@ -36,7 +39,8 @@ public:
 
     // The widget that shows `control`; null for a timer.
     QWidget* widgetFor(const Control& control) const;
-    // The Qt timer that drives `timer`.
+    // The Qt timer that drives `timer`: armed for the next tick while the
+    // model is enabled.
     QTimer* timerFor(const Timer& timer) const;
 
     // True while an event callback of a control runs (handlers nested in it
@@ -57,19 +61,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A timer model's ticks: a single-shot QTimer armed for the next tick,
+    // due at `due`.
     struct TimerBinding {
         Timer* model = nullptr;
         QTimer* timer = nullptr;
-        unsigned restarts = 0;
+        std::chrono::steady_clock::time_point due;
     };
 
     QWidget* createWidget(Control& control);
-    void syncTimer(TimerBinding& binding);
+    // A QTimer that follows the model and hands each tick to the window.
+    void bindTimer(Timer& model);
+    void startInterval(TimerBinding& binding);
+    void tickFellDue(TimerBinding& binding);
 
     Form1& form_;
     std::vector<Control*> controls_;
     std::map<const Control*, QWidget*> widgets_;
-    std::vector<TimerBinding> timers_;
+    std::deque<TimerBinding> timers_;  // a deque: the observers hold references
     int busy_ = 0;
     std::function<void()> endWhileBusy_;
 };

@@ -13,7 +13,8 @@ inline constexpr const char* pulseSinkLibrary = "libspindl-pulse.so";
 inline constexpr const char* pulseSinkFactory = "spindl_new_pulse_sink";
 
 // Loads the module on first use and makes a new, not yet started sink. Null,
-// with `error` set to one line, when the module cannot be loaded.
+// with `error` set to "no sound output module (WHY)", WHY being the loader's
+// line, when the module cannot be loaded.
 std::unique_ptr<AudioSink> loadPulseSink(std::string& error);
 
 } // namespace spindl

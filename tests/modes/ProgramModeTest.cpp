@@ -1,31 +1,31 @@
-#include "tests/modes/ModeTestSupport.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace spindl {
 namespace {
 
-using namespace modes_test;
+using namespace test;
 
-// Twelve tracks of different lengths, in seconds and as the disc is made.
-const std::vector<int> trackSeconds{40, 35, 30, 45, 20, 33, 28, 41, 37, 26, 39, 25};
+// Twelve tracks of different lengths.
 const std::vector<std::string_view> twelveTracks{"0:40", "0:35", "0:30", "0:45", "0:20", "0:33",
                                                  "0:28", "0:41", "0:37", "0:26", "0:39", "0:25"};
 
 constexpr std::string_view programBoxText =
     "Select tracks by clicking the TrackBar.\r\rClick the End Program button to play.";
 
+const std::vector<int> emptyList(30, 100);
+
 struct ProgramMode : ::testing::Test {
-    ModePlayer p{twelveTracks};
+    TestPlayer p{twelveTracks, {0.5}, Refresh::stopped};
     Form1& form = p.form;
     HeadlessToolkit& toolkit = p.toolkit;
 
     void openSelection() { toolkit.click(form.cmd_prog); }
-    void pick(std::initializer_list<int> tracks)
+    void pick(const std::vector<int>& tracks)
     {
         for (int track : tracks) toolkit.click(form.lbl1[track - 1]);
     }
@@ -33,19 +33,14 @@ struct ProgramMode : ::testing::Test {
     bool idle() const { return !form.ProgramFlag && !form.Timer3.enabled() && form.cmd_prog.caption() == "Program"; }
     bool runToIdle(Milliseconds limit) { return p.advanceUntil([this] { return idle(); }, limit); }
 
+    // Back where the stop action leaves the window; the refresh stays off.
     void expectIdle()
     {
+        EXPECT_EQ(states(form), with(afterStartUp(), {{"Timer1", "off"}}));
         EXPECT_FALSE(form.ProgramFlag);
         EXPECT_EQ(form.ProgramPos, 0);
-        EXPECT_FALSE(form.Timer3.enabled());
         EXPECT_EQ(form.cmd_prog.caption(), "Program");
-        EXPECT_FALSE(form.lbl_prog.visible());
-        EXPECT_FALSE(form.lbl_cue.visible());
-        EXPECT_TRUE(form.cmd_rand.enabled());
-        EXPECT_TRUE(form.cmd_shuf.enabled());
-        EXPECT_TRUE(form.Command1.enabled());
-        EXPECT_EQ(form.lblds.caption(), "Disk Status: Stopped");
-        EXPECT_EQ(p.player.drive.mode(), "stopped");
+        EXPECT_EQ(p.drive.mode(), "stopped");
     }
 };
 
@@ -58,7 +53,7 @@ TEST_F(ProgramMode, OpeningASelectionPreparesTheWindowAndSetsTheFlagOnlyAfterThe
         captionWhileBoxOpen = form.cmd_prog.caption();
     };
     toolkit.click(form.Command1);  // playing, so the stop action has work to do
-    p.take();
+    p.clearLog();
     const std::size_t boxesBefore = toolkit.messageBoxes().size();
 
     openSelection();
@@ -71,43 +66,34 @@ TEST_F(ProgramMode, OpeningASelectionPreparesTheWindowAndSetsTheFlagOnlyAfterThe
     EXPECT_TRUE(form.ProgramFlag);
 
     // The stop action is the only thing sent.
-    EXPECT_EQ(p.take(), (Commands{"stop cdaudio", "status cdaudio current track", "seek cdaudio to 1",
-                                  "status cdaudio length", "status cdaudio number of tracks"}));
-    EXPECT_EQ(p.player.drive.mode(), "stopped");
+    EXPECT_EQ(p.takeCommands(), stopAction(1));
+    EXPECT_EQ(p.drive.mode(), "stopped");
 
-    EXPECT_EQ(form.lbl_cue.caption(), "C u e: ");
-    EXPECT_TRUE(form.lbl_cue.visible());
-    EXPECT_TRUE(form.lbl_prog.visible());
-    const std::vector<std::pair<CommandButton*, bool>> enabled{
-        {&form.Command11, false}, {&form.Command7, true},  {&form.Command1, false},   {&form.Command8, true},
-        {&form.Command9, true},   {&form.Command6, true},  {&form.Command3, false},   {&form.Command4, false},
-        {&form.cmd_rand, false},  {&form.cmd_shuf, false}, {&form.Command2, false},   {&form.cmd_prog, true}};
-    for (const auto& [button, on] : enabled) EXPECT_EQ(button->enabled(), on) << button->name();
-    for (int position = 1; position <= 30; ++position) EXPECT_EQ(form.ProgramList[position], 100) << position;
-    EXPECT_FALSE(form.Timer3.enabled());
+    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"}, {"Command4", "off"}, {"Command8", "on"},
+                                                  {"Command9", "on"}, {"Command11", "off"}, {"cmd_rand", "off"},
+                                                  {"cmd_shuf", "off"}, {"lbl_prog", "shown: PROGRAM"},
+                                                  {"lbl_cue", "shown: C u e: "}}));
+    EXPECT_EQ(entries(form.ProgramList, 30), emptyList);
 }
 
 TEST_F(ProgramMode, PicksGrowTheCueLineAndSendNothing)
 {
     openSelection();
-    p.take();
+    p.clearLog();
     pick({3, 12, 5});
 
     EXPECT_EQ(form.lbl_cue.caption(), "C u e:  3 12 5");
     EXPECT_EQ(form.ProgramPos, 3);
-    EXPECT_EQ(form.ProgramList[1], 3);
-    EXPECT_EQ(form.ProgramList[2], 12);
-    EXPECT_EQ(form.ProgramList[3], 5);
-    EXPECT_EQ(form.ProgramList[4], 100);
-    EXPECT_TRUE(p.take().empty());
-    EXPECT_TRUE(p.redCells().empty());
+    EXPECT_EQ(entries(form.ProgramList, 4), (std::vector<int>{3, 12, 5, 100}));
+    EXPECT_TRUE(p.takeCommands().empty());
+    EXPECT_TRUE(redCells(form).empty());
 
     endSelection();
     EXPECT_EQ(form.cmd_prog.caption(), "Program");
     EXPECT_EQ(form.ProgramPos, 0);
     EXPECT_TRUE(form.Timer3.enabled());
     EXPECT_TRUE(form.lbl_cue.visible());
-    EXPECT_TRUE(p.take().empty());
+    EXPECT_TRUE(p.takeCommands().empty());
 }
 
 struct ListCase {
@@ -130,42 +116,29 @@ TEST_F(ProgramMode, PlaysExactlyThePickedTracksInOrderThenStops)
     for (const ListCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.picks));
         openSelection();
-        for (int track : c.picks) toolkit.click(form.lbl1[track - 1]);
+        pick(c.picks);
         endSelection();
         const Milliseconds ended = p.now();
-        p.sent.clear();
+        p.clearLog();
 
         // While each track plays, the drive is on it and only its cell is red.
-        std::vector<int> tracksHeard;
-        std::size_t sampled = 0;
-        ASSERT_TRUE(p.advanceUntil(
-            [&] {
-                const auto plays = ModePlayer::plays(p.sent);
-                if (sampled < plays.size() && p.now() >= plays[sampled].at + Milliseconds(5000)) {
-                    tracksHeard.push_back(p.driveTrack());
-                    EXPECT_EQ(p.player.drive.mode(), "playing");
-                    EXPECT_EQ(p.redCells(), std::vector<int>{c.picks[sampled] - 1});
-                    EXPECT_EQ(form.lblds.caption(), "Disk Status: Playing");
-                    ++sampled;
-                }
-                return idle();
-            },
-            Milliseconds(400000)));
-
-        const auto plays = ModePlayer::plays(p.sent);
-        EXPECT_EQ(ModePlayer::texts(plays), c.plays);
-        EXPECT_EQ(tracksHeard, c.picks);
-        for (const Sent& play : plays) EXPECT_FALSE(play.replyWanted) << play.command;
-
-        // Each play follows the previous track's end within one tick.
-        Milliseconds previousEnd = ended;
-        for (std::size_t i = 0; i < plays.size(); ++i) {
-            EXPECT_GE(plays[i].at, previousEnd);
-            EXPECT_LE(plays[i].at, previousEnd + Milliseconds(2100));
-            previousEnd = plays[i].at + Milliseconds(trackSeconds[static_cast<std::size_t>(c.picks[i] - 1)] * 1000);
+        std::vector<PlaySample> samples;
+        ASSERT_TRUE(p.advanceUntil([this] { return idle(); }, Milliseconds(400000), Milliseconds(5000), samples));
+        std::vector<PlaySample> expected;
+        std::vector<Milliseconds> lengths;
+        for (int track : c.picks) {
+            expected.push_back(playing(track));
+            lengths.push_back(trackLength(twelveTracks[static_cast<std::size_t>(track - 1)]));
         }
-        // The list is used up at the first stopped tick after the last track.
-        EXPECT_LE(p.now(), previousEnd + Milliseconds(2250));
+        EXPECT_EQ(samples, expected);
+
+        const CallLog plays = playsOf(p.log());
+        EXPECT_EQ(commandsOf(plays), c.plays);
+        for (const LoggedCall& play : plays) EXPECT_FALSE(play.replyWanted) << play.command;
+        // Each play follows the previous track's end within one tick, and the
+        // list is used up at the first stopped tick after the last track.
+        const Milliseconds lastEnd = expectBackToBack(plays, lengths, ended, Milliseconds(2100));
+        EXPECT_LE(p.now(), lastEnd + Milliseconds(2250));
         expectIdle();
     }
 }
@@ -175,34 +148,31 @@ TEST_F(ProgramMode, ATickSendsTheModeQueryTheTrackCountAndThePlayWithoutReply)
     openSelection();
     pick({7});
     endSelection();
-    p.sent.clear();
+    p.clearLog();
     toolkit.advance(Milliseconds(2000));
 
-    ASSERT_EQ(p.sent.size(), 3u);
-    EXPECT_EQ(p.sent[0].command, "status cdaudio mode");
-    EXPECT_TRUE(p.sent[0].replyWanted);
-    EXPECT_EQ(p.sent[1].command, "status cdaudio number of tracks");
-    EXPECT_TRUE(p.sent[1].replyWanted);
-    EXPECT_EQ(p.sent[2].command, "play cdaudio from 7 to 8:00:00:00");
-    EXPECT_FALSE(p.sent[2].replyWanted);
+    const Commands tick{"status cdaudio mode", "status cdaudio number of tracks", "play cdaudio from 7 to 8:00:00:00"};
+    EXPECT_EQ(p.commands(), tick);
+    std::vector<bool> replyWanted;
+    for (const LoggedCall& call : p.log()) replyWanted.push_back(call.replyWanted);
+    EXPECT_EQ(replyWanted, (std::vector<bool>{true, true, false}));
 
     // While the track plays the ticks only ask.
-    p.sent.clear();
+    p.clearLog();
     toolkit.advance(Milliseconds(10000));
-    EXPECT_EQ(p.take(), Commands(5, "status cdaudio mode"));
+    EXPECT_EQ(p.takeCommands(), Commands(5, "status cdaudio mode"));
 }
 
 TEST_F(ProgramMode, EndingASelectionWithoutAPickReturnsToIdleAtTheFirstTick)
 {
     openSelection();
     endSelection();
-    p.take();
+    p.clearLog();
 
     toolkit.advance(Milliseconds(1999));
     EXPECT_TRUE(form.ProgramFlag);
     toolkit.advance(Milliseconds(1));
-    EXPECT_EQ(p.take(), (Commands{"status cdaudio mode", "stop cdaudio", "status cdaudio current track",
-                                  "seek cdaudio to 1", "status cdaudio length", "status cdaudio number of tracks"}));
+    EXPECT_EQ(p.takeCommands(), Commands{"status cdaudio mode"} + stopAction(1));
     expectIdle();
 }
 
@@ -212,14 +182,14 @@ TEST_F(ProgramMode, CellClicksAreIgnoredWhileTheListPlays)
     pick({2, 3});
     endSelection();
     toolkit.advance(Milliseconds(2000));
-    p.take();
+    p.clearLog();
 
     toolkit.click(form.lbl1[6]);
-    EXPECT_TRUE(p.take().empty());
+    EXPECT_TRUE(p.takeCommands().empty());
     EXPECT_EQ(form.lbl_cue.caption(), "C u e:  2 3");
-    EXPECT_EQ(form.ProgramList[3], 100);
-    EXPECT_EQ(p.redCells(), std::vector<int>{1});
-    EXPECT_EQ(p.driveTrack(), 2);
+    EXPECT_EQ(entries(form.ProgramList, 3), (std::vector<int>{2, 3, 100}));
+    EXPECT_EQ(redCells(form), std::vector<int>{1});
+    EXPECT_EQ(p.currentTrack(), 2);
 }
 
 TEST_F(ProgramMode, PreviousDuringASelectionMakesTheNextPickReplaceTheEntryBefore)
@@ -231,14 +201,12 @@ TEST_F(ProgramMode, PreviousDuringASelectionMakesTheNextPickReplaceTheEntryBefor
     pick({5});
 
     EXPECT_EQ(form.lbl_cue.caption(), "C u e:  3 12 5");
-    EXPECT_EQ(form.ProgramList[1], 3);
-    EXPECT_EQ(form.ProgramList[2], 5);
-    EXPECT_EQ(form.ProgramList[3], 100);
+    EXPECT_EQ(entries(form.ProgramList, 3), (std::vector<int>{3, 5, 100}));
 
     endSelection();
-    p.sent.clear();
+    p.clearLog();
     ASSERT_TRUE(runToIdle(Milliseconds(200000)));
-    EXPECT_EQ(ModePlayer::texts(ModePlayer::plays(p.sent)),
+    EXPECT_EQ(commandsOf(playsOf(p.log())),
               (Commands{"play cdaudio from 3 to 4:00:00:00", "play cdaudio from 5 to 6:00:00:00"}));
 }
 
@@ -248,15 +216,15 @@ TEST_F(ProgramMode, ANewSelectionOpenedWhileAListPlaysIsNotEndedByTheOldList)
     pick({3, 5});
     endSelection();
     toolkit.advance(Milliseconds(2000));
-    ASSERT_EQ(p.player.drive.mode(), "playing");
+    ASSERT_EQ(p.drive.mode(), "playing");
 
     openSelection();
     EXPECT_FALSE(form.Timer3.enabled());
-    for (int position = 1; position <= 30; ++position) EXPECT_EQ(form.ProgramList[position], 100) << position;
-    p.sent.clear();
+    EXPECT_EQ(entries(form.ProgramList, 30), emptyList);
+    p.clearLog();
 
     toolkit.advance(Milliseconds(60000));
-    EXPECT_TRUE(p.sent.empty());
+    EXPECT_TRUE(p.log().empty());
     EXPECT_TRUE(form.ProgramFlag);
     EXPECT_EQ(form.cmd_prog.caption(), "End Program");
     EXPECT_EQ(form.lbl_cue.caption(), "C u e: ");
@@ -264,7 +232,7 @@ TEST_F(ProgramMode, ANewSelectionOpenedWhileAListPlaysIsNotEndedByTheOldList)
     pick({9});
     endSelection();
     ASSERT_TRUE(runToIdle(Milliseconds(100000)));
-    EXPECT_EQ(ModePlayer::texts(ModePlayer::plays(p.sent)), Commands{"play cdaudio from 9 to 10:00:00:00"});
+    EXPECT_EQ(commandsOf(playsOf(p.log())), Commands{"play cdaudio from 9 to 10:00:00:00"});
 }
 
 TEST_F(ProgramMode, PauseAfterASearchKeepsTheModeAndTheTimerWaits)
@@ -273,7 +241,7 @@ TEST_F(ProgramMode, PauseAfterASearchKeepsTheModeAndTheTimerWaits)
     pick({2, 6});
     endSelection();
     toolkit.advance(Milliseconds(2000));
-    holdSearch(p, form.Command8, Milliseconds(1000));
+    p.hold(form.Command8, Milliseconds(1000));
     ASSERT_TRUE(form.Command2.enabled());
     toolkit.click(form.Command2);
 
@@ -281,26 +249,24 @@ TEST_F(ProgramMode, PauseAfterASearchKeepsTheModeAndTheTimerWaits)
     EXPECT_TRUE(form.Timer3.enabled());
     EXPECT_TRUE(form.lbl_prog.visible());
     EXPECT_TRUE(form.lbl_cue.visible());
-    p.sent.clear();
+    p.clearLog();
     toolkit.advance(Milliseconds(60000));
-    EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
-    EXPECT_EQ(p.player.drive.mode(), "paused");
+    EXPECT_TRUE(playsOf(p.log()).empty());
+    EXPECT_EQ(p.drive.mode(), "paused");
 }
 
 // The list has 30 positions: a 31st pick changes nothing, and a full list
 // ends after its 30th entry.
 TEST(ProgramModeFullList, TheThirtyFirstPickIsIgnoredAndAFullListEndsAfterItsLastEntry)
 {
-    ModePlayer p{sameLengths(12, "0:04")};
+    TestPlayer p{sameLengths(12, "0:04"), {0.5}, Refresh::stopped};
     Form1& form = p.form;
     p.toolkit.click(form.cmd_prog);
 
-    std::string cue = "C u e: ";
-    for (int pickNumber = 0; pickNumber < 30; ++pickNumber) {
-        const int track = pickNumber % 12 + 1;
-        p.toolkit.click(form.lbl1[track - 1]);
-        cue += " " + std::to_string(track);
-    }
+    std::vector<int> picks;
+    for (int pickNumber = 0; pickNumber < 30; ++pickNumber) picks.push_back(pickNumber % 12 + 1);
+    for (int track : picks) p.toolkit.click(form.lbl1[track - 1]);
+    const std::string cue = cueLine(picks);
     ASSERT_EQ(form.lbl_cue.caption(), cue);
     const PlayerState::TrackList full = form.ProgramList;
 
@@ -310,17 +276,12 @@ TEST(ProgramModeFullList, TheThirtyFirstPickIsIgnoredAndAFullListEndsAfterItsLas
     EXPECT_EQ(form.ProgramPos, 30);
 
     p.toolkit.click(form.cmd_prog);
-    p.sent.clear();
+    p.clearLog();
     ASSERT_TRUE(p.advanceUntil([&] { return !form.ProgramFlag; }, Milliseconds(400000)));
 
     Commands expected;
-    for (int pickNumber = 0; pickNumber < 30; ++pickNumber) {
-        const int track = pickNumber % 12 + 1;
-        expected.push_back(track == 12 ? "play cdaudio from 12"
-                                       : "play cdaudio from " + std::to_string(track) + " to " +
-                                             std::to_string(track + 1) + ":00:00:00");
-    }
-    EXPECT_EQ(ModePlayer::texts(ModePlayer::plays(p.sent)), expected);
+    for (int track : picks) expected.push_back(modePlay(track, 12));
+    EXPECT_EQ(commandsOf(playsOf(p.log())), expected);
     EXPECT_FALSE(form.Timer3.enabled());
     EXPECT_EQ(form.ProgramPos, 0);
 }

@@ -1,4 +1,4 @@
-#include "tests/modes/ModeTestSupport.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,42 +9,31 @@
 namespace spindl {
 namespace {
 
-using namespace modes_test;
-
-const Commands stopAction{"stop cdaudio", "status cdaudio current track", "seek cdaudio to 1", "status cdaudio length",
-                          "status cdaudio number of tracks"};
+using namespace test;
 
 TEST(RandomClick, RunsTheStopActionThenPlaysOnePickWithoutReply)
 {
-    ModePlayer p{sameLengths(12, "0:30"), {0.5}};
+    TestPlayer p{sameLengths(12, "0:30"), {0.5}, Refresh::stopped};
     Form1& form = p.form;
     p.toolkit.click(form.Command1);
-    form.Timer1.setEnabled(false);
-    p.sent.clear();
+    form.Timer1.setEnabled(false);  // random starts it again
+    p.clearLog();
 
     p.toolkit.click(form.cmd_rand);
-    Commands expected = stopAction;
-    expected.push_back("status cdaudio number of tracks");
-    expected.push_back("play cdaudio from 7 to 8:00:00:00");
-    ASSERT_EQ(ModePlayer::texts(p.sent), expected);
-    EXPECT_TRUE(p.sent[5].replyWanted);
-    EXPECT_FALSE(p.sent[6].replyWanted);
+    const Commands pick{"status cdaudio number of tracks", "play cdaudio from 7 to 8:00:00:00"};
+    ASSERT_EQ(p.commands(), stopAction(1) + pick);
+    EXPECT_TRUE(p.log()[5].replyWanted);
+    EXPECT_FALSE(p.log()[6].replyWanted);
 
     EXPECT_TRUE(form.RandomFlag);
-    EXPECT_TRUE(form.Timer2.enabled());
-    EXPECT_TRUE(form.Timer1.enabled());
-    EXPECT_TRUE(form.lbl_rand.visible());
-    EXPECT_FALSE(form.lbl_shuf.visible());
-    EXPECT_FALSE(form.lbl_prog.visible());
-    EXPECT_EQ(form.lblds.caption(), "Disk Status: Playing");
-    EXPECT_EQ(p.redCells(), std::vector<int>{6});
-    const std::vector<std::pair<CommandButton*, bool>> enabled{
-        {&form.Command1, false}, {&form.Command4, false}, {&form.Command3, false},  {&form.Command2, false},
-        {&form.Command8, true},  {&form.Command9, true},  {&form.Command10, true},  {&form.Command11, false},
-        {&form.cmd_shuf, false}, {&form.cmd_prog, false}, {&form.cmd_rand, true}};
-    for (const auto& [button, on] : enabled) EXPECT_EQ(button->enabled(), on) << button->name();
-    EXPECT_EQ(p.player.drive.mode(), "playing");
-    EXPECT_EQ(p.driveTrack(), 7);
+    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"}, {"Command4", "off"}, {"Command8", "on"},
+                                                  {"Command9", "on"}, {"Command11", "off"}, {"cmd_shuf", "off"},
+                                                  {"cmd_prog", "off"}, {"Timer2", "on"},
+                                                  {"lblds", "shown: Disk Status: Playing"},
+                                                  {"lbl_rand", "shown: RANDOM"}}));
+    EXPECT_EQ(redCells(form), std::vector<int>{6});
+    EXPECT_EQ(p.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), 7);
 }
 
 struct PickCase {
@@ -67,10 +56,11 @@ TEST(RandomClick, ThePickAndItsPlayCommand)
     };
     for (const PickCase& c : cases) {
         SCOPED_TRACE(c.play);
-        ModePlayer p{sameLengths(c.tracks, "0:30"), {c.r}};
+        TestPlayer p{sameLengths(c.tracks, "0:30"), {c.r}, Refresh::stopped};
         p.toolkit.click(p.form.cmd_rand);
-        EXPECT_EQ(p.sent.back().command, c.play);
-        EXPECT_EQ(p.redCells(), std::vector<int>{c.cell});
+        ASSERT_FALSE(p.log().empty());
+        EXPECT_EQ(p.log().back().command, c.play);
+        EXPECT_EQ(redCells(p.form), std::vector<int>{c.cell});
     }
 }
 
@@ -79,25 +69,25 @@ TEST(RandomClick, ThePickAndItsPlayCommand)
 // track plays to the end of the disc.
 TEST(RandomPlay, EveryStoppedTickPicksAgainThroughTheStopAction)
 {
-    ModePlayer p{{"0:10", "0:08", "0:12", "0:09"}, {0.25, 0.25, 0.9, 0.0}};
+    TestPlayer p{{"0:10", "0:08", "0:12", "0:09"}, {0.25, 0.25, 0.9, 0.0}, Refresh::stopped};
     p.toolkit.click(p.form.cmd_rand);
-    ASSERT_TRUE(p.advanceUntil([&] { return ModePlayer::plays(p.sent).size() >= 5; }, Milliseconds(120000)));
+    ASSERT_TRUE(p.advanceUntil([&] { return playsOf(p.log()).size() >= 5; }, Milliseconds(120000)));
 
-    const auto plays = ModePlayer::plays(p.sent);
-    EXPECT_EQ(ModePlayer::texts(plays),
+    const auto plays = playsOf(p.log());
+    EXPECT_EQ(commandsOf(plays),
               (Commands{"play cdaudio from 2 to 3:00:00:00", "play cdaudio from 2 to 3:00:00:00",
                         "play cdaudio from 4", "play cdaudio from 1 to 2:00:00:00",
                         "play cdaudio from 2 to 3:00:00:00"}));
 
     // Between two picks: the tick's mode query, the stop action, the count.
-    const auto secondPick = std::find_if(p.sent.begin(), p.sent.end(),
-                                         [&](const Sent& s) { return s.at == plays[1].at && s.command == plays[1].command; });
-    ASSERT_NE(secondPick, p.sent.end());
-    Commands before;
-    for (auto it = secondPick - 7; it != secondPick; ++it) before.push_back(it->command);
-    EXPECT_EQ(before, (Commands{"status cdaudio mode", "stop cdaudio", "status cdaudio current track",
-                                "seek cdaudio to 3", "status cdaudio length", "status cdaudio number of tracks",
-                                "status cdaudio number of tracks"}));
+    const CallLog& log = p.log();
+    const auto secondPick = std::find_if(log.begin(), log.end(), [&](const LoggedCall& call) {
+        return call.at == plays[1].at && call.command == plays[1].command;
+    });
+    ASSERT_NE(secondPick, log.end());
+    ASSERT_GE(secondPick - log.begin(), 7);
+    EXPECT_EQ(commandsOf(CallLog(secondPick - 7, secondPick)),
+              Commands{"status cdaudio mode"} + stopAction(3) + Commands{"status cdaudio number of tracks"});
 
     // Track 2 is 8 s long: the second pick waits for its end, within a tick.
     EXPECT_GE(plays[1].at - plays[0].at, Milliseconds(8000));
@@ -107,28 +97,48 @@ TEST(RandomPlay, EveryStoppedTickPicksAgainThroughTheStopAction)
 
 TEST(RandomPlay, TheModeNeverEndsByItselfOnlyTheStopActionEndsIt)
 {
-    ModePlayer p{{"0:05", "0:06", "0:04"}, {0.1, 0.7, 0.4, 0.9, 0.2}};
+    TestPlayer p{{"0:05", "0:06", "0:04"}, {0.1, 0.7, 0.4, 0.9, 0.2}, Refresh::stopped};
     p.toolkit.click(p.form.cmd_rand);
     p.toolkit.advance(Milliseconds(180000));
     EXPECT_TRUE(p.form.RandomFlag);
     EXPECT_TRUE(p.form.Timer2.enabled());
-    EXPECT_GE(ModePlayer::plays(p.sent).size(), 20u);
+    EXPECT_GE(playsOf(p.log()).size(), 20u);
 
     p.toolkit.click(p.form.Command5);
     EXPECT_FALSE(p.form.RandomFlag);
     EXPECT_FALSE(p.form.Timer2.enabled());
     EXPECT_FALSE(p.form.lbl_rand.visible());
-    p.sent.clear();
+    p.clearLog();
     p.toolkit.advance(Milliseconds(30000));
-    EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
+    EXPECT_TRUE(playsOf(p.log()).empty());
+}
+
+// While the position query fails, every refresh tick shows an error box. No
+// tick of the mode timer falls due while one of those boxes is open, so it
+// keeps its phase and the picks go on at each track's end.
+TEST(RandomPlay, ErrorBoxesOfTheRefreshDoNotHoldUpThePicks)
+{
+    TestPlayer p{sameLengths(4, "0:03"), {0.5}};
+    p.toolkit.click(p.form.cmd_rand);
+    p.scripted.fail("status cdaudio position");
+    const std::size_t boxesBefore = errorBoxes(p.toolkit);
+    p.toolkit.advance(Milliseconds(20000));
+
+    EXPECT_GE(errorBoxes(p.toolkit) - boxesBefore, 19u) << "one box a refresh tick";
+    const CallLog plays = playsOf(p.log());
+    ASSERT_GE(plays.size(), 4u);
+    // Each pick within one mode-timer interval of the end of the track before.
+    const Milliseconds lastEnds = expectBackToBack(plays, std::vector<Milliseconds>(plays.size(), Milliseconds(3000)),
+                                                   plays.front().at, Milliseconds(2100));
+    EXPECT_LE(p.now(), lastEnds + Milliseconds(2100));
 }
 
 TEST(RandomPlay, PauseAfterASearchEndsTheModeAndLeavesTheOtherModeButtonsDisabled)
 {
-    ModePlayer p{sameLengths(6, "0:40"), {0.4}};
+    TestPlayer p{sameLengths(6, "0:40"), {0.4}, Refresh::stopped};
     Form1& form = p.form;
     p.toolkit.click(form.cmd_rand);
-    holdSearch(p, form.Command8, Milliseconds(1000));
+    p.hold(form.Command8, Milliseconds(1000));
     ASSERT_TRUE(form.Command2.enabled());
 
     p.toolkit.click(form.Command2);
@@ -137,9 +147,9 @@ TEST(RandomPlay, PauseAfterASearchEndsTheModeAndLeavesTheOtherModeButtonsDisable
     EXPECT_FALSE(form.lbl_rand.visible());
     EXPECT_FALSE(form.cmd_shuf.enabled());
     EXPECT_FALSE(form.cmd_prog.enabled());
-    p.sent.clear();
+    p.clearLog();
     p.toolkit.advance(Milliseconds(60000));
-    EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
+    EXPECT_TRUE(playsOf(p.log()).empty());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tests/modes/ModeTestSupport.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +10,27 @@
 namespace spindl {
 namespace {
 
-using namespace modes_test;
+using namespace test;
 
 const std::vector<std::string_view> fiveTracks{"0:20", "0:20", "0:20", "0:20", "0:20"};
 
 struct Repeat : ::testing::Test {
-    ModePlayer p{fiveTracks};
+    TestPlayer p{fiveTracks, {0.5}, Refresh::stopped};
     Form1& form = p.form;
     HeadlessToolkit& toolkit = p.toolkit;
 
-    void position(const std::string& reply) { p.player.scripted.reply("status cdaudio position", reply); }
+    void position(const std::string& reply) { p.scripted.reply("status cdaudio position", reply); }
     void clickRepeat() { toolkit.click(form.cmd_rep); }
     // The third click, `fromNow`; it is taken up between two passes.
     void endRepeatAfter(Milliseconds fromNow)
     {
         toolkit.at(fromNow, [this] { toolkit.click(form.cmd_rep); });
     }
-    std::vector<Sent> passes() const
+    CallLog passes() const
     {
-        std::vector<Sent> found;
-        for (const Sent& s : ModePlayer::plays(p.sent))
-            if (s.command.find(" to ") != std::string::npos) found.push_back(s);
+        CallLog found;
+        for (const LoggedCall& play : playsOf(p.log()))
+            if (play.command.find(" to ") != std::string::npos) found.push_back(play);
         return found;
     }
 };
@@ -38,18 +38,17 @@ struct Repeat : ::testing::Test {
 TEST_F(Repeat, ThreeClicksMarkARepeatAndEndWithBothPointsCutToElevenCharacters)
 {
     toolkit.click(form.Command1);
-    p.sent.clear();
+    p.clearLog();
 
     position("02:00:05:00 and more text");
     clickRepeat();
     EXPECT_EQ(form.cmd_rep.caption(), "End Repeat");
     EXPECT_TRUE(form.lbl_rep.visible());
     EXPECT_EQ(form.RepeatStart, "02:00:05:00 and more text");
-    ASSERT_EQ(p.sent.size(), 1u);
-    EXPECT_EQ(p.sent[0].command, "status cdaudio position");
-    EXPECT_TRUE(p.sent[0].replyWanted);
-    EXPECT_EQ(p.player.drive.mode(), "playing");  // marking A changes nothing on the drive
-    p.sent.clear();
+    ASSERT_EQ(p.commands(), Commands{"status cdaudio position"});
+    EXPECT_TRUE(p.log()[0].replyWanted);
+    EXPECT_EQ(p.drive.mode(), "playing");  // marking A changes nothing on the drive
+    p.clearLog();
 
     position("02:00:07:30XYZ");
     endRepeatAfter(Milliseconds(6000));
@@ -63,20 +62,18 @@ TEST_F(Repeat, ThreeClicksMarkARepeatAndEndWithBothPointsCutToElevenCharacters)
 
     // Three passes of 2.4 s; the click at 6 s is taken up when the third
     // one has reached B, and the disc then plays on from A.
-    const auto plays = ModePlayer::plays(p.sent);
-    EXPECT_EQ(ModePlayer::texts(plays),
-              (Commands{"play cdaudio from 02:00:05:00 to 02:00:07:30", "play cdaudio from 02:00:05:00 to 02:00:07:30",
-                        "play cdaudio from 02:00:05:00 to 02:00:07:30", "play cdaudio from 02:00:05:00"}));
-    for (const Sent& s : p.sent) EXPECT_TRUE(s.replyWanted) << s.command;
-    ASSERT_EQ(plays.size(), 4u);
+    const CallLog plays = playsOf(p.log());
+    ASSERT_EQ(commandsOf(plays), Commands(3, "play cdaudio from 02:00:05:00 to 02:00:07:30") +
+                                     Commands{"play cdaudio from 02:00:05:00"});
+    for (const LoggedCall& call : p.log()) EXPECT_TRUE(call.replyWanted) << call.command;
     EXPECT_GE(plays[3].at, plays[2].at + Milliseconds(2400));
     EXPECT_LE(plays[3].at, plays[2].at + Milliseconds(2450));
     EXPECT_GE(plays[3].at - clicked, Milliseconds(7200));
-    EXPECT_EQ(p.player.drive.mode(), "playing");
-    EXPECT_EQ(p.driveTrack(), 2);
+    EXPECT_EQ(p.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), 2);
     toolkit.advance(Milliseconds(10000));
-    EXPECT_EQ(p.driveTrack(), 2);
-    EXPECT_EQ(p.player.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), 2);
+    EXPECT_EQ(p.drive.mode(), "playing");
 }
 
 TEST_F(Repeat, AnyOtherCaptionDoesNothing)
@@ -84,9 +81,9 @@ TEST_F(Repeat, AnyOtherCaptionDoesNothing)
     toolkit.click(form.cmd_shuf);
     for (const char* caption : {"start repeat", "Stop Repeating ", "", "End"}) {
         form.cmd_rep.setCaption(caption);
-        p.sent.clear();
+        p.clearLog();
         clickRepeat();
-        EXPECT_TRUE(p.sent.empty()) << caption;
+        EXPECT_TRUE(p.log().empty()) << caption;
         EXPECT_EQ(form.cmd_rep.caption(), caption);
         EXPECT_FALSE(form.lbl_rep.visible());
         EXPECT_TRUE(form.ShuffleTimer.enabled());
@@ -102,13 +99,13 @@ TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
     clickRepeat();
     toolkit.advance(Milliseconds(3000));
     endRepeatAfter(Milliseconds(500));
-    p.sent.clear();
+    p.clearLog();
     clickRepeat();
 
-    const auto& log = p.sent;
+    const auto& log = p.log();
     const std::string a = form.RepeatStart;
-    const auto pass = std::find_if(log.begin(), log.end(), [&](const Sent& s) {
-        return s.command == "play cdaudio from " + a + " to " + form.RepeatEnd;
+    const auto pass = std::find_if(log.begin(), log.end(), [&](const LoggedCall& call) {
+        return call.command == "play cdaudio from " + a + " to " + form.RepeatEnd;
     });
     ASSERT_NE(pass, log.end());
     auto stopped = pass + 1;
@@ -121,7 +118,8 @@ TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
 
     // The refresh ticks and the third click, due during the pass, run after it.
     const auto later = [&](const std::string& command) {
-        return std::find_if(stopped, log.end(), [&](const Sent& s) { return s.command == command; }) != log.end();
+        return std::find_if(stopped, log.end(), [&](const LoggedCall& call) { return call.command == command; }) !=
+               log.end();
     };
     EXPECT_TRUE(later("status cdaudio current track"));
     EXPECT_TRUE(later("play cdaudio from " + a));
@@ -130,7 +128,7 @@ TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
 
 struct ModeCase {
     const char* name;
-    std::function<void(ModePlayer&)> start;
+    std::function<void(TestPlayer&)> start;
     std::function<Timer&(Form1&)> timer;
     std::function<bool(Form1&)> flag;
 };
@@ -141,16 +139,16 @@ struct ModeCase {
 TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
 {
     const std::vector<ModeCase> cases{
-        {"random", [](ModePlayer& p) { p.toolkit.click(p.form.cmd_rand); },
+        {"random", [](TestPlayer& p) { p.toolkit.click(p.form.cmd_rand); },
          [](Form1& f) -> Timer& { return f.Timer2; }, [](Form1& f) { return f.RandomFlag; }},
         {"shuffle",
-         [](ModePlayer& p) {
+         [](TestPlayer& p) {
              p.toolkit.click(p.form.cmd_shuf);
              p.toolkit.advance(Milliseconds(2500));
          },
          [](Form1& f) -> Timer& { return f.ShuffleTimer; }, [](Form1& f) { return f.ShuffleFlag; }},
         {"program",
-         [](ModePlayer& p) {
+         [](TestPlayer& p) {
              p.toolkit.click(p.form.cmd_prog);
              p.toolkit.click(p.form.lbl1[0]);
              p.toolkit.click(p.form.lbl1[2]);
@@ -161,11 +159,11 @@ TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ModePlayer p{fiveTracks, {0.0}};  // random and shuffle begin with track 1
+        TestPlayer p{fiveTracks, {0.0}, Refresh::stopped};  // random and shuffle begin with track 1
         Form1& form = p.form;
         c.start(p);
-        ASSERT_EQ(p.player.drive.mode(), "playing");
-        ASSERT_EQ(p.driveTrack(), 1);
+        ASSERT_EQ(p.drive.mode(), "playing");
+        ASSERT_EQ(p.currentTrack(), 1);
         p.toolkit.advance(Milliseconds(3000));
 
         p.toolkit.click(form.cmd_rep);
@@ -175,34 +173,34 @@ TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
         EXPECT_TRUE(c.flag(form));
         const std::string a = form.RepeatStart;
         p.toolkit.advance(Milliseconds(4000));
-        p.sent.clear();
+        p.clearLog();
 
         p.toolkit.at(Milliseconds(5000), [&] { p.toolkit.click(form.cmd_rep); });
         p.toolkit.click(form.cmd_rep);
         EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
         EXPECT_TRUE(c.flag(form));
         EXPECT_TRUE(c.timer(form).enabled());
-        const auto plays = ModePlayer::plays(p.sent);
+        const auto plays = playsOf(p.log());
         ASSERT_FALSE(plays.empty());
         EXPECT_EQ(plays.back().command, "play cdaudio from " + a.substr(0, 11));
 
         // From about 0:03 of track 1 to the end of a 100 s disc.
         const Milliseconds fromA = plays.back().at;
-        p.sent.clear();
-        ASSERT_TRUE(p.advanceUntil([&] { return !ModePlayer::plays(p.sent).empty(); }, Milliseconds(200000)));
-        EXPECT_GE(ModePlayer::plays(p.sent).front().at - fromA, Milliseconds(96000));
+        p.clearLog();
+        ASSERT_TRUE(p.advanceUntil([&] { return !playsOf(p.log()).empty(); }, Milliseconds(200000)));
+        EXPECT_GE(playsOf(p.log()).front().at - fromA, Milliseconds(96000));
     }
 }
 
 TEST(RepeatInModes, LeavingTheRepeatAtAKeepsTheModeWaiting)
 {
-    ModePlayer p{fiveTracks, {0.0}};
+    TestPlayer p{fiveTracks, {0.0}, Refresh::stopped};
     p.toolkit.click(p.form.cmd_shuf);
     p.toolkit.advance(Milliseconds(2500));
     p.toolkit.click(p.form.cmd_rep);
-    p.sent.clear();
+    p.clearLog();
     p.toolkit.advance(Milliseconds(300000));
-    EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
+    EXPECT_TRUE(playsOf(p.log()).empty());
     EXPECT_TRUE(p.form.ShuffleFlag);
     EXPECT_FALSE(p.form.ShuffleTimer.enabled());
     EXPECT_EQ(p.form.cmd_rep.caption(), "End Repeat");
@@ -217,17 +215,15 @@ TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
     toolkit.advance(Milliseconds(3000));
     toolkit.at(Milliseconds(1000), [this] { toolkit.click(form.Command5); });
     endRepeatAfter(Milliseconds(8000));
-    p.sent.clear();
+    p.clearLog();
     clickRepeat();
 
-    const auto& log = p.sent;
-    const auto stop = std::find_if(log.begin(), log.end(), [](const Sent& s) { return s.command == "stop cdaudio"; });
-    ASSERT_NE(stop, log.end());
-    Commands afterStop;
-    for (auto it = stop; it != log.end() && afterStop.size() < 6; ++it) afterStop.push_back(it->command);
+    const auto& log = p.log();
+    const auto stop =
+        std::find_if(log.begin(), log.end(), [](const LoggedCall& call) { return call.command == "stop cdaudio"; });
+    ASSERT_GE(log.end() - stop, 6);
     const std::string pass = "play cdaudio from " + form.RepeatStart + " to " + form.RepeatEnd;
-    EXPECT_EQ(afterStop, (Commands{"stop cdaudio", "status cdaudio current track", "seek cdaudio to 1",
-                                   "status cdaudio length", "status cdaudio number of tracks", pass}));
+    EXPECT_EQ(commandsOf(CallLog(stop, stop + 6)), stopAction(1) + Commands{pass});
     EXPECT_EQ((stop + 5)->at - stop->at, Milliseconds(5));  // nothing but the calls themselves in between
     EXPECT_EQ(passes().size(), 3u);  // at 0 s, after the stop at 3 s, and at 6 s
 }
@@ -235,7 +231,7 @@ TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
 struct DriveGoneCase {
     const char* name;
     std::vector<TraySlot> discs;
-    std::function<void(ModePlayer&)> between;
+    std::function<void(TestPlayer&)> between;
 };
 
 // With the door open or no disc the drive never reports stopped; each pass
@@ -245,12 +241,12 @@ TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNo
 {
     const std::vector<DriveGoneCase> cases{
         {"door opened", {Disc::fromLengths(fiveTracks)},
-         [](ModePlayer& p) {
+         [](TestPlayer& p) {
              p.toolkit.click(p.form.Command5);
              p.toolkit.click(p.form.Command4);
          }},
         {"disc removed", {Disc::fromLengths(fiveTracks), std::nullopt},
-         [](ModePlayer& p) {
+         [](TestPlayer& p) {
              p.toolkit.click(p.form.Command5);
              p.toolkit.click(p.form.Command4);
              p.toolkit.click(p.form.Command3);
@@ -258,7 +254,7 @@ TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNo
     };
     for (const DriveGoneCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ModePlayer p{HeadlessPlayer::Setup{c.discs}};
+        TestPlayer p{HeadlessPlayer::Setup{c.discs}, Refresh::stopped};
         Form1& form = p.form;
         p.toolkit.click(form.Command1);
         p.toolkit.advance(Milliseconds(2000));
@@ -266,32 +262,32 @@ TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNo
         p.toolkit.advance(Milliseconds(3000));
         p.toolkit.at(Milliseconds(1000), [&] { c.between(p); });
         p.toolkit.at(Milliseconds(20000), [&] { p.toolkit.click(form.cmd_rep); });
-        p.sent.clear();
+        p.clearLog();
         const Milliseconds clicked = p.now();
         p.toolkit.click(form.cmd_rep);
 
         EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
         EXPECT_LE(p.now() - clicked, Milliseconds(20200));
-        EXPECT_EQ(p.player.drive.mode(), "open");
+        EXPECT_EQ(p.drive.mode(), "open");
 
         // After the first pass (3 s) and the door, about 14 s of refused
         // passes: each asks for the mode once and lasts 100 ms.
         std::vector<std::size_t> refused;
-        for (std::size_t i = 0; i < p.sent.size(); ++i) {
-            const Sent& s = p.sent[i];
-            if (startsWith(s.command, "play cdaudio from ") && s.command.find(" to ") != std::string::npos &&
-                s.result != 0)
+        for (std::size_t i = 0; i < p.log().size(); ++i) {
+            const LoggedCall& call = p.log()[i];
+            if (startsWith(call.command, "play cdaudio from ") && call.command.find(" to ") != std::string::npos &&
+                call.result != 0)
                 refused.push_back(i);
         }
         EXPECT_GE(refused.size(), 100u);
         EXPECT_LE(refused.size(), 175u);
         for (std::size_t k = 0; k + 1 < refused.size(); ++k) {
-            const Sent& pass = p.sent[refused[k]];
-            const Sent& next = p.sent[refused[k + 1]];
+            const LoggedCall& pass = p.log()[refused[k]];
+            const LoggedCall& next = p.log()[refused[k + 1]];
             EXPECT_GE(next.at - pass.at, Milliseconds(100));
             EXPECT_LE(next.at - pass.at, Milliseconds(110));
             EXPECT_EQ(refused[k + 1] - refused[k], 2u);  // the pass and one mode query
-            EXPECT_EQ(p.sent[refused[k] + 1].command, "status cdaudio mode");
+            EXPECT_EQ(p.log()[refused[k] + 1].command, "status cdaudio mode");
         }
     }
 }
@@ -301,7 +297,6 @@ struct RefusedCase {
     std::string a;
     std::string b;
     bool paused;
-    Milliseconds passLength;
 };
 
 // A pass whose play the drive refuses: on a stopped drive the wait ends at
@@ -309,11 +304,12 @@ struct RefusedCase {
 // stopped, but no pass leaves it paused, so "paused" ends the wait as well.
 TEST_F(Repeat, RefusedPassesNeitherSpinNorWaitForever)
 {
+    constexpr Milliseconds passLength(100);
     const std::vector<RefusedCase> cases{
-        {"stopped, A equals B", "03:00:10:00", "03:00:10:00", false, Milliseconds(100)},
-        {"stopped, B before A across tracks", "03:00:10:00", "01:00:05:00", false, Milliseconds(100)},
-        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", true, Milliseconds(100)},
-        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", true, Milliseconds(100)},
+        {"stopped, A equals B", "03:00:10:00", "03:00:10:00", false},
+        {"stopped, B before A across tracks", "03:00:10:00", "01:00:05:00", false},
+        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", true},
+        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", true},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,19 +320,19 @@ TEST_F(Repeat, RefusedPassesNeitherSpinNorWaitForever)
         } else {
             toolkit.click(form.Command5);
         }
-        const std::string modeBefore = p.player.drive.mode();
+        const std::string modeBefore = p.drive.mode();
         position(c.a);
         clickRepeat();
         position(c.b);
-        endRepeatAfter(c.passLength * 3 - Milliseconds(50));
-        p.sent.clear();
+        endRepeatAfter(passLength * 3 - Milliseconds(50));
+        p.clearLog();
         clickRepeat();
 
         const auto made = passes();
         ASSERT_EQ(made.size(), 3u);
         for (std::size_t i = 1; i < made.size(); ++i) {
-            EXPECT_GE(made[i].at - made[i - 1].at, c.passLength);
-            EXPECT_LE(made[i].at - made[i - 1].at, c.passLength + Milliseconds(10));
+            EXPECT_GE(made[i].at - made[i - 1].at, passLength);
+            EXPECT_LE(made[i].at - made[i - 1].at, passLength + Milliseconds(10));
         }
         EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
         EXPECT_EQ(modeBefore, c.paused ? "paused" : "stopped");

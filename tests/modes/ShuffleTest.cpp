@@ -1,8 +1,9 @@
-#include "tests/modes/ModeTestSupport.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -10,38 +11,15 @@
 namespace spindl {
 namespace {
 
-using namespace modes_test;
+using namespace test;
 
-std::vector<int> order(const Form1& form, int count)
+// Back where the stop action leaves the window; the refresh stays off.
+void expectOff(const TestPlayer& p)
 {
-    std::vector<int> drawn;
-    for (int position = 1; position <= count; ++position) drawn.push_back(form.ShuffleList[position]);
-    return drawn;
-}
-
-std::string cueOf(const std::vector<int>& tracks)
-{
-    std::string cue = "C u e: ";
-    for (int track : tracks) cue += " " + std::to_string(track);
-    return cue;
-}
-
-std::string playOf(int track, int trackCount)
-{
-    if (track == trackCount) return "play cdaudio from " + std::to_string(track);
-    return "play cdaudio from " + std::to_string(track) + " to " + std::to_string(track + 1) + ":00:00:00";
-}
-
-void expectOff(ModePlayer& p)
-{
+    EXPECT_EQ(states(p.form), with(afterStartUp(), {{"Timer1", "off"}}));
     EXPECT_FALSE(p.form.ShuffleFlag);
     EXPECT_EQ(p.form.ShufflePos, 0);
-    EXPECT_FALSE(p.form.ShuffleTimer.enabled());
-    EXPECT_FALSE(p.form.lbl_shuf.visible());
-    EXPECT_FALSE(p.form.lbl_cue.visible());
-    EXPECT_TRUE(p.form.cmd_rand.enabled());
-    EXPECT_TRUE(p.form.cmd_prog.enabled());
-    EXPECT_EQ(p.player.drive.mode(), "stopped");
+    EXPECT_EQ(p.drive.mode(), "stopped");
 }
 
 struct DrawCase {
@@ -66,46 +44,37 @@ TEST(ShuffleDraw, RedrawsDuplicatesAndEndsWithAPermutationEvenWithARepeatingSour
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ModePlayer p{sameLengths(c.tracks, "0:30"), c.values};
+        TestPlayer p{sameLengths(c.tracks, "0:30"), c.values, Refresh::stopped};
         p.toolkit.click(p.form.cmd_shuf);
 
-        EXPECT_EQ(order(p.form, c.tracks), c.expected);
-        for (int position = c.tracks + 1; position <= 30; ++position)
-            EXPECT_EQ(p.form.ShuffleList[position], 100) << position;
-        EXPECT_EQ(p.form.lbl_cue.caption(), cueOf(c.expected));
+        std::vector<int> list = c.expected;
+        list.resize(30, 100);
+        EXPECT_EQ(entries(p.form.ShuffleList, 30), list);
+        EXPECT_EQ(p.form.lbl_cue.caption(), cueLine(c.expected));
         EXPECT_FALSE(p.form.ShuffleCount);
     }
 }
 
 TEST(ShuffleClick, StopsEverythingAsksForTheTrackCountAndStartsTheTimer)
 {
-    ModePlayer p{sameLengths(6, "0:30"), {0.1, 0.3, 0.5, 0.7, 0.9, 0.0}};
+    TestPlayer p{sameLengths(6, "0:30"), {0.1, 0.3, 0.5, 0.7, 0.9, 0.0}, Refresh::stopped};
     Form1& form = p.form;
     p.toolkit.click(form.Command1);
-    p.sent.clear();
+    p.clearLog();
 
     p.toolkit.click(form.cmd_shuf);
-    ASSERT_EQ(p.sent.size(), 6u);
-    EXPECT_EQ(ModePlayer::texts(p.sent),
-              (Commands{"stop cdaudio", "status cdaudio current track", "seek cdaudio to 1", "status cdaudio length",
-                        "status cdaudio number of tracks", "status cdaudio number of tracks"}));
-    EXPECT_TRUE(p.sent.back().replyWanted);
+    ASSERT_EQ(p.commands(), stopAction(1) + Commands{"status cdaudio number of tracks"});
+    EXPECT_TRUE(p.log().back().replyWanted);
 
     EXPECT_TRUE(form.ShuffleFlag);
     EXPECT_FALSE(form.RandomFlag);
     EXPECT_EQ(form.ShufflePos, 0);
-    EXPECT_TRUE(form.ShuffleTimer.enabled());
-    EXPECT_TRUE(form.lbl_shuf.visible());
-    EXPECT_FALSE(form.lbl_rand.visible());
-    EXPECT_TRUE(form.lbl_cue.visible());
-    EXPECT_EQ(form.lbl_cue.caption(), "C u e:  1 2 4 5 6 3");
-    EXPECT_TRUE(form.lblds.visible());
-    EXPECT_EQ(form.lblds.caption(), "Disk Status: Shuffling Tracks");
-    const std::vector<std::pair<CommandButton*, bool>> enabled{
-        {&form.Command1, false}, {&form.Command4, false}, {&form.Command3, false},  {&form.Command2, false},
-        {&form.Command8, true},  {&form.Command9, true},  {&form.Command10, true},  {&form.Command11, false},
-        {&form.cmd_rand, false}, {&form.cmd_prog, false}, {&form.cmd_shuf, true}};
-    for (const auto& [button, on] : enabled) EXPECT_EQ(button->enabled(), on) << button->name();
+    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"}, {"Command4", "off"}, {"Command8", "on"},
+                                                  {"Command9", "on"}, {"Command11", "off"}, {"cmd_rand", "off"},
+                                                  {"cmd_prog", "off"}, {"ShuffleTimer", "on"},
+                                                  {"lblds", "shown: Disk Status: Shuffling Tracks"},
+                                                  {"lbl_shuf", "shown: SHUFFLE"},
+                                                  {"lbl_cue", "shown: C u e:  1 2 4 5 6 3"}}));
 }
 
 struct OrderCase {
@@ -126,74 +95,64 @@ TEST(ShufflePlay, PlaysTheOrderOneTrackPerStoppedTickThenEnds)
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.order));
-        ModePlayer p{c.lengths, c.values};
+        TestPlayer p{c.lengths, c.values, Refresh::stopped};
         const int n = static_cast<int>(c.lengths.size());
         p.toolkit.click(p.form.cmd_shuf);
-        ASSERT_EQ(order(p.form, n), c.order);
-        EXPECT_EQ(p.form.lbl_cue.caption(), cueOf(c.order));
+        ASSERT_EQ(entries(p.form.ShuffleList, n), c.order);
+        EXPECT_EQ(p.form.lbl_cue.caption(), cueLine(c.order));
         const Milliseconds clicked = p.now();
-        p.sent.clear();
+        p.clearLog();
 
-        std::vector<int> heard;
-        std::size_t sampled = 0;
-        ASSERT_TRUE(p.advanceUntil(
-            [&] {
-                const auto plays = ModePlayer::plays(p.sent);
-                if (sampled < plays.size() && p.now() >= plays[sampled].at + Milliseconds(4000)) {
-                    heard.push_back(p.driveTrack());
-                    EXPECT_EQ(p.redCells(), std::vector<int>{c.order[sampled] - 1});
-                    ++sampled;
-                }
-                return !p.form.ShuffleFlag;
-            },
-            Milliseconds(200000)));
-
-        const auto plays = ModePlayer::plays(p.sent);
+        // While each track plays, the drive is on it and only its cell is red.
+        std::vector<PlaySample> samples;
+        ASSERT_TRUE(p.advanceUntil([&] { return !p.form.ShuffleFlag; }, Milliseconds(200000), Milliseconds(4000),
+                                   samples));
+        std::vector<PlaySample> expectedSamples;
         Commands expected;
-        for (int track : c.order) expected.push_back(playOf(track, n));
-        EXPECT_EQ(ModePlayer::texts(plays), expected);
-        EXPECT_EQ(heard, c.order);
-        for (const Sent& play : plays) EXPECT_FALSE(play.replyWanted);
-
-        Milliseconds previousEnd = clicked;
-        for (std::size_t i = 0; i < plays.size(); ++i) {
-            EXPECT_GE(plays[i].at, previousEnd);
-            EXPECT_LE(plays[i].at, previousEnd + Milliseconds(2600));
-            const int seconds = std::stoi(std::string(c.lengths[static_cast<std::size_t>(c.order[i] - 1)].substr(2)));
-            previousEnd = plays[i].at + Milliseconds(seconds * 1000);
+        std::vector<Milliseconds> lengths;
+        for (int track : c.order) {
+            expectedSamples.push_back(playing(track));
+            expected.push_back(modePlay(track, n));
+            lengths.push_back(trackLength(c.lengths[static_cast<std::size_t>(track - 1)]));
         }
-        EXPECT_LE(p.now(), previousEnd + Milliseconds(2800));
+        EXPECT_EQ(samples, expectedSamples);
+
+        const CallLog plays = playsOf(p.log());
+        EXPECT_EQ(commandsOf(plays), expected);
+        for (const LoggedCall& play : plays) EXPECT_FALSE(play.replyWanted);
+        const Milliseconds lastEnd = expectBackToBack(plays, lengths, clicked, Milliseconds(2600));
+        EXPECT_LE(p.now(), lastEnd + Milliseconds(2800));
         expectOff(p);
     }
 }
 
 TEST(ShufflePlay, ASecondClickDrawsANewOrder)
 {
-    ModePlayer p{sameLengths(4, "0:20"), {0.5, 0.0, 0.9, 0.3, 0.0, 0.3, 0.5, 0.9}};
+    TestPlayer p{sameLengths(4, "0:20"), {0.5, 0.0, 0.9, 0.3, 0.0, 0.3, 0.5, 0.9}, Refresh::stopped};
     p.toolkit.click(p.form.cmd_shuf);
-    ASSERT_EQ(order(p.form, 4), (std::vector<int>{3, 1, 4, 2}));
+    ASSERT_EQ(entries(p.form.ShuffleList, 4), (std::vector<int>{3, 1, 4, 2}));
     p.toolkit.advance(Milliseconds(2500));
     ASSERT_EQ(p.form.ShufflePos, 1);
-    ASSERT_EQ(p.player.drive.mode(), "playing");
+    ASSERT_EQ(p.drive.mode(), "playing");
 
     p.toolkit.click(p.form.cmd_shuf);
-    EXPECT_EQ(order(p.form, 4), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(entries(p.form.ShuffleList, 4), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(p.form.lbl_cue.caption(), "C u e:  1 2 3 4");
     EXPECT_EQ(p.form.ShufflePos, 0);
-    EXPECT_EQ(p.player.drive.mode(), "stopped");
-    p.sent.clear();
+    EXPECT_EQ(p.drive.mode(), "stopped");
+    p.clearLog();
     p.toolkit.advance(Milliseconds(2500));
-    EXPECT_EQ(ModePlayer::texts(ModePlayer::plays(p.sent)), Commands{"play cdaudio from 1 to 2:00:00:00"});
+    EXPECT_EQ(commandsOf(playsOf(p.log())), Commands{"play cdaudio from 1 to 2:00:00:00"});
 }
 
 TEST(ShufflePlay, PauseAfterASearchEndsShuffleButKeepsTheCueLine)
 {
-    ModePlayer p{sameLengths(5, "0:40"), {0.3, 0.9, 0.5, 0.1, 0.7}};
+    TestPlayer p{sameLengths(5, "0:40"), {0.3, 0.9, 0.5, 0.1, 0.7}, Refresh::stopped};
     Form1& form = p.form;
     p.toolkit.click(form.cmd_shuf);
     const std::string cue = form.lbl_cue.caption();
     p.toolkit.advance(Milliseconds(2500));
-    holdSearch(p, form.Command8, Milliseconds(1000));
+    p.hold(form.Command8, Milliseconds(1000));
     ASSERT_TRUE(form.Command2.enabled());
 
     p.toolkit.click(form.Command2);
@@ -206,31 +165,31 @@ TEST(ShufflePlay, PauseAfterASearchEndsShuffleButKeepsTheCueLine)
     EXPECT_FALSE(form.cmd_rand.enabled());
     EXPECT_FALSE(form.cmd_prog.enabled());
 
-    p.sent.clear();
+    p.clearLog();
     p.toolkit.advance(Milliseconds(30000));
-    EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
+    EXPECT_TRUE(playsOf(p.log()).empty());
 }
 
 // The order has 30 positions: on a longer disc tracks 1 to 30 are shuffled
 // and played, each to the start of the next, and the mode ends after 30.
 TEST(ShuffleLimits, ADiscOfMoreThanThirtyTracksShufflesTheFirstThirty)
 {
-    ModePlayer p{sameLengths(35, "0:03"), {0.1, 0.7, 0.35, 0.95, 0.5, 0.2, 0.8, 0.05, 0.6, 0.4}};
+    TestPlayer p{sameLengths(35, "0:03"), {0.1, 0.7, 0.35, 0.95, 0.5, 0.2, 0.8, 0.05, 0.6, 0.4}, Refresh::stopped};
     p.toolkit.click(p.form.cmd_shuf);
 
-    std::vector<int> drawn = order(p.form, 30);
-    EXPECT_EQ(p.form.lbl_cue.caption(), cueOf(drawn));
+    const std::vector<int> drawn = entries(p.form.ShuffleList, 30);
+    EXPECT_EQ(p.form.lbl_cue.caption(), cueLine(drawn));
     std::vector<int> sorted = drawn;
     std::sort(sorted.begin(), sorted.end());
     std::vector<int> oneToThirty(30);
     std::iota(oneToThirty.begin(), oneToThirty.end(), 1);
     EXPECT_EQ(sorted, oneToThirty);
 
-    p.sent.clear();
+    p.clearLog();
     ASSERT_TRUE(p.advanceUntil([&] { return !p.form.ShuffleFlag; }, Milliseconds(400000)));
     Commands expected;
-    for (int track : drawn) expected.push_back(playOf(track, 35));
-    EXPECT_EQ(ModePlayer::texts(ModePlayer::plays(p.sent)), expected);
+    for (int track : drawn) expected.push_back(modePlay(track, 35));
+    EXPECT_EQ(commandsOf(playsOf(p.log())), expected);
     expectOff(p);
 }
 
@@ -250,16 +209,16 @@ TEST(ShuffleLimits, ATrackCountThatIsNoNumberGivesAnEmptyOrder)
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ModePlayer p{sameLengths(12, "0:30")};
-        c.script(p.player.scripted);
+        TestPlayer p{sameLengths(12, "0:30"), {0.5}, Refresh::stopped};
+        c.script(p.scripted);
         p.toolkit.click(p.form.cmd_shuf);
         EXPECT_EQ(p.form.lbl_cue.caption(), "C u e: ");
-        for (int position = 1; position <= 30; ++position) EXPECT_EQ(p.form.ShuffleList[position], 100);
+        EXPECT_EQ(entries(p.form.ShuffleList, 30), std::vector<int>(30, 100));
         EXPECT_TRUE(p.form.ShuffleFlag);
 
-        p.sent.clear();
+        p.clearLog();
         p.toolkit.advance(Milliseconds(2500));
-        EXPECT_TRUE(ModePlayer::plays(p.sent).empty());
+        EXPECT_TRUE(playsOf(p.log()).empty());
         EXPECT_FALSE(p.form.ShuffleFlag);
         EXPECT_FALSE(p.form.ShuffleTimer.enabled());
         EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Stopped");

@@ -1,4 +1,6 @@
-// Each timer model drives a QTimer; its ticks go through the window.
+// Each timer model drives a QTimer of its own, and its ticks go through the
+// window. How the ticks then fall due is the toolkit contract, tested on both
+// bindings in tests/bindings.
 #include "QtFixture.h"
 
 #include <QTimer>
@@ -25,7 +27,7 @@ TEST_F(TimerTest, QtTimersFollowTheModels)
         SCOPED_TRACE(row.model->name());
         QTimer* timer = window.timerFor(*row.model);
         ASSERT_NE(timer, nullptr);
-        EXPECT_FALSE(timer->isSingleShot());
+        EXPECT_EQ(timer->objectName().toStdString(), row.model->name());
         EXPECT_EQ(timer->isActive(), row.activeAtCreation);
         EXPECT_EQ(timer->interval(), row.interval);
 

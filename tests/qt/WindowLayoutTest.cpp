@@ -189,7 +189,7 @@ TEST(DiscIcon, ADiscWithAHoleAtBothSizes)
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
     for (int size : {16, 32}) {
         SCOPED_TRACE(size);
-        const QImage image = discPixmap(size).toImage();
+        const QImage image = discImage(size);
         const int middle = size / 2;
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "corner outside the disc";
         EXPECT_EQ(qAlpha(image.pixel(middle, middle)), 0) << "the centre hole";

@@ -1,120 +1,62 @@
 // Next and previous track: command order, call forms, which failures are
 // reported, what counts as playing, the limits outside the modes and the
 // stepping through the program and shuffle lists.
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace spindl {
 namespace {
 
-using Commands = std::vector<std::string>;
+using namespace test;
 
 const std::vector<std::string_view> twelveTracks{"4:12", "3:05", "5:41", "3:58", "4:27", "2:49",
                                                  "3:33", "5:02", "4:16", "3:21", "4:45", "5:58"};
 
-// A started player on a 12-track disc, stopped on track 1.
-struct Player {
-    HeadlessPlayer player{twelveTracks};
-    Form1& form = player.form;
-    HeadlessToolkit& toolkit = player.toolkit;
-
-    Player()
-    {
-        player.start();
-        player.takeCommands();
-    }
-
-    // Plays `track` from its start: stop, play, then a click on its cell.
-    void playTrack(int track)
-    {
-        toolkit.click(form.Command5);
-        toolkit.click(form.Command1);
-        toolkit.click(form.lbl1[track - 1]);
-        ASSERT_EQ(player.drive.mode(), "playing");
-        player.takeCommands();
-    }
-
-    CommandButton& button(bool next) { return next ? form.Command6 : form.Command7; }
-
-    // Error reports shown so far.
-    std::size_t errorBoxes() const
-    {
-        std::size_t count = 0;
-        for (const auto& box : toolkit.messageBoxes()) count += box.title == "Error" && box.text == "Something is Wrong.";
-        return count;
-    }
-
-    std::string currentTrack()
-    {
-        char reply[64] = {};
-        player.drive.mciSendString("status cdaudio current track", reply, sizeof reply, 0);
-        return reply;
-    }
-};
-
-// The argument of the first seek.
-std::optional<std::string> firstSeek(const Commands& commands)
+CommandButton& button(Form1& form, bool next)
 {
-    for (const auto& command : commands)
-        if (command.rfind("seek cdaudio to ", 0) == 0) return command.substr(16);
-    return std::nullopt;
+    return next ? form.Command6 : form.Command7;
 }
 
-// What GoToTrack sends for `target` with the drive already stopped.
-Commands goToTrack(const std::string& target)
+// What a move sends before GoToTrack: the mode and the current track (next
+// also the track count), then a stop and a first seek to `target`.
+Commands moveStart(bool next, int target)
 {
-    return {"status cdaudio number of tracks", "status cdaudio mode", "stop cdaudio", "seek cdaudio to " + target};
-}
-
-Commands operator+(Commands a, const Commands& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    Commands sent{"status cdaudio mode", "status cdaudio current track"};
+    if (next) sent.push_back("status cdaudio number of tracks");
+    return sent + Commands{"stop cdaudio", "seek cdaudio to " + std::to_string(target)};
 }
 
 TEST(NextPrevious, NextWhilePlayingTrack3Of12)
 {
-    Player p;
+    TestPlayer p{twelveTracks};
     p.playTrack(3);
     p.toolkit.click(p.form.Command6);
 
-    const Commands expected = Commands{"status cdaudio mode", "status cdaudio current track",
-                                       "status cdaudio number of tracks", "stop cdaudio", "seek cdaudio to 4"} +
-                              goToTrack("4") + Commands{"play cdaudio from 4"};
-    Commands sent;
-    for (const auto& call : p.player.recorder.calls()) {
-        sent.push_back(call.command);
-        EXPECT_TRUE(call.replyWanted) << call.command;
-    }
-    EXPECT_EQ(sent, expected);
-    EXPECT_EQ(p.player.drive.mode(), "playing");
-    EXPECT_EQ(p.currentTrack(), "4");
+    EXPECT_EQ(p.commands(), moveStart(true, 4) + goToTrack(4) + Commands{"play cdaudio from 4"});
+    for (const LoggedCall& call : p.log()) EXPECT_TRUE(call.replyWanted) << call.command;
+    EXPECT_EQ(p.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), 4);
     EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   12");
-    EXPECT_EQ(p.form.lbl1[3].foreColor(), colors::red);
-    EXPECT_EQ(p.form.lbl1[2].foreColor(), colors::yellow);
-    EXPECT_EQ(p.errorBoxes(), 0u);
+    EXPECT_EQ(redCells(p.form), std::vector<int>{3});
+    EXPECT_EQ(errorBoxes(p.toolkit), 0u);
 }
 
 TEST(NextPrevious, PreviousWhilePlayingStopsEarlierAndLeavesTheTrackCountAlone)
 {
-    Player p;
+    TestPlayer p{twelveTracks};
     p.playTrack(5);
     p.form.Label7.setCaption("unchanged");
     p.toolkit.click(p.form.Command7);
 
-    const Commands expected = Commands{"status cdaudio mode", "status cdaudio current track", "stop cdaudio",
-                                       "seek cdaudio to 4"} +
-                              goToTrack("4") + Commands{"play cdaudio from 4"};
-    EXPECT_EQ(p.player.takeCommands(), expected);
+    EXPECT_EQ(p.takeCommands(), moveStart(false, 4) + goToTrack(4) + Commands{"play cdaudio from 4"});
     EXPECT_EQ(p.form.Label7.caption(), "unchanged");
-    EXPECT_EQ(p.currentTrack(), "4");
-    EXPECT_EQ(p.player.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), 4);
+    EXPECT_EQ(p.drive.mode(), "playing");
 }
 
 TEST(NextPrevious, LimitsOutsideTheModes)
@@ -122,18 +64,19 @@ TEST(NextPrevious, LimitsOutsideTheModes)
     struct Case {
         bool next;
         int from;
-        std::string target;
+        int target;
     };
-    Player p;
-    for (const Case& c : {Case{true, 12, "12"}, Case{true, 11, "12"}, Case{false, 1, "1"}, Case{false, 2, "1"}}) {
+    TestPlayer p{twelveTracks};
+    for (const Case& c : {Case{true, 12, 12}, Case{true, 11, 12}, Case{false, 1, 1}, Case{false, 2, 1}}) {
         SCOPED_TRACE((c.next ? "next from " : "previous from ") + std::to_string(c.from));
         p.playTrack(c.from);
-        p.toolkit.click(p.button(c.next));
-        const Commands sent = p.player.takeCommands();
-        EXPECT_EQ(firstSeek(sent), c.target);
-        EXPECT_EQ(sent.back(), "play cdaudio from " + c.target);
+        p.toolkit.click(button(p.form, c.next));
+        const Commands sent = p.takeCommands();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(seekTarget(sent), std::to_string(c.target));
+        EXPECT_EQ(sent.back(), "play cdaudio from " + std::to_string(c.target));
         EXPECT_EQ(p.currentTrack(), c.target);
-        EXPECT_EQ(p.player.drive.mode(), "playing");
+        EXPECT_EQ(p.drive.mode(), "playing");
     }
 }
 
@@ -162,26 +105,27 @@ TEST(NextPrevious, ReportedAndIgnoredFailures)
         {true, true, "stop cdaudio", 1},
         {false, true, "stop cdaudio", 1},
     };
-    Player p;
+    TestPlayer p{twelveTracks};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.next ? "next" : "previous") + (c.playing ? " playing, " : " paused, ") +
                      c.failing);
         p.playTrack(6);
         if (!c.playing) {
             p.toolkit.click(p.form.Command2);
-            p.player.takeCommands();
+            p.clearLog();
         }
-        const std::size_t before = p.errorBoxes();
-        p.player.scripted.fail(c.failing, 1);
-        p.toolkit.click(p.button(c.next));
-        EXPECT_EQ(p.errorBoxes() - before, c.boxes);
+        const std::size_t before = errorBoxes(p.toolkit);
+        p.scripted.fail(c.failing, 1);
+        p.toolkit.click(button(p.form, c.next));
+        EXPECT_EQ(errorBoxes(p.toolkit) - before, c.boxes);
 
-        const Commands sent = p.player.takeCommands();
+        const Commands sent = p.takeCommands();
+        ASSERT_FALSE(sent.empty());
         // A failed mode query reads as not playing: the move is cued.
         const bool cued = !c.playing || c.failing == "status cdaudio mode";
         const std::string target = c.next ? "7" : "5";
         EXPECT_EQ(sent.back(), cued ? "set cdaudio audio all on" : "play cdaudio from " + target);
-        EXPECT_EQ(firstSeek(sent), target);
+        EXPECT_EQ(seekTarget(sent), target);
     }
 }
 
@@ -201,33 +145,29 @@ TEST(NextPrevious, WhatCountsAsPlaying)
     for (bool next : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(next ? "next, " : "previous, ") + c.name);
-            Player p;
+            TestPlayer p{twelveTracks};
             p.playTrack(6);
             if (c.modeReply.empty()) {
                 p.toolkit.click(p.form.Command2);
-                ASSERT_EQ(p.player.drive.mode(), "paused");
+                ASSERT_EQ(p.drive.mode(), "paused");
             } else {
-                p.player.scripted.reply("status cdaudio mode", c.modeReply);
+                p.scripted.reply("status cdaudio mode", c.modeReply);
             }
-            p.player.takeCommands();
-            p.toolkit.click(p.button(next));
+            p.clearLog();
+            p.toolkit.click(button(p.form, next));
 
-            const std::string target = next ? "7" : "5";
-            Commands expected{"status cdaudio mode", "status cdaudio current track"};
-            if (next) expected = expected + Commands{"status cdaudio number of tracks"};
-            expected = expected + Commands{"stop cdaudio", "seek cdaudio to " + target} + goToTrack(target);
+            const int target = next ? 7 : 5;
+            const std::string play = "play cdaudio from " + std::to_string(target);
             // GoToTrack asks again and reads "seeking" as not playing, so it
             // never plays here.
-            if (c.cued)
-                expected = expected + Commands{"set cdaudio audio all off", "play cdaudio from " + target,
-                                               "stop cdaudio", "set cdaudio audio all on"};
-            else
-                expected = expected + Commands{"play cdaudio from " + target};
-            EXPECT_EQ(p.player.takeCommands(), expected);
+            const Commands ending = c.cued ? Commands{"set cdaudio audio all off", play, "stop cdaudio",
+                                                      "set cdaudio audio all on"}
+                                           : Commands{play};
+            EXPECT_EQ(p.takeCommands(), moveStart(next, target) + goToTrack(target) + ending);
             EXPECT_EQ(p.currentTrack(), target);
-            EXPECT_EQ(p.player.drive.mode(), c.cued ? "stopped" : "playing");
-            EXPECT_TRUE(p.player.drive.audioOn());
-            EXPECT_EQ(p.errorBoxes(), 0u);
+            EXPECT_EQ(p.drive.mode(), c.cued ? "stopped" : "playing");
+            EXPECT_TRUE(p.drive.audioOn());
+            EXPECT_EQ(errorBoxes(p.toolkit), 0u);
         }
     }
 }
@@ -236,15 +176,15 @@ TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagStillSet)
 {
     for (bool next : {true, false}) {
         SCOPED_TRACE(next ? "next" : "previous");
-        Player p;
+        TestPlayer p{twelveTracks};
         p.toolkit.click(p.form.Command10);
         ASSERT_TRUE(p.form.MuteFlag);
-        ASSERT_FALSE(p.player.drive.audioOn());
+        ASSERT_FALSE(p.drive.audioOn());
 
-        p.toolkit.click(p.button(next));
-        EXPECT_TRUE(p.player.drive.audioOn());
+        p.toolkit.click(button(p.form, next));
+        EXPECT_TRUE(p.drive.audioOn());
         EXPECT_TRUE(p.form.MuteFlag);
-        EXPECT_EQ(p.player.drive.mode(), "stopped");
+        EXPECT_EQ(p.drive.mode(), "stopped");
         EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Muted (Playing)");
     }
 }
@@ -278,7 +218,7 @@ TEST(NextPrevious, SteppingThroughTheLists)
         {"previous at position 30 of a full list", false, full, 30, full[28], 29},
         {"previous with an empty list", false, {}, 0, 1, 0},
     };
-    Player p;
+    TestPlayer p{twelveTracks};
     for (bool shuffle : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(shuffle ? "shuffle, " : "program, ") + c.name);
@@ -288,15 +228,13 @@ TEST(NextPrevious, SteppingThroughTheLists)
             (shuffle ? p.form.ShuffleFlag : p.form.ProgramFlag) = true;
             (shuffle ? p.form.ShuffleList : p.form.ProgramList) = list;
             (shuffle ? p.form.ShufflePos : p.form.ProgramPos) = c.position;
-            p.player.takeCommands();
+            p.clearLog();
 
-            p.toolkit.click(p.button(c.next));
-            const Commands sent = p.player.takeCommands();
-            const std::string target = std::to_string(c.target);
-            EXPECT_EQ(firstSeek(sent), target);
+            p.toolkit.click(button(p.form, c.next));
+            EXPECT_EQ(seekTarget(p.takeCommands()), std::to_string(c.target));
             EXPECT_EQ(shuffle ? p.form.ShufflePos : p.form.ProgramPos, c.positionAfter);
-            EXPECT_EQ(p.form.lbl1[c.target - 1].foreColor(), colors::red);
-            EXPECT_EQ(p.currentTrack(), target);
+            EXPECT_EQ(redCells(p.form), std::vector<int>{c.target - 1});
+            EXPECT_EQ(p.currentTrack(), c.target);
             // The other list and its position are not touched.
             EXPECT_EQ(shuffle ? p.form.ProgramPos : p.form.ShufflePos, 0);
 
@@ -306,7 +244,7 @@ TEST(NextPrevious, SteppingThroughTheLists)
             p.toolkit.click(p.form.Command11);
         }
     }
-    EXPECT_EQ(p.errorBoxes(), 0u);
+    EXPECT_EQ(errorBoxes(p.toolkit), 0u);
 }
 
 // Track numbers read from replies can be 0, negative or huge; they go into
@@ -327,14 +265,15 @@ TEST(NextPrevious, TargetsFromOddCurrentTrackReplies)
         {false, "-99999999999", "-2147483648"},
         {true, "-99999999999", "-2147483647"},
     };
-    Player p;
+    TestPlayer p{twelveTracks};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.next ? "next, " : "previous, ") + "current track \"" + c.reply + "\"");
-        p.player.scripted.reply("status cdaudio current track", c.reply);
-        p.player.takeCommands();
-        p.toolkit.click(p.button(c.next));
-        const Commands sent = p.player.takeCommands();
-        EXPECT_EQ(firstSeek(sent), c.target);
+        p.scripted.reply("status cdaudio current track", c.reply);
+        p.clearLog();
+        p.toolkit.click(button(p.form, c.next));
+        const Commands sent = p.takeCommands();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(seekTarget(sent), c.target);
         EXPECT_EQ(sent.back(), "set cdaudio audio all on");
     }
 }

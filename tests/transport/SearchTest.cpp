@@ -1,10 +1,11 @@
 // Search while held: the wait that counts seconds while letting events run,
 // the release nested inside it, the target arithmetic of both directions and
 // the play that ends every press.
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,39 +13,22 @@
 namespace spindl {
 namespace {
 
-using Commands = std::vector<std::string>;
+using namespace test;
 
-struct Player {
-    explicit Player(std::string_view track3Length = "4:30")
-        : player(std::vector<std::string_view>{"4:12", "3:30", track3Length, "2:00"})
-    {
-        player.start();
-        player.takeCommands();
-    }
+std::vector<std::string_view> fourTracks(std::string_view track3Length = "4:30")
+{
+    return {"4:12", "3:30", track3Length, "2:00"};
+}
 
-    HeadlessPlayer player;
-    Form1& form = player.form;
-    HeadlessToolkit& toolkit = player.toolkit;
+CommandButton& searchButton(Form1& form, bool forward)
+{
+    return forward ? form.Command8 : form.Command9;
+}
 
-    // Plays `track` from its start.
-    void playTrack(int track)
-    {
-        toolkit.click(form.Command1);
-        toolkit.click(form.lbl1[track - 1]);
-        ASSERT_EQ(player.drive.mode(), "playing");
-        player.takeCommands();
-    }
-
-    CommandButton& button(bool forward) { return forward ? form.Command8 : form.Command9; }
-    Label& readOut(bool forward) { return forward ? form.lblsf : form.lblsr; }
-
-    std::size_t errorBoxes() const
-    {
-        std::size_t count = 0;
-        for (const auto& box : toolkit.messageBoxes()) count += box.title == "Error" && box.text == "Something is Wrong.";
-        return count;
-    }
-};
+Label& readOut(Form1& form, bool forward)
+{
+    return forward ? form.lblsf : form.lblsr;
+}
 
 std::string captionPrefix(bool forward)
 {
@@ -57,7 +41,7 @@ std::string captionPrefix(bool forward)
 // lets events run; after `giveUp` it releases anyway, so that a wait that
 // never counts far enough cannot hang the test.
 struct HoldUntilShown {
-    Player& p;
+    TestPlayer& p;
     bool forward;
     int seconds;
     Milliseconds giveUp{600000};
@@ -70,34 +54,24 @@ struct HoldUntilShown {
     void run()
     {
         watch();
-        p.toolkit.press(p.button(forward));
+        p.toolkit.press(searchButton(p.form, forward));
     }
 
     void watch()
     {
-        Label& readOut = p.readOut(forward);
-        const bool shown = readOut.visible() && readOut.caption() == captionPrefix(forward) + std::to_string(seconds);
-        if (shown || p.player.clock.now() >= giveUp) {
+        const Label& label = readOut(p.form, forward);
+        const bool shown = label.visible() && label.caption() == captionPrefix(forward) + std::to_string(seconds);
+        if (shown || p.now() >= giveUp) {
             released = shown;
-            releasedAt = p.player.clock.now();
+            releasedAt = p.now();
             diskStatusShownAtRelease = p.form.lblds.visible();
-            readOutShownAtRelease = readOut.visible();
-            p.toolkit.release(p.button(forward));
+            readOutShownAtRelease = label.visible();
+            p.toolkit.release(searchButton(p.form, forward));
             return;
         }
         p.toolkit.at(Milliseconds(10), [this] { watch(); });
     }
 };
-
-std::optional<std::string> seekTarget(const Commands& commands)
-{
-    for (const auto& command : commands)
-        if (command.rfind("seek cdaudio to ", 0) == 0) return command.substr(16);
-    return std::nullopt;
-}
-
-const Commands playAction{"set cdaudio time format tmsf", "play cdaudio", "status cdaudio length",
-                          "status cdaudio number of tracks"};
 
 // A click queues press, release and click: the release runs in the first
 // pass, whose mode query already sees the drive stopped. One pass, one
@@ -106,37 +80,34 @@ TEST(Search, AQuickClickJumpsOneSecondAfterOnePass)
 {
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "forward" : "reverse");
-        Player p;
+        TestPlayer p{fourTracks()};
         p.playTrack(3);
         p.toolkit.advance(Milliseconds(170000));  // 02:50 into track 3
         p.form.Timer1.setEnabled(false);          // only the press's own commands below
-        p.player.takeCommands();
+        p.clearLog();
 
         // Every count the read-out shows.
+        Label& label = readOut(p.form, forward);
         std::vector<std::string> captions;
-        std::string last = p.readOut(forward).caption();
-        p.readOut(forward).setObserver([&] {
-            if (p.readOut(forward).caption() == last) return;
-            last = p.readOut(forward).caption();
+        std::string last = label.caption();
+        label.setObserver([&](Change) {
+            if (label.caption() == last) return;
+            last = label.caption();
             captions.push_back(last);
         });
-        p.toolkit.click(p.button(forward));
+        p.toolkit.click(searchButton(p.form, forward));
 
-        Commands expected{"status cdaudio mode", "stop cdaudio", "status cdaudio mode", "status cdaudio position"};
-        if (forward) {
-            expected.insert(expected.end(), {"status cdaudio current track", "status cdaudio length track 3",
-                                             "seek cdaudio to 03:2:51"});
-        } else {
-            expected.insert(expected.end(), {"seek cdaudio to 03:2:49"});
-        }
-        expected.insert(expected.end(), playAction.begin(), playAction.end());
-        EXPECT_EQ(p.player.takeCommands(), expected);
+        const Commands jump = forward ? Commands{"status cdaudio current track", "status cdaudio length track 3",
+                                                 "seek cdaudio to 03:2:51"}
+                                      : Commands{"seek cdaudio to 03:2:49"};
+        const Commands press{"status cdaudio mode", "stop cdaudio", "status cdaudio mode", "status cdaudio position"};
+        EXPECT_EQ(p.takeCommands(), press + jump + playAction());
         EXPECT_EQ(captions, (std::vector<std::string>{captionPrefix(forward) + "1"}));
-        EXPECT_EQ(p.player.drive.mode(), "playing");
-        EXPECT_FALSE(p.readOut(forward).visible());
+        EXPECT_EQ(p.drive.mode(), "playing");
+        EXPECT_FALSE(label.visible());
         EXPECT_TRUE(p.form.lblds.visible());
         EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
-        EXPECT_EQ(p.errorBoxes(), 0u);
+        EXPECT_EQ(errorBoxes(p.toolkit), 0u);
     }
 }
 
@@ -172,10 +143,10 @@ TEST(Search, TargetArithmetic)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player p(c.track3Length);
+        TestPlayer p{fourTracks(c.track3Length)};
         p.playTrack(3);
-        p.player.scripted.reply("status cdaudio position", c.position);
-        if (c.lengthReply) p.player.scripted.reply("status cdaudio length track 3", *c.lengthReply);
+        p.scripted.reply("status cdaudio position", c.position);
+        if (c.lengthReply) p.scripted.reply("status cdaudio length track 3", *c.lengthReply);
 
         HoldUntilShown hold{p, c.forward, c.seconds};
         hold.run();
@@ -183,11 +154,12 @@ TEST(Search, TargetArithmetic)
         EXPECT_FALSE(hold.diskStatusShownAtRelease);
         EXPECT_TRUE(hold.readOutShownAtRelease);
 
-        const Commands sent = p.player.takeCommands();
+        const Commands sent = p.takeCommands();
         EXPECT_EQ(seekTarget(sent), c.target);
-        ASSERT_GE(sent.size(), playAction.size());
-        EXPECT_EQ(Commands(sent.end() - 4, sent.end()), playAction);
-        EXPECT_EQ(p.readOut(c.forward).caption(), captionPrefix(c.forward) + std::to_string(c.seconds));
+        const Commands play = playAction();
+        ASSERT_GE(sent.size(), play.size());
+        EXPECT_EQ(Commands(sent.end() - static_cast<long>(play.size()), sent.end()), play);
+        EXPECT_EQ(readOut(p.form, c.forward).caption(), captionPrefix(c.forward) + std::to_string(c.seconds));
     }
 }
 
@@ -195,42 +167,39 @@ TEST(Search, TargetArithmetic)
 // count of 10 is first shown in the 82nd pass.
 TEST(Search, TheCountFollowsTime)
 {
-    Player p;
+    TestPlayer p{fourTracks()};
     p.playTrack(3);
-    const Milliseconds pressed = p.player.clock.now();
+    const Milliseconds pressed = p.now();
     HoldUntilShown hold{p, true, 10};
     hold.run();
     ASSERT_TRUE(hold.released);
-    const auto held = (hold.releasedAt - pressed).count();
-    EXPECT_GE(held, 8100);
-    EXPECT_LE(held, 8500);
+    EXPECT_GE(hold.releasedAt - pressed, Milliseconds(8100));
+    EXPECT_LE(hold.releasedAt - pressed, Milliseconds(8500));
 }
 
 TEST(Search, APressWhileNotPlayingOnlyResumesPlay)
 {
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "forward" : "reverse");
-        Player p;
+        TestPlayer p{fourTracks()};
         p.playTrack(3);
         p.toolkit.advance(Milliseconds(5000));
         p.toolkit.click(p.form.Command2);  // pause disables the search buttons: press it directly
-        ASSERT_EQ(p.player.drive.mode(), "paused");
-        const long pausedAt = p.player.drive.positionFrames();
-        p.player.takeCommands();
+        ASSERT_EQ(p.drive.mode(), "paused");
+        const long pausedAt = p.drive.positionFrames();
+        p.clearLog();
 
         if (forward)
             p.form.Command8_MouseDown();
         else
             p.form.Command9_MouseDown();
 
-        Commands expected{"status cdaudio mode"};
-        expected.insert(expected.end(), playAction.begin(), playAction.end());
-        EXPECT_EQ(p.player.takeCommands(), expected);
-        EXPECT_EQ(p.player.drive.mode(), "playing");
-        EXPECT_LE(p.player.drive.positionFrames() - pausedAt, 1);
+        EXPECT_EQ(p.takeCommands(), Commands{"status cdaudio mode"} + playAction());
+        EXPECT_EQ(p.drive.mode(), "playing");
+        EXPECT_LE(p.drive.positionFrames() - pausedAt, 1);
         EXPECT_TRUE(p.form.lblds.visible());
         EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
-        EXPECT_FALSE(p.readOut(forward).visible());
+        EXPECT_FALSE(readOut(p.form, forward).visible());
         EXPECT_TRUE(p.form.Command2.enabled());
     }
 }
@@ -242,47 +211,44 @@ TEST(Search, AFailedReleaseKeepsTheWaitGoing)
 {
     for (bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "forward" : "reverse");
-        Player p;
+        TestPlayer p{fourTracks()};
         p.playTrack(3);
-        p.player.scripted.fail("stop cdaudio", 1);
-        p.toolkit.at(Milliseconds(3000), [&] { p.toolkit.release(p.button(forward)); });
+        p.scripted.fail("stop cdaudio", 1);
+        p.toolkit.at(Milliseconds(3000), [&] { p.toolkit.release(searchButton(p.form, forward)); });
         HoldUntilShown hold{p, forward, 1};
         hold.run();
 
-        std::vector<RecordingMci::Call> stops;
-        for (const auto& call : p.player.recorder.calls())
+        CallLog stops;
+        for (const LoggedCall& call : p.log())
             if (call.command == "stop cdaudio") stops.push_back(call);
         ASSERT_EQ(stops.size(), 2u);
         EXPECT_NE(stops[0].result, 0u);
         EXPECT_EQ(stops[1].result, 0u);
-        for (const auto& stop : stops) EXPECT_EQ(stop.replyWanted, !forward);
-        EXPECT_EQ(p.errorBoxes(), 0u);
+        for (const LoggedCall& stop : stops) EXPECT_EQ(stop.replyWanted, !forward);
+        EXPECT_EQ(errorBoxes(p.toolkit), 0u);
         // About three seconds were held: the count went on after the first release.
-        EXPECT_EQ(p.readOut(forward).caption(), captionPrefix(forward) + "4");
-        EXPECT_EQ(p.player.drive.mode(), "playing");
+        EXPECT_EQ(readOut(p.form, forward).caption(), captionPrefix(forward) + "4");
+        EXPECT_EQ(p.drive.mode(), "playing");
     }
 }
 
 // Refresh ticks run nested inside the wait, and the disc plays on meanwhile.
 TEST(Search, RefreshTicksRunDuringTheWait)
 {
-    Player p;
+    TestPlayer p{fourTracks()};
     p.playTrack(3);
     p.form.lblet5.setCaption("");
-    p.toolkit.at(Milliseconds(2500), [&] { p.toolkit.release(p.form.Command8); });
-    p.toolkit.press(p.form.Command8);
+    p.hold(p.form.Command8, Milliseconds(2500));
 
-    const auto& calls = p.player.recorder.calls();
-    std::size_t release = 0;
-    while (release < calls.size() && calls[release].command != "stop cdaudio") ++release;
-    ASSERT_LT(release, calls.size());
+    const Commands sent = p.takeCommands();
+    const Commands tick = refreshTick(3);
+    const auto release = std::find(sent.begin(), sent.end(), "stop cdaudio");
+    ASSERT_NE(release, sent.end());
     int ticks = 0;
-    for (std::size_t i = 0; i + 3 < release; ++i) {
-        if (calls[i].command != "status cdaudio current track") continue;
+    for (auto at = std::find(sent.begin(), release, tick[0]); at != release; at = std::find(at + 1, release, tick[0])) {
         ++ticks;
-        EXPECT_EQ(calls[i + 1].command, "status cdaudio length track 3");
-        EXPECT_EQ(calls[i + 2].command, "status cdaudio position");
-        EXPECT_EQ(calls[i + 3].command, "status cdaudio mode");
+        ASSERT_LE(tick.size(), static_cast<std::size_t>(release - at));
+        EXPECT_EQ(Commands(at, at + static_cast<long>(tick.size())), tick);
     }
     EXPECT_GE(ticks, 2);
     EXPECT_LE(ticks, 3);
@@ -294,7 +260,7 @@ TEST(Search, RefreshTicksRunDuringTheWait)
 // stop, and the jump is made within the track the tick started.
 TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
 {
-    Player p;
+    TestPlayer p{fourTracks()};
     p.playTrack(1);
     PlayerState::TrackList list{};
     list.fill(PlayerState::emptyEntry);
@@ -310,7 +276,7 @@ TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
     p.toolkit.at(Milliseconds(3500), [&] { p.toolkit.release(p.form.Command8); });
     p.toolkit.press(p.form.Command8);
 
-    const Commands sent = p.player.takeCommands();
+    const Commands sent = p.takeCommands();
     std::vector<std::size_t> stops;
     std::optional<std::size_t> programPlay;
     for (std::size_t i = 0; i < sent.size(); ++i) {

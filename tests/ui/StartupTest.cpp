@@ -1,4 +1,4 @@
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tests/support/TestPlayer.h"
 #include "tools/scenario/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,13 @@
 namespace spindl {
 namespace {
 
-using Commands = std::vector<std::string>;
+using namespace test;
 
 const std::vector<std::string_view> twelveTracks{"4:12", "3:30", "5:01", "2:45", "4:00", "3:15",
                                                  "6:02", "3:33", "4:44", "2:58", "3:07", "5:20"};
 
+// Start-up itself is under test here, so these players are started by the
+// tests.
 TEST(Startup, ShowsBothBoxesThenOpensTheDriveAndEndsStopped)
 {
     HeadlessPlayer player(twelveTracks);
@@ -33,11 +35,10 @@ TEST(Startup, ShowsBothBoxesThenOpensTheDriveAndEndsStopped)
     ASSERT_GE(calls.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(calls[i].replyWanted) << calls[i].command;
     EXPECT_EQ(player.takeCommands(),
-              (Commands{"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to start", "stop cdaudio",
-                        "status cdaudio current track", "seek cdaudio to 1", "status cdaudio length",
-                        "status cdaudio number of tracks"}));
+              Commands({"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to start"}) + stopAction(1));
 
     Form1& form = player.form;
+    EXPECT_EQ(states(form), afterStartUp());
     const std::vector<std::string> expected{
         R"(Command1 caption="9" visible=1 enabled=1)",
         R"(Command2 caption="$" visible=1 enabled=0)",
@@ -64,12 +65,8 @@ TEST(Startup, ShowsBothBoxesThenOpensTheDriveAndEndsStopped)
         actual.push_back(describe(*control));
     EXPECT_EQ(actual, expected);
 
-    for (int cell = 0; cell < Form1::trackCells; ++cell) {
-        const bool shown = cell < 12;
-        EXPECT_EQ(form.Picture1[cell].visible(), shown) << cell;
-        EXPECT_EQ(form.lbl1[cell].visible(), shown) << cell;
-        EXPECT_EQ(form.lbl1[cell].foreColor(), colors::yellow) << cell;
-    }
+    EXPECT_EQ(shownCells(form), firstCells(12));
+    EXPECT_TRUE(redCells(form).empty());
     EXPECT_FALSE(form.MuteFlag || form.RandomFlag || form.ShuffleFlag || form.ProgramFlag);
     EXPECT_EQ(form.ShufflePos, 0);
     EXPECT_EQ(form.ProgramPos, 0);
@@ -79,7 +76,7 @@ TEST(Startup, BeforeStartUpOnlyTheProgramIndicatorShowsAndNoCellIsVisible)
 {
     HeadlessPlayer player(twelveTracks);
     Form1& form = player.form;
-    for (int cell = 0; cell < Form1::trackCells; ++cell) EXPECT_FALSE(form.lbl1[cell].showing()) << cell;
+    EXPECT_TRUE(shownCells(form).empty());
     EXPECT_TRUE(form.lbl_prog.visible());
     EXPECT_FALSE(form.lbl_rep.visible() || form.lbl_rand.visible() || form.lbl_shuf.visible() ||
                  form.lbl_cue.visible());
@@ -106,12 +103,8 @@ TEST(Startup, EveryReportedFailureShowsItsOwnBoxAndStartUpGoesOn)
     player.scripted.fail("seek cdaudio to start");
     player.start();
     // Two information boxes, then one error box for each failing reported command.
-    const auto& boxes = player.toolkit.messageBoxes();
-    ASSERT_EQ(boxes.size(), 4u);
-    for (int i = 2; i < 4; ++i) {
-        EXPECT_EQ(boxes[i].title, "Error");
-        EXPECT_EQ(boxes[i].text, "Something is Wrong.");
-    }
+    EXPECT_EQ(player.toolkit.messageBoxes().size(), 4u);
+    EXPECT_EQ(errorBoxes(player.toolkit), 2u);
     EXPECT_EQ(player.form.Label7.caption(), "Total Tracks:   12");
 }
 
@@ -122,10 +115,11 @@ TEST(Startup, WithNoUsableDriveEveryRefusedCommandIsReportedAndTheWindowStillCom
     player.start();
     // tmsf, seek to start, then stop's five reported commands.
     EXPECT_EQ(player.toolkit.messageBoxes().size(), 2u + 7u);
+    EXPECT_EQ(errorBoxes(player.toolkit), 7u);
     EXPECT_EQ(player.form.lblds.caption(), "Disk Status: Stopped");
     EXPECT_EQ(player.form.Label3.caption(), "CD Length:   ");
     EXPECT_EQ(player.form.Label7.caption(), "Total Tracks:   ");
-    EXPECT_FALSE(player.form.Picture1[0].visible());
+    EXPECT_TRUE(shownCells(player.form).empty());
 }
 
 } // namespace

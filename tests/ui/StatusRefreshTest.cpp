@@ -1,4 +1,4 @@
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,11 @@
 namespace spindl {
 namespace {
 
-struct StatusRefresh : ::testing::Test {
-    HeadlessPlayer player{std::vector<std::string_view>{"4:12", "3:30", "5:01"}};
-    void SetUp() override
-    {
-        player.start();
-        player.takeCommands();
-    }
-};
+using namespace test;
 
-TEST_F(StatusRefresh, RemainingTimeIsTheTrackLengthLessTheElapsedTime)
+const std::vector<std::string_view> threeTracks{"4:12", "3:30", "5:01"};
+
+TEST(StatusRefresh, RemainingTimeIsTheTrackLengthLessTheElapsedTime)
 {
     const struct {
         const char* length;
@@ -36,58 +31,55 @@ TEST_F(StatusRefresh, RemainingTimeIsTheTrackLengthLessTheElapsedTime)
         // Play ran into the next track between the queries: nothing is left.
         {"03:01:00", "04:03:30:00", "03:01", "03:30", "Time Remaining:   00:00"},
     };
+    TestPlayer p{threeTracks};
+    p.scripted.reply("status cdaudio current track", "3");
     for (const auto& c : cases) {
-        player.scripted.reply("status cdaudio current track", "3");
-        player.scripted.reply("status cdaudio length track 3", c.length);
-        player.scripted.reply("status cdaudio position", c.position);
-        player.form.Timer1_Timer();
-        EXPECT_EQ(player.form.Label2.caption(), "Current Selection:   3");
-        EXPECT_EQ(player.form.lblsl4.caption(), c.shownLength);
-        EXPECT_EQ(player.form.lblet5.caption(), c.shownElapsed);
-        EXPECT_EQ(player.form.Label6.caption(), c.remaining) << c.length << " " << c.position;
+        SCOPED_TRACE(std::string(c.length) + " " + c.position);
+        p.scripted.reply("status cdaudio length track 3", c.length);
+        p.scripted.reply("status cdaudio position", c.position);
+        p.form.Timer1_Timer();
+        EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   3");
+        EXPECT_EQ(p.form.lblsl4.caption(), c.shownLength);
+        EXPECT_EQ(p.form.lblet5.caption(), c.shownElapsed);
+        EXPECT_EQ(p.form.Label6.caption(), c.remaining);
     }
 }
 
-TEST_F(StatusRefresh, AHundredMinutesOrMoreShowThreeDigits)
+TEST(StatusRefresh, AHundredMinutesOrMoreShowThreeDigits)
 {
     // The read-back fields are two characters each, so only an odd seconds
     // field can reach a hundred minutes: 99:99 is 6039 seconds.
-    player.scripted.reply("status cdaudio current track", "1");
-    player.scripted.reply("status cdaudio length track 1", "99:99:00");
-    player.scripted.reply("status cdaudio position", "01:00:00:00");
-    player.form.Timer1_Timer();
-    EXPECT_EQ(player.form.Label6.caption(), "Time Remaining:   100:39");
+    TestPlayer p{threeTracks};
+    p.scripted.reply("status cdaudio current track", "1");
+    p.scripted.reply("status cdaudio length track 1", "99:99:00");
+    p.scripted.reply("status cdaudio position", "01:00:00:00");
+    p.form.Timer1_Timer();
+    EXPECT_EQ(p.form.Label6.caption(), "Time Remaining:   100:39");
 }
 
-TEST_F(StatusRefresh, TicksEverySecondAndFollowsThePlayingDisc)
+TEST(StatusRefresh, TicksEverySecondAndFollowsThePlayingDisc)
 {
-    player.toolkit.click(player.form.lbl1[1]);
-    player.toolkit.click(player.form.Command1);
-    player.takeCommands();
-    player.toolkit.advance(Milliseconds(3'000));
-    const auto commands = player.takeCommands();
-    ASSERT_EQ(commands.size(), 12u);  // three ticks of four queries
-    EXPECT_EQ(commands[0], "status cdaudio current track");
-    EXPECT_EQ(commands[1], "status cdaudio length track 2");
-    EXPECT_EQ(commands[2], "status cdaudio position");
-    EXPECT_EQ(commands[3], "status cdaudio mode");
-    EXPECT_EQ(player.form.lblsl4.caption(), "03:30");
+    TestPlayer p{threeTracks};
+    p.playTrack(2);
+    p.toolkit.advance(Milliseconds(3'000));
+    EXPECT_EQ(p.takeCommands(), refreshTick(2) + refreshTick(2) + refreshTick(2));
+    EXPECT_EQ(p.form.lblsl4.caption(), "03:30");
     // The third tick comes a few milliseconds short of three seconds of play.
-    EXPECT_EQ(player.form.lblet5.caption(), "00:02");
-    EXPECT_EQ(player.form.Label6.caption(), "Time Remaining:   03:28");
+    EXPECT_EQ(p.form.lblet5.caption(), "00:02");
+    EXPECT_EQ(p.form.Label6.caption(), "Time Remaining:   03:28");
 }
 
-TEST_F(StatusRefresh, FourFailingQueriesShowFourBoxesAndEmptyReadOuts)
+TEST(StatusRefresh, FourFailingQueriesShowFourBoxesAndEmptyReadOuts)
 {
-    player.scripted.fail("status cdaudio", 4);
-    const auto before = player.toolkit.messageBoxes().size();
-    player.toolkit.advance(Milliseconds(1'000));
-    EXPECT_EQ(player.toolkit.messageBoxes().size(), before + 4);
-    EXPECT_EQ(player.recorder.commands()[1], "status cdaudio length track 0");
-    EXPECT_EQ(player.form.Label2.caption(), "Current Selection:   ");
-    EXPECT_EQ(player.form.lblsl4.caption(), "");
-    EXPECT_EQ(player.form.lblet5.caption(), "");
-    EXPECT_EQ(player.form.Label6.caption(), "Time Remaining:   00:00");
+    TestPlayer p{threeTracks};
+    p.scripted.fail("status cdaudio", 4);
+    p.toolkit.advance(Milliseconds(1'000));
+    EXPECT_EQ(errorBoxes(p.toolkit), 4u);
+    EXPECT_EQ(p.takeCommands(), refreshTick(0));
+    EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   ");
+    EXPECT_EQ(p.form.lblsl4.caption(), "");
+    EXPECT_EQ(p.form.lblet5.caption(), "");
+    EXPECT_EQ(p.form.Label6.caption(), "Time Remaining:   00:00");
 }
 
 } // namespace

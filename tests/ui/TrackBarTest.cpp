@@ -1,4 +1,4 @@
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tests/support/TestPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace spindl {
 namespace {
 
-using Commands = std::vector<std::string>;
+using namespace test;
 
 std::vector<std::string_view> tracks(int count)
 {
@@ -17,121 +17,97 @@ std::vector<std::string_view> tracks(int count)
     return {lengths.begin(), lengths.begin() + count};
 }
 
-std::vector<int> redCells(const Form1& form)
+TEST(TrackBar, ClickingACellWhilePlayingStopsSeeksAndPlaysOn)
 {
-    std::vector<int> red;
-    for (int cell = 0; cell < Form1::trackCells; ++cell)
-        if (form.lbl1[cell].foreColor() == colors::red) red.push_back(cell);
-    return red;
-}
-
-struct TrackBar : ::testing::Test {
-    HeadlessPlayer player{tracks(12)};
-    Form1& form = player.form;
-    HeadlessToolkit& toolkit = player.toolkit;
-
-    void SetUp() override
-    {
-        player.start();
-        player.takeCommands();
-    }
-    void playTrack2()
-    {
-        toolkit.click(form.lbl1[1]);
-        toolkit.click(form.Command1);
-        player.takeCommands();
-    }
-};
-
-TEST_F(TrackBar, ClickingACellWhilePlayingStopsSeeksAndPlaysOn)
-{
-    playTrack2();
-    toolkit.click(form.lbl1[4]);
-    EXPECT_EQ(player.takeCommands(), (Commands{"status cdaudio number of tracks", "status cdaudio mode", "stop cdaudio",
-                                               "seek cdaudio to 5", "play cdaudio"}));
-    EXPECT_EQ(redCells(form), std::vector<int>{4});
-    EXPECT_EQ(player.drive.mode(), "playing");
+    TestPlayer p{tracks(12)};
+    p.playTrack(2);
+    p.toolkit.click(p.form.lbl1[4]);
+    EXPECT_EQ(p.takeCommands(), goToTrack(5) + Commands{"play cdaudio"});
+    EXPECT_EQ(redCells(p.form), std::vector<int>{4});
+    EXPECT_EQ(p.drive.mode(), "playing");
+    EXPECT_EQ(p.currentTrack(), 5);
 
     // The next refresh tick shows track 5.
-    toolkit.advance(Milliseconds(1000));
-    EXPECT_EQ(form.Label2.caption(), "Current Selection:   5");
-    EXPECT_EQ(form.lblsl4.caption(), "04:00");
+    p.toolkit.advance(Milliseconds(1000));
+    EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   5");
+    EXPECT_EQ(p.form.lblsl4.caption(), "04:00");
 }
 
-TEST_F(TrackBar, ClickingACellWhilePausedLeavesTheDriveStoppedAtThatTrack)
+TEST(TrackBar, ClickingACellWhilePausedLeavesTheDriveStoppedAtThatTrack)
 {
-    playTrack2();
-    toolkit.click(form.Command2);
-    player.takeCommands();
-    toolkit.click(form.lbl1[4]);
-    EXPECT_EQ(player.takeCommands(),
-              (Commands{"status cdaudio number of tracks", "status cdaudio mode", "stop cdaudio", "seek cdaudio to 5"}));
-    EXPECT_EQ(player.drive.mode(), "stopped");
-    EXPECT_EQ(form.lblds.caption(), "Disk Status: Paused");
+    TestPlayer p{tracks(12)};
+    p.playTrack(2);
+    p.toolkit.click(p.form.Command2);
+    p.clearLog();
+    p.toolkit.click(p.form.lbl1[4]);
+    EXPECT_EQ(p.takeCommands(), goToTrack(5));
+    EXPECT_EQ(p.drive.mode(), "stopped");
+    EXPECT_EQ(p.currentTrack(), 5);
+    EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Paused");
 }
 
-TEST_F(TrackBar, TheMarkStaysWherePlayBeganWhenPlayRunsIntoTheNextTrack)
+TEST(TrackBar, TheMarkStaysWherePlayBeganWhenPlayRunsIntoTheNextTrack)
 {
-    toolkit.click(form.lbl1[2]);
-    toolkit.click(form.Command1);
-    toolkit.advance(Milliseconds((5 * 60 + 2) * 1000));  // past the end of track 3
-    EXPECT_EQ(form.Label2.caption(), "Current Selection:   4");
-    EXPECT_EQ(redCells(form), std::vector<int>{2});
+    TestPlayer p{tracks(12)};
+    p.playTrack(3);
+    p.toolkit.advance(Milliseconds((5 * 60 + 2) * 1000));  // past the end of track 3
+    EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   4");
+    EXPECT_EQ(redCells(p.form), std::vector<int>{2});
 }
 
-TEST_F(TrackBar, ClicksAreIgnoredWhileShuffleIsOnOrAProgramPlays)
+TEST(TrackBar, ClicksAreIgnoredWhileShuffleIsOnOrAProgramPlays)
 {
-    form.ShuffleFlag = true;
-    toolkit.click(form.lbl1[3]);
-    form.ShuffleFlag = false;
-    form.ProgramFlag = true;  // a programmed list playing: the button reads "Program"
-    toolkit.click(form.lbl1[3]);
-    EXPECT_TRUE(player.takeCommands().empty());
-    EXPECT_TRUE(redCells(form).empty());
+    TestPlayer p{tracks(12)};
+    p.form.ShuffleFlag = true;
+    p.toolkit.click(p.form.lbl1[3]);
+    p.form.ShuffleFlag = false;
+    p.form.ProgramFlag = true;  // a programmed list playing: the button reads "Program"
+    p.toolkit.click(p.form.lbl1[3]);
+    EXPECT_TRUE(p.takeCommands().empty());
+    EXPECT_TRUE(redCells(p.form).empty());
 }
 
 TEST(TrackBarDiscChange, CellsOfALargerDiscStayShownAndTheirClickIsRefused)
 {
-    HeadlessPlayer player(HeadlessPlayer::Setup{{Disc::fromLengths(tracks(14)), Disc::fromLengths(tracks(10))}});
-    player.start();
-    player.toolkit.click(player.form.Command4);
-    player.toolkit.click(player.form.Command3);
-    EXPECT_EQ(player.form.Label7.caption(), "Total Tracks:   10");
-    for (int cell = 0; cell < Form1::trackCells; ++cell) EXPECT_EQ(player.form.lbl1[cell].showing(), cell < 14) << cell;
+    TestPlayer p{HeadlessPlayer::Setup{{Disc::fromLengths(tracks(14)), Disc::fromLengths(tracks(10))}}};
+    p.toolkit.click(p.form.Command4);
+    p.toolkit.click(p.form.Command3);
+    EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   10");
+    EXPECT_EQ(shownCells(p.form), firstCells(14));
 
-    const auto boxesBefore = player.toolkit.messageBoxes().size();
-    player.takeCommands();
-    player.toolkit.click(player.form.lbl1[12]);
-    EXPECT_EQ(player.takeCommands().back(), "seek cdaudio to 13");
-    EXPECT_EQ(player.toolkit.messageBoxes().size(), boxesBefore + 1);
-    EXPECT_EQ(redCells(player.form), std::vector<int>{12});
+    const auto boxesBefore = errorBoxes(p.toolkit);
+    p.clearLog();
+    p.toolkit.click(p.form.lbl1[12]);
+    EXPECT_EQ(p.takeCommands(), goToTrack(13));
+    EXPECT_EQ(errorBoxes(p.toolkit), boxesBefore + 1);
+    EXPECT_EQ(redCells(p.form), std::vector<int>{12});
 }
 
 // Whatever the drive answers, the bar touches only its 30 cells.
 TEST(TrackBarRange, TrackCountsAndIndicesBeyondTheBarAreSafe)
 {
-    HeadlessPlayer player(tracks(12));
-    player.start();
-    Form1& form = player.form;
+    TestPlayer p{tracks(12)};
+    Form1& form = p.form;
 
     form.SetTrackDisplay("45");
-    for (int cell = 0; cell < Form1::trackCells; ++cell) EXPECT_TRUE(form.lbl1[cell].showing()) << cell;
+    EXPECT_EQ(shownCells(form), firstCells(30));
+    // No count: nothing is hidden.
     form.SetTrackDisplay("-3");
     form.SetTrackDisplay("");
+    EXPECT_EQ(shownCells(form), firstCells(30));
 
-    player.scripted.reply("status cdaudio number of tracks", "99");
-    player.takeCommands();
+    p.scripted.reply("status cdaudio number of tracks", "99");
     for (int index : {-1, 30, 31, 1000, -100000}) form.GoToTrack(index);
     EXPECT_TRUE(redCells(form).empty());
     // The commands still go out; the drive refuses the impossible tracks.
-    const auto commands = player.takeCommands();
-    EXPECT_EQ(commands[3], "seek cdaudio to 0");
-    EXPECT_EQ(commands[7], "seek cdaudio to 31");
+    EXPECT_EQ(p.takeCommands(),
+              goToTrack(0) + goToTrack(31) + goToTrack(32) + goToTrack(1001) + goToTrack(-99999));
+    EXPECT_EQ(errorBoxes(p.toolkit), 5u);
 
     // A count of 0 resets nothing: an earlier mark stays beside the new one.
-    player.scripted.reply("status cdaudio number of tracks", "12");
+    p.scripted.reply("status cdaudio number of tracks", "12");
     form.GoToTrack(2);
-    player.scripted.reply("status cdaudio number of tracks", "");
+    p.scripted.reply("status cdaudio number of tracks", "");
     form.GoToTrack(5);
     EXPECT_EQ(redCells(form), (std::vector<int>{2, 5}));
 }

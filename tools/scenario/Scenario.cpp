@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -91,14 +92,18 @@ public:
         }
     }
 
-    long number()
+    // A whole number of 0 or more, at most `limit`; `tooLarge` says why a
+    // larger one cannot be.
+    long long wholeNumber(long long limit, std::string_view tooLarge)
     {
         const std::string text = word();
-        long value = 0;
+        unsigned long long value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        if (end != text.data() + text.size() || (error != std::errc() && error != std::errc::result_out_of_range))
             fail("'" + text + "' is not a whole number of 0 or more");
-        return value;
+        if (error == std::errc::result_out_of_range || value > static_cast<unsigned long long>(limit))
+            fail(text + " " + std::string(tooLarge));
+        return static_cast<long long>(value);
     }
 
     std::string_view rest()
@@ -112,7 +117,15 @@ public:
         if (!atEnd()) fail("unexpected '" + std::string(rest()) + "'");
     }
 
-    [[noreturn]] void fail(const std::string& why) const { throw ScenarioError(number_, why); }
+    // What the line's verb takes, for the messages ("click NAME").
+    void setUsage(std::string usage) { usage_ = std::move(usage); }
+
+    int lineNumber() const { return number_; }
+
+    [[noreturn]] void fail(const std::string& why) const
+    {
+        throw ScenarioError(number_, usage_.empty() ? why : why + " (" + usage_ + ")");
+    }
 
 private:
     void skipBlanks()
@@ -123,109 +136,188 @@ private:
     std::string_view line_;
     std::size_t at_ = 0;
     int number_;
+    std::string usage_;
 };
 
-class ScenarioRun {
+// What a verb takes after its name, as the README's table of actions writes it.
+enum class Takes { trackLengths, nothing, control, time, timeAndAction, textAndCount, textAndReply };
+
+std::string_view wordsTaken(Takes takes)
+{
+    switch (takes) {
+    case Takes::trackLengths: return "mm:ss mm:ss ...";
+    case Takes::nothing: return "";
+    case Takes::control: return "NAME";
+    case Takes::time: return "MS";
+    case Takes::timeAndAction: return "MS ACTION";
+    case Takes::textAndCount: return "\"TEXT\" [N]";
+    case Takes::textAndReply: return "\"TEXT\" \"REPLY\"";
+    }
+    return "";
+}
+
+// Why a time cannot be: it lies past what the simulated clock holds.
+std::string pastLatest()
+{
+    return "lies past " + std::to_string(SimulatedClock::latest.count()) +
+           " ms, the latest time the simulated clock holds";
+}
+
+} // namespace
+
+class ScenarioRunner::Impl {
 public:
-    explicit ScenarioRun(std::ostream& out) : out_(out) {}
-
-    void perform(std::string_view line, int number)
+    Impl(std::istream& scenario, std::ostream& out) : out_(out)
     {
-        LineReader reader(line, number);
-        if (reader.atEnd() || reader.rest().front() == '#') return;
-        const std::string verb = reader.word();
-
-        if (verb == "disc") {
-            if (player_) reader.fail("'disc' must come before the player starts");
-            std::vector<std::string> lengths;
-            while (!reader.atEnd()) lengths.push_back(reader.word());
-            std::vector<std::string_view> views(lengths.begin(), lengths.end());
-            disc_ = Disc::fromLengths(views);
-            if (!disc_) reader.fail("a disc needs track lengths written m:ss");
-            return;
+        std::string line;
+        for (int number = 1; std::getline(scenario, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            LineReader reader(line, number);
+            if (reader.atEnd() || reader.rest().front() == '#') continue;
+            Action action = read(reader);
+            if (action.verb->when == When::reading) perform(action);
+            else actions_.push_back(std::move(action));
         }
-        if (verb == "start") {
-            reader.expectEnd();
-            if (started_) reader.fail("the player has started already");
-            started_ = true;
-            player().start();
-            return;
-        }
-        if (verb == "click" || verb == "keyclick" || verb == "press" || verb == "release") {
-            Control& control = controlNamed(reader);
-            reader.expectEnd();
-            HeadlessToolkit& toolkit = player().toolkit;
-            if (verb == "click") toolkit.click(control);
-            else if (verb == "keyclick") toolkit.keyClick(control);
-            else if (verb == "press") toolkit.press(control);
-            else toolkit.release(control);
-            return;
-        }
-        if (verb == "advance") {
-            const long ms = reader.number();
-            reader.expectEnd();
-            player().toolkit.advance(Milliseconds(ms));
-            return;
-        }
-        if (verb == "at") {
-            const long ms = reader.number();
-            std::string action(reader.rest());
-            if (action.empty()) reader.fail("'at' needs an action");
-            player().toolkit.at(Milliseconds(ms), [this, action, number] { perform(action, number); });
-            return;
-        }
-        if (verb == "fail") {
-            std::string prefix = reader.quotedText();
-            std::optional<int> count;
-            if (!reader.atEnd()) count = static_cast<int>(reader.number());
-            reader.expectEnd();
-            player().scripted.fail(std::move(prefix), count);
-            return;
-        }
-        if (verb == "reply") {
-            std::string command = reader.quotedText();
-            std::string reply = reader.quotedText();
-            reader.expectEnd();
-            player().scripted.reply(std::move(command), std::move(reply));
-            return;
-        }
-        if (verb == "dump") {
-            reader.expectEnd();
-            dump();
-            return;
-        }
-        reader.fail("unknown action '" + verb + "'");
+        ensurePlayer();
     }
 
-private:
-    HeadlessPlayer& player()
+    void run()
     {
-        if (!player_) {
-            HeadlessPlayer::Setup setup;
-            if (disc_) setup.discs = {*disc_};
-            player_ = std::make_unique<HeadlessPlayer>(std::move(setup));
-            player_->recorder.onCall = [this](const RecordingMci::Call& call) {
-                out_ << "mci " << (call.replyWanted ? "reply" : "noreply") << ' ' << quoted(call.command) << " -> "
-                     << call.result << ' ' << quoted(call.reply) << '\n';
-            };
-            player_->toolkit.onMessageBox = [this](const HeadlessToolkit::MessageBoxShown& box) {
-                out_ << "box " << quoted(box.title) << ' ' << quoted(box.text) << '\n';
-            };
+        if (ran_) return;
+        ran_ = true;
+        for (const Action& action : actions_) perform(action);
+    }
+
+    const HeadlessPlayer& player() const { return *player_; }
+
+private:
+    struct Action;
+    using Handler = void (Impl::*)(const Action&);
+    // Whether a verb acts as its line is read (it sets up the player) or
+    // when the scenario runs.
+    enum class When { reading, running };
+
+    // One verb of the table of actions.
+    struct Verb {
+        std::string_view name;
+        Handler handler;
+        Takes takes;
+        When when;
+    };
+    static const Verb verbs[];
+
+    // A line as read: its verb and the words it takes.
+    struct Action {
+        const Verb* verb = nullptr;
+        int line = 0;
+        std::vector<std::string> trackLengths;
+        Control* control = nullptr;
+        Milliseconds time{0};
+        std::string text;
+        std::string reply;
+        std::optional<int> count;
+        std::unique_ptr<Action> queued;  // the action of `at`
+    };
+
+    static const Verb* verbNamed(std::string_view name);
+
+    Action read(LineReader& reader)
+    {
+        const std::string name = reader.word();
+        const Verb* verb = verbNamed(name);
+        if (verb == nullptr) reader.fail("unknown action '" + name + "'");
+        const std::string_view takes = wordsTaken(verb->takes);
+        reader.setUsage(takes.empty() ? name : name + " " + std::string(takes));
+
+        const int number = reader.lineNumber();
+        if (verb->when == When::reading && player_)
+            throw ScenarioError(number, "'" + name + "' must come before every other action");
+        if (verb->handler == &Impl::start && startRead_)
+            throw ScenarioError(number, "the player starts once only");
+        if (verb->handler == &Impl::start) startRead_ = true;
+        if (verb->when == When::running) ensurePlayer();
+
+        Action action;
+        action.verb = verb;
+        action.line = number;
+        switch (verb->takes) {
+        case Takes::trackLengths:
+            while (!reader.atEnd()) action.trackLengths.push_back(reader.word());
+            break;
+        case Takes::nothing: break;
+        case Takes::control: action.control = &controlNamed(reader); break;
+        case Takes::time: action.time = readTime(reader); break;
+        case Takes::timeAndAction: {
+            action.time = readTime(reader);
+            LineReader queued(reader.rest(), number);
+            if (queued.atEnd()) reader.fail("'at' needs an action");
+            action.queued = std::make_unique<Action>(read(queued));
+            return action;
         }
-        return *player_;
+        case Takes::textAndCount:
+            action.text = reader.quotedText();
+            if (!reader.atEnd())
+                action.count = static_cast<int>(
+                    reader.wholeNumber(std::numeric_limits<int>::max(), "is more than a count holds"));
+            break;
+        case Takes::textAndReply:
+            action.text = reader.quotedText();
+            action.reply = reader.quotedText();
+            break;
+        }
+        reader.expectEnd();
+        return action;
+    }
+
+    static Milliseconds readTime(LineReader& reader)
+    {
+        return Milliseconds(reader.wholeNumber(SimulatedClock::latest.count(), "ms " + pastLatest()));
     }
 
     Control& controlNamed(LineReader& reader)
     {
         const std::string name = reader.word();
-        Control* control = player().toolkit.find(name);
+        Control* control = ensurePlayer().toolkit.find(name);
         if (control == nullptr) reader.fail("no control named '" + name + "'");
         return *control;
     }
 
-    void dump()
+    void perform(const Action& action) { (this->*action.verb->handler)(action); }
+
+    // --- the handlers ---------------------------------------------------------
+
+    void chooseDisc(const Action& action)
     {
-        Form1& form = player().form;
+        const std::vector<std::string_view> lengths(action.trackLengths.begin(), action.trackLengths.end());
+        disc_ = Disc::fromLengths(lengths);
+        if (!disc_) throw ScenarioError(action.line, "a disc needs track lengths written m:ss");
+    }
+
+    void start(const Action&) { player_->start(); }
+    void click(const Action& action) { player_->toolkit.click(*action.control); }
+    void keyClick(const Action& action) { player_->toolkit.keyClick(*action.control); }
+    void press(const Action& action) { player_->toolkit.press(*action.control); }
+    void release(const Action& action) { player_->toolkit.release(*action.control); }
+
+    void advance(const Action& action)
+    {
+        checkReachable(action);
+        player_->toolkit.advance(action.time);
+    }
+
+    void at(const Action& action)
+    {
+        checkReachable(action);
+        const Action* queued = action.queued.get();
+        player_->toolkit.at(action.time, [this, queued] { perform(*queued); });
+    }
+
+    void fail(const Action& action) { player_->scripted.fail(action.text, action.count); }
+    void reply(const Action& action) { player_->scripted.reply(action.text, action.reply); }
+
+    void dump(const Action&)
+    {
+        Form1& form = player_->form;
         for (Control* control : form.controls()) out_ << describe(*control) << '\n';
         out_ << "MuteFlag=" << flag(form.MuteFlag) << '\n'
              << "RandomFlag=" << flag(form.RandomFlag) << '\n'
@@ -241,29 +333,100 @@ private:
              << "end\n";
     }
 
+    // The clock moves during the run (device calls cost time), so whether a
+    // time from now can be reached is known only when its action runs.
+    void checkReachable(const Action& action)
+    {
+        const Milliseconds now = player_->clock.now();
+        if (action.time > SimulatedClock::latest - now)
+            throw ScenarioError(action.line, std::to_string(now.count()) + " ms + " +
+                                                 std::to_string(action.time.count()) + " ms " + pastLatest());
+    }
+
+    // The player, built at the first line that needs it (or at the end of
+    // the scenario), so that a disc named before can go into its drive.
+    HeadlessPlayer& ensurePlayer()
+    {
+        if (!player_) {
+            HeadlessPlayer::Setup setup;
+            if (disc_) setup.discs = {*disc_};
+            setup.keepLogs = false;  // the transcript streams every call and box
+            player_ = std::make_unique<HeadlessPlayer>(std::move(setup));
+            player_->recorder.onCall = [this](const RecordingMci::Call& call) {
+                out_ << "mci " << (call.replyWanted ? "reply" : "noreply") << ' ' << quoted(call.command) << " -> "
+                     << call.result << ' ' << quoted(call.reply) << '\n';
+            };
+            player_->toolkit.onMessageBox = [this](const HeadlessToolkit::MessageBoxShown& box) {
+                out_ << "box " << quoted(box.title) << ' ' << quoted(box.text) << '\n';
+            };
+        }
+        return *player_;
+    }
+
     std::ostream& out_;
     std::optional<Disc> disc_;
     std::unique_ptr<HeadlessPlayer> player_;
-    bool started_ = false;
+    std::vector<Action> actions_;
+    bool startRead_ = false;
+    bool ran_ = false;
 };
 
-} // namespace
+// The actions a scenario line can name, as the README's table lists them.
+// clang-format off
+const ScenarioRunner::Impl::Verb ScenarioRunner::Impl::verbs[] = {
+    {"disc",     &Impl::chooseDisc, Takes::trackLengths,  When::reading},
+    {"start",    &Impl::start,      Takes::nothing,       When::running},
+    {"click",    &Impl::click,      Takes::control,       When::running},
+    {"keyclick", &Impl::keyClick,   Takes::control,       When::running},
+    {"press",    &Impl::press,      Takes::control,       When::running},
+    {"release",  &Impl::release,    Takes::control,       When::running},
+    {"advance",  &Impl::advance,    Takes::time,          When::running},
+    {"at",       &Impl::at,         Takes::timeAndAction, When::running},
+    {"fail",     &Impl::fail,       Takes::textAndCount,  When::running},
+    {"reply",    &Impl::reply,      Takes::textAndReply,  When::running},
+    {"dump",     &Impl::dump,       Takes::nothing,       When::running},
+};
+// clang-format on
+
+const ScenarioRunner::Impl::Verb* ScenarioRunner::Impl::verbNamed(std::string_view name)
+{
+    for (const Verb& verb : verbs)
+        if (verb.name == name) return &verb;
+    return nullptr;
+}
+
+ScenarioRunner::ScenarioRunner(std::istream& scenario, std::ostream& transcript)
+    : impl_(std::make_unique<Impl>(scenario, transcript))
+{
+}
+
+ScenarioRunner::~ScenarioRunner() = default;
+
+void ScenarioRunner::run()
+{
+    impl_->run();
+}
+
+const HeadlessPlayer& ScenarioRunner::player() const
+{
+    return impl_->player();
+}
 
 std::string describe(const Control& control)
 {
-    std::string line = control.name();
-    if (auto* button = dynamic_cast<const CommandButton*>(&control)) {
-        line += " caption=" + quoted(button->caption()) + " visible=" + flag(button->visible()) +
-                " enabled=" + flag(button->enabled());
-    } else if (auto* label = dynamic_cast<const Label*>(&control)) {
-        line += " caption=" + quoted(label->caption()) + " visible=" + flag(label->visible()) +
-                " color=" + hexColor(label->foreColor());
-    } else if (auto* timer = dynamic_cast<const Timer*>(&control)) {
-        line += std::string(" enabled=") + flag(timer->enabled());
-    } else {
-        line += std::string(" visible=") + flag(control.visible());
-    }
-    return line;
+    return control.name() +
+           visit(control, Overloaded{
+                              [](const CommandButton& button) {
+                                  return " caption=" + quoted(button.caption()) + " visible=" + flag(button.visible()) +
+                                         " enabled=" + flag(button.enabled());
+                              },
+                              [](const Label& label) {
+                                  return " caption=" + quoted(label.caption()) + " visible=" + flag(label.visible()) +
+                                         " color=" + hexColor(label.foreColor());
+                              },
+                              [](const Timer& timer) { return std::string(" enabled=") + flag(timer.enabled()); },
+                              [](const Control& other) { return std::string(" visible=") + flag(other.visible()); },
+                          });
 }
 
 std::string quoted(std::string_view text)
@@ -291,12 +454,7 @@ std::string quoted(std::string_view text)
 
 void runScenario(std::istream& scenario, std::ostream& transcript)
 {
-    ScenarioRun run(transcript);
-    std::string line;
-    for (int number = 1; std::getline(scenario, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        run.perform(line, number);
-    }
+    ScenarioRunner(scenario, transcript).run();
 }
 
 std::string runScenario(std::string_view scenario)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -17,9 +18,37 @@ struct ScenarioError : std::runtime_error {
     int line;
 };
 
-// Runs a scenario (one action a line) on a whole headless player and writes
-// its transcript: every device call, every message box, and the dumps the
-// scenario asks for. Throws ScenarioError on a line it cannot carry out.
+struct HeadlessPlayer;
+
+// A scenario (one action a line) on a whole headless player. The whole
+// scenario is read and checked first, then run; the transcript is written
+// as the run goes and nothing of it is kept.
+class ScenarioRunner {
+public:
+    // Reads `scenario` and checks every line, the actions that `at` queues
+    // among them, before anything runs. Throws ScenarioError naming the
+    // first line that cannot be carried out. The transcript of run() goes to
+    // `transcript`.
+    ScenarioRunner(std::istream& scenario, std::ostream& transcript);
+    ~ScenarioRunner();
+    ScenarioRunner(const ScenarioRunner&) = delete;
+    ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+    // Runs the scenario (once; later calls do nothing) and writes its
+    // transcript: every device call, every message box, and the dumps the
+    // scenario asks for. Throws ScenarioError when an action would take the
+    // simulated clock past the latest time it holds.
+    void run();
+
+    // The player the scenario runs on. It keeps no log of calls or boxes.
+    const HeadlessPlayer& player() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Reads, checks and runs a scenario (see ScenarioRunner).
 void runScenario(std::istream& scenario, std::ostream& transcript);
 
 // The same on texts, for tests.

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace spindl {
+
+// What a CD drive says about its tray (CDROM_DRIVE_STATUS).
+enum class CdromDriveStatus {
+    noInfo,   // the driver cannot tell
+    noDisc,   // closed, empty
+    trayOpen, // the tray is out (a slot-in drive: nothing in the slot)
+    notReady, // the tray moves or the disc spins up
+    discOk,   // closed, a disc is ready
+};
+
+// What a drive can do (CDROM_GET_CAPABILITY), as far as the player asks.
+struct CdromCapabilities {
+    bool openTray = false;     // it can eject
+    bool closeTray = false;    // it can pull its tray in (a slot-in drive cannot)
+    bool mediaChanged = false; // it can tell that the disc was changed
+};
+
+// The table of contents' first and last track numbers (CDROMREADTOCHDR).
+struct CdromTocHeader {
+    int firstTrack = 0;
+    int lastTrack = 0;
+};
+
+// One entry of the table of contents in LBA form (CDROMREADTOCENTRY): LBA 0
+// is the start of the program area.
+struct CdromTocEntry {
+    std::int64_t lba = 0;
+    bool data = false; // a data track, not audio
+};
+
+// The track number that asks tocEntry() for the lead-out.
+inline constexpr int cdromLeadOutTrack = 0xAA;
+
+// The most sectors one readAudio() call may ask for.
+inline constexpr int cdromMaxFramesPerRead = 75;
+
+// The few system calls that reach a CD drive on Linux, each the one
+// ioctl of <linux/cdrom.h> (or SG_IO) that it names, with the kernel's
+// structures kept out of sight. LinuxCdrom is written against this; its tests
+// put a simulated drive behind it.
+//
+// Every call returns 0 on success or an errno value (EACCES, ENOENT, EIO,
+// ENOMEDIUM, EBUSY, ...); outputs are set only on success. Every call but
+// open() and deviceNames() takes a descriptor that open() returned and
+// close() has not closed yet.
+//
+// Threads: the calls on one descriptor may come from different threads, one
+// at a time; calls on different descriptors may run at the same time. (The
+// kernel itself serialises the ioctls of one drive, so a call may wait for
+// another thread's call on the same drive to finish.)
+class CdromSystem {
+public:
+    virtual ~CdromSystem() = default;
+
+    // Opens `path` read-only with O_NONBLOCK, which succeeds with the tray
+    // open or no disc in it, and sets `descriptor`.
+    virtual int open(const std::string& path, int& descriptor) = 0;
+
+    // Closes a descriptor that open() returned. Never fails.
+    virtual void close(int descriptor) = 0;
+
+    // The names of the entries of /dev ("sr0", "null", ...), without the
+    // directory, in any order. Empty when /dev cannot be read.
+    virtual std::vector<std::string> deviceNames() = 0;
+
+    // CDROM_GET_CAPABILITY. Fails (ENOTTY, EINVAL) on anything that is not a
+    // CD drive.
+    virtual int capabilities(int descriptor, CdromCapabilities& out) = 0;
+
+    // CDROM_DRIVE_STATUS for the drive's current slot.
+    virtual int driveStatus(int descriptor, CdromDriveStatus& out) = 0;
+
+    // CDROM_MEDIA_CHANGED for the current slot: `changed` is true once after
+    // the disc was changed, then false until it is changed again.
+    virtual int mediaChanged(int descriptor, bool& changed) = 0;
+
+    // CDROMREADTOCHDR. Fails on a blank disc.
+    virtual int tocHeader(int descriptor, CdromTocHeader& out) = 0;
+
+    // CDROMREADTOCENTRY in LBA form for track `track` (firstTrack to
+    // lastTrack of the header) or cdromLeadOutTrack.
+    virtual int tocEntry(int descriptor, int track, CdromTocEntry& out) = 0;
+
+    // CDROMMULTISESSION in LBA form: where the disc's last session starts;
+    // 0 for a disc of one session.
+    virtual int lastSessionStart(int descriptor, std::int64_t& lba) = 0;
+
+    // CDROMREADAUDIO in LBA form: reads `frames` (1 to cdromMaxFramesPerRead)
+    // sectors from `lba` into `out`, which holds at least frames * 2352
+    // bytes, as the drive delivers them (16-bit little-endian stereo). Blocks
+    // until the drive is done, which can take seconds on a damaged disc. On
+    // failure `out` may hold anything.
+    virtual int readAudio(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out) = 0;
+
+    // CDROMEJECT. The kernel refuses it (EBUSY) while another program has
+    // the drive open or keeps its door locked. Returns when the tray is out.
+    virtual int eject(int descriptor) = 0;
+
+    // CDROMCLOSETRAY. Returns when the tray is in.
+    virtual int closeTray(int descriptor) = 0;
+
+    // SG_IO: sends one SCSI command of 6 to 16 bytes with no data phase.
+    // Fails with EIO when the drive answers with an error status.
+    virtual int scsiCommand(int descriptor, std::span<const std::uint8_t> command) = 0;
+};
+
+// The system's one line for an errno value that these calls return, in
+// lower case: "permission denied", "no such file or directory".
+std::string cdromErrorText(int error);
+
+// The real calls (LinuxCdromSystem.cpp). It keeps no state: any thread may
+// use it, and it lives as long as the program.
+CdromSystem& linuxCdromSystem();
+
+} // namespace spindl

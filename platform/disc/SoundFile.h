@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace spindl {
+
+// A sound file (WAV, FLAC, ...) opened for reading. The reader lives in the
+// optional module libspindl-sndfile.so (built on libsndfile), loaded the
+// first time a sheet names a WAVE file, so that other runs never load it.
+//
+// Used from one thread at a time. Destroying it closes the file.
+class SoundFile {
+public:
+    virtual ~SoundFile() = default;
+
+    // What the file holds: frames (a frame: one sample of each channel),
+    // channels, frames a second. Fixed for the object's life.
+    virtual std::int64_t frames() const = 0;
+    virtual int channels() const = 0;
+    virtual int sampleRate() const = 0;
+
+    // Reads up to `count` frames from frame `first` (0 <= first <= frames())
+    // into `out` (room for count * channels() samples, channels
+    // interleaved), as 16-bit samples whatever the file stores. Returns the
+    // frames read, fewer than asked only at the file's end or on a read
+    // error; -1 when nothing could be read.
+    virtual std::int64_t read(std::int64_t first, std::int64_t count, std::int16_t* out) = 0;
+};
+
+// Opens a sound file; null with `error` set to one line on failure.
+using SoundFileOpener = std::function<std::unique_ptr<SoundFile>(const std::string& path, std::string& error)>;
+
+// The module's file and its one factory, of the shape of
+// `spindlOpenSoundFile`: a new SoundFile the caller owns, or null with
+// `*error` set.
+inline constexpr const char* soundFileModule = "libspindl-sndfile.so";
+inline constexpr const char* soundFileFactory = "spindl_open_sound_file";
+using SoundFileFactory = SoundFile* (*)(const char* path, std::string* error);
+
+// A SoundFileOpener that loads the module on its first call. When the module
+// cannot be loaded, every call fails with error "no sound file module (WHY)",
+// WHY being the loader's line.
+std::unique_ptr<SoundFile> openSoundFileThroughModule(const std::string& path, std::string& error);
+
+} // namespace spindl

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# --help and --version answer on standard output with status 0 and need no
+# display; any other option gets one line on standard error and status 2.
+set -u
+player=$1
+fail() { echo "FAIL: $*"; exit 1; }
+
+# run ARGS...: sets out, err and status.
+run() {
+    local o e
+    o=$(mktemp) e=$(mktemp)
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$player" "$@" >"$o" 2>"$e"
+    status=$?
+    out=$(cat "$o") err=$(cat "$e")
+    rm -f "$o" "$e"
+}
+
+run --help
+[ "$status" -eq 0 ] || fail "--help exited $status"
+[ -z "$err" ] || fail "--help wrote to standard error: $err"
+[[ "$out" == "usage: spindl [--help] [--version] [SOURCE]"* ]] || fail "--help printed: $out"
+
+run --version
+[ "$status" -eq 0 ] || fail "--version exited $status"
+[ "$out" = "spindl 1.00" ] || fail "--version printed: $out"
+
+for option in --bogus -x; do
+    run "$option"
+    [ "$status" -eq 2 ] || fail "$option exited $status"
+    [ -z "$out" ] || fail "$option wrote to standard output: $out"
+    [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$option wrote more than one line: $err"
+    [[ "$err" == *"usage: spindl"* ]] || fail "$option gave no usage: $err"
+done
+
+run
+[ "$status" -eq 1 ] || fail "no display: exited $status"
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "no display: more than one line: $err"
+echo "command line: ok"

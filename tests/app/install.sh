@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, then checks the installed tree:
+# every file in place, the binary stripped, the desktop entry and the
+# AppStream metainfo valid.
+set -u
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null || fail "cmake --install failed"
+
+share=$prefix/share
+expected=(
+    bin/spindl
+    share/applications/org.example.spindl.desktop
+    share/metainfo/org.example.spindl.metainfo.xml
+    share/man/man1/spindl.1
+    share/icons/hicolor/scalable/apps/org.example.spindl.svg
+)
+# The optional modules, beside the binary's run path.
+for module in sndfile; do
+    found=$(find "$prefix" -path "*/spindl/libspindl-$module.so" | head -n1)
+    [ -n "$found" ] || fail "missing the $module module under lib*/spindl"
+    expected+=("${found#"$prefix"/}")
+done
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/org.example.spindl.png")
+done
+for file in "${expected[@]}"; do
+    [ -s "$prefix/$file" ] || fail "missing $file"
+done
+
+for size in 16 22 24 32 48 64 128 256; do
+    png=$share/icons/hicolor/${size}x${size}/apps/org.example.spindl.png
+    read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+    [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x${height}"
+done
+
+readelf -S "$prefix/bin/spindl" | grep -q '\.symtab' && fail "bin/spindl is not stripped"
+"$prefix/bin/spindl" --version >/dev/null || fail "the installed binary does not run"
+
+desktop-file-validate "$share/applications/org.example.spindl.desktop" || fail "desktop entry"
+appstreamcli validate --no-net --explain "$share/metainfo/org.example.spindl.metainfo.xml" || fail "metainfo"
+grep -q '^Icon=org.example.spindl$' "$share/applications/org.example.spindl.desktop" || fail "desktop entry names another icon"
+echo "install: ok"

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "bindings/headless/SequenceRandom.h"
+#include "bindings/qt/QtToolkit.h"
+#include "bindings/qt/QtWindow.h"
+#include "platform/virtual_drive/VirtualDrive.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
+
+namespace spindl::bindings_test {
+
+// The window on the Qt toolkit, for the toolkit contract suite: real time
+// and real modal boxes, which a stand-in user closes with their OK button.
+class QtAdapter {
+public:
+    static constexpr const char* name = "Qt";
+
+    QtAdapter()
+    {
+        user_.setInterval(1);
+        QObject::connect(&user_, &QTimer::timeout, [this] { closeBoxWhenDue(); });
+        user_.start();
+    }
+
+    // Start-up, its boxes closed at once.
+    void start() { form.load(); }
+
+    // An event pending from now on, posted to the window.
+    void post(std::function<void()> event) { QMetaObject::invokeMethod(&window, std::move(event), Qt::QueuedConnection); }
+
+    // Each later box stays open for at least `open` before the user closes it.
+    void holdBoxesOpenFor(Milliseconds open) { boxOpenTime_ = open; }
+    Milliseconds lastBoxClosedAt() const { return lastBoxClosedAt_; }
+
+    Milliseconds now() const { return clock.now(); }
+
+    // Runs a Qt event loop at top level until `done` holds; false when
+    // `bound` passes first. The bound only guards against a hang.
+    bool runUntil(const std::function<bool()>& done, Milliseconds bound)
+    {
+        if (done()) return true;
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(1);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        check.start();
+        guard.start(static_cast<int>(bound.count()));
+        loop.exec();
+        return done();
+    }
+
+    SteadyClock clock;
+    VirtualDrive drive{clock, builtInDiscs(), {.latency = Milliseconds(0)}};
+    SequenceRandom random{{0.5}};
+    qt::QtToolkit qtToolkit;
+    Toolkit& toolkit = qtToolkit;
+    Form1 form{{drive, qtToolkit, random, clock}};
+    qt::QtWindow window{form};
+
+private:
+    // The user: notes when a box comes up and closes it once it has been
+    // open for the box-open time.
+    void closeBoxWhenDue()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        if (box != openBox_) {
+            openBox_ = box;
+            closeAt_ = now() + boxOpenTime_;
+        }
+        if (now() < closeAt_) return;
+        lastBoxClosedAt_ = now();
+        openBox_ = nullptr;
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->done(0);
+    }
+
+    QTimer user_;
+    QPointer<QMessageBox> openBox_;
+    Milliseconds closeAt_{0};
+    Milliseconds boxOpenTime_{0};
+    Milliseconds lastBoxClosedAt_{0};
+};
+
+} // namespace spindl::bindings_test

@@ -1,0 +1,276 @@
+#include "platform/disc/ImageChanger.h"
+
+#include "support/DiscPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace spindl {
+namespace {
+
+// An image of the test pattern that notes every read it is asked for.
+class PatternImage final : public DiscImage {
+public:
+    struct Read {
+        std::int64_t first;
+        int count;
+        friend bool operator==(const Read&, const Read&) = default;
+    };
+
+    explicit PatternImage(std::vector<std::int64_t> lengths)
+    {
+        std::int64_t start = 0;
+        for (const auto length : lengths) {
+            toc_.tracks.push_back({start, length, true});
+            start += length;
+        }
+    }
+    const DiscToc& toc() const override { return toc_; }
+    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    {
+        reads.push_back({first, count});
+        test::fillPattern(first, count, out);
+        return first == failingSector ? ReadStatus::failed : ReadStatus::ok;
+    }
+    std::string name() const override { return "pattern"; }
+
+    std::vector<Read> reads;
+    std::int64_t failingSector = -1;
+
+private:
+    DiscToc toc_;
+};
+
+struct Slots {
+    std::vector<PatternImage*> images; // null for an empty slot
+    std::vector<std::unique_ptr<DiscImage>> owned;
+};
+
+// Slots from track counts; 0 makes an empty slot.
+Slots makeSlots(std::initializer_list<int> trackCounts)
+{
+    Slots s;
+    for (const int tracks : trackCounts) {
+        auto image = tracks > 0 ? std::make_unique<PatternImage>(std::vector<std::int64_t>(tracks, 750)) : nullptr;
+        s.images.push_back(image.get());
+        s.owned.push_back(std::move(image));
+    }
+    return s;
+}
+
+std::string trayName(TrayState state)
+{
+    switch (state) {
+    case TrayState::loaded: return "loaded";
+    case TrayState::empty: return "empty";
+    case TrayState::open: return "open";
+    case TrayState::settling: return "settling";
+    }
+    return "?";
+}
+
+enum class Act { look, open, close };
+
+struct Step {
+    long at; // ms
+    Act act;
+    TrayState tray; // after the act
+    std::size_t slot;
+};
+
+struct Timeline {
+    std::string name;
+    ImageChanger::Options options;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Timeline& timeline, std::ostream* os) { *os << timeline.name; }
+
+using enum TrayState;
+
+class ChangerTimeline : public testing::TestWithParam<Timeline> {};
+
+// At each step: the tray, the slot, the table of contents and where a read
+// goes agree with one another.
+TEST_P(ChangerTimeline, TrayFollowsTheDoorOverTime)
+{
+    SimulatedClock clock;
+    auto slots = makeSlots({3, 0, 5});
+    ImageChanger changer(clock, std::move(slots.owned), GetParam().options);
+    for (const auto& step : GetParam().steps) {
+        clock.advanceTo(Milliseconds(step.at));
+        if (step.act == Act::open) {
+            EXPECT_TRUE(changer.openTray());
+        }
+        if (step.act == Act::close) {
+            EXPECT_TRUE(changer.closeTray());
+        }
+        const std::string where = "at " + std::to_string(step.at) + " ms";
+        EXPECT_EQ(trayName(changer.tray()), trayName(step.tray)) << where;
+        EXPECT_EQ(changer.slot(), step.slot) << where;
+
+        PatternImage* image = slots.images[step.slot];
+        const DiscToc* toc = changer.toc();
+        std::vector<std::byte> out(cd::bytesPerSector, std::byte{0x55});
+        const ReadStatus read = changer.read(7, 1, out);
+        if (step.tray == loaded) {
+            ASSERT_NE(toc, nullptr) << where;
+            EXPECT_EQ(toc, &image->toc()) << where;
+            EXPECT_EQ(read, ReadStatus::ok) << where;
+            ASSERT_FALSE(image->reads.empty()) << where;
+            EXPECT_EQ(image->reads.back(), (PatternImage::Read{7, 1})) << where;
+            image->reads.clear();
+        } else {
+            EXPECT_EQ(toc, nullptr) << where;
+            EXPECT_EQ(read, ReadStatus::noDisc) << where;
+            EXPECT_EQ(out, std::vector<std::byte>(cd::bytesPerSector, std::byte{0})) << where;
+        }
+        for (auto* other : slots.images) {
+            if (other) {
+                EXPECT_TRUE(other->reads.empty()) << where << ": a read went to another slot";
+            }
+        }
+    }
+}
+
+// Slots: 0 a disc, 1 empty, 2 a disc.
+INSTANTIATE_TEST_SUITE_P(
+    Door, ChangerTimeline,
+    testing::Values(
+        Timeline{"Cycle",
+                 {},
+                 {
+                     {0, Act::look, loaded, 0},
+                     {0, Act::close, loaded, 0}, // closing a closed door does nothing
+                     {0, Act::open, settling, 0},
+                     {999, Act::look, settling, 0},
+                     {1000, Act::look, open, 0},
+                     {1500, Act::open, open, 0}, // nor opening an open one
+                     {2000, Act::close, settling, 1},
+                     {3999, Act::look, settling, 1},
+                     {4000, Act::look, empty, 1},
+                     {4000, Act::open, settling, 1},
+                     {5000, Act::close, settling, 2},
+                     {7000, Act::look, loaded, 2},
+                     {7000, Act::open, settling, 2},
+                     {8000, Act::close, settling, 0}, // back to the first slot
+                     {10000, Act::look, loaded, 0},
+                 }},
+        Timeline{"TurnedRound",
+                 {},
+                 {
+                     {0, Act::open, settling, 0},
+                     {500, Act::open, settling, 0}, // still opening: the wait is not restarted
+                     {1000, Act::look, open, 0},
+                     {1000, Act::close, settling, 1},
+                     {2000, Act::open, settling, 1},  // turned round while closing
+                     {2500, Act::close, settling, 2}, // turned round while opening
+                     {3000, Act::close, settling, 2}, // still closing: no other slot
+                     {4499, Act::look, settling, 2},
+                     {4500, Act::look, loaded, 2},
+                 }},
+        Timeline{"OwnDelays",
+                 {Milliseconds(300), Milliseconds(700)},
+                 {
+                     {0, Act::open, settling, 0},
+                     {300, Act::look, open, 0},
+                     {300, Act::close, settling, 1},
+                     {1000, Act::look, empty, 1},
+                 }},
+        Timeline{"NoDelays",
+                 {Milliseconds(0), Milliseconds(0)},
+                 {
+                     {0, Act::open, open, 0},
+                     {0, Act::close, empty, 1},
+                     {0, Act::open, open, 1},
+                     {0, Act::close, loaded, 2},
+                 }}),
+    [](const testing::TestParamInfo<Timeline>& info) { return info.param.name; });
+
+TEST(Changer, ReadsGoToTheLoadedImageUnchanged)
+{
+    SimulatedClock clock;
+    auto slots = makeSlots({4});
+    ImageChanger changer(clock, std::move(slots.owned));
+    PatternImage& image = *slots.images[0];
+    image.failingSector = 30;
+
+    std::vector<std::byte> out(3 * cd::bytesPerSector), expected(out.size());
+    EXPECT_EQ(changer.read(2990, 3, out), ReadStatus::ok);
+    test::fillPattern(2990, 3, expected);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(changer.read(30, 1, out), ReadStatus::failed);
+    EXPECT_EQ(image.reads, (std::vector<PatternImage::Read>{{2990, 3}, {30, 1}}));
+}
+
+TEST(Changer, NoSlotsOrAnImageWithoutTracksIsAnEmptyTray)
+{
+    SimulatedClock clock;
+    ImageChanger none(clock, {});
+    EXPECT_EQ(trayName(none.tray()), "empty");
+    EXPECT_TRUE(none.closeTray()); // already closed: nothing
+    EXPECT_TRUE(none.openTray());
+    clock.advanceBy(Milliseconds(1000));
+    EXPECT_TRUE(none.closeTray());
+    clock.advanceBy(Milliseconds(2000));
+    EXPECT_EQ(trayName(none.tray()), "empty");
+    EXPECT_EQ(none.slot(), 0u);
+
+    std::vector<std::unique_ptr<DiscImage>> blank;
+    blank.push_back(std::make_unique<PatternImage>(std::vector<std::int64_t>{}));
+    ImageChanger changer(clock, std::move(blank));
+    EXPECT_EQ(trayName(changer.tray()), "empty");
+    EXPECT_EQ(changer.toc(), nullptr);
+    std::vector<std::byte> out(cd::bytesPerSector);
+    EXPECT_EQ(changer.read(0, 1, out), ReadStatus::noDisc);
+}
+
+// A reader thread reads while the window's thread asks after the tray and
+// time passes, and sees the disc once the window's thread has seen it spun
+// up (run under ThreadSanitizer by the test command).
+TEST(Changer, ReaderRunsWhileTheTrayIsAsked)
+{
+    SimulatedClock clock;
+    auto slots = makeSlots({2, 3});
+    ImageChanger changer(clock, std::move(slots.owned), {Milliseconds(10), Milliseconds(20)});
+
+    for (int round = 0; round < 4; ++round) {
+        // The reader is stopped whenever the door moves.
+        changer.openTray();
+        clock.advanceBy(Milliseconds(10));
+        changer.closeTray();
+
+        std::atomic<bool> seen{false};
+        std::vector<ReadStatus> got;
+        std::thread reader([&] {
+            std::vector<std::byte> out(cd::bytesPerSector);
+            for (int i = 0; got.empty() || got.back() != ReadStatus::ok; ++i) {
+                const bool last = seen.load();
+                got.push_back(changer.read(i % 1000, 1, out));
+                if (last) break;
+            }
+        });
+        while (changer.tray() != TrayState::loaded) {
+            EXPECT_EQ(changer.toc(), nullptr);
+            clock.advanceBy(Milliseconds(1));
+        }
+        EXPECT_NE(changer.toc(), nullptr);
+        seen.store(true);
+        reader.join();
+
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back(), ReadStatus::ok) << "round " << round;
+        EXPECT_EQ(std::count(got.begin(), got.end(), ReadStatus::noDisc), static_cast<long>(got.size()) - 1);
+        auto& reads = slots.images[changer.slot()]->reads;
+        EXPECT_EQ(reads.size(), 1u);
+        reads.clear();
+    }
+}
+
+} // namespace
+} // namespace spindl

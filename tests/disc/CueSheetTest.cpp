@@ -1,0 +1,171 @@
+#include "platform/disc/CueSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace spindl {
+namespace {
+
+// A parsed sheet in one line: "FILE name TYPE@line>first track" for each file, then for
+// each track "number mode audio|data bytes [00=file:sector] 01=file:sector
+// [pre=n] [post=n]".
+std::string describe(const CueSheet& sheet)
+{
+    static const char* types[] = {"BINARY", "MOTOROLA", "WAVE"};
+    std::string out;
+    for (const CueFile& file : sheet.files) {
+        out += "FILE " + file.name + " " + types[static_cast<int>(file.type)] + "@" + std::to_string(file.line) + ">" +
+               std::to_string(file.firstTrack + 1) + "; ";
+    }
+    const auto at = [](const CueIndex& index) { return std::to_string(index.file) + ":" + std::to_string(index.sector); };
+    for (const CueTrack& track : sheet.tracks) {
+        out += std::to_string(track.number) + " " + track.mode + (track.audio ? " audio " : " data ") +
+               std::to_string(track.sectorBytes);
+        if (track.index00) out += " 00=" + at(*track.index00);
+        out += " 01=" + at(track.index01);
+        if (track.pregap != 0) out += " pre=" + std::to_string(track.pregap);
+        if (track.postgap != 0) out += " post=" + std::to_string(track.postgap);
+        out += "; ";
+    }
+    return out;
+}
+
+std::string tracks(int count)
+{
+    std::string sheet = "FILE \"a.bin\" BINARY\n";
+    for (int t = 1; t <= count; ++t) {
+        sheet += "TRACK " + cueNumber(t) + " AUDIO\nINDEX 01 " + cueTime(t) + "\n";
+    }
+    return sheet;
+}
+
+struct GoodSheet {
+    const char* what;
+    std::string text;
+    std::string parsed;
+};
+
+TEST(CueSheetTest, ReadsGoodSheets)
+{
+    const GoodSheet cases[] = {
+        {"one track", "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         "FILE a.bin BINARY@1>1; 1 AUDIO audio 2352 01=0:0; "},
+        {"keywords that say nothing are skipped, in any case, with tabs, blank lines and later indexes",
+         "REM GENRE Rock\nCATALOG 1234567890123\nPERFORMER \"Some One\"\nTITLE \"Some Thing\"\n"
+         "CDTEXTFILE \"a.cdt\"\n\nfile \"a.bin\" binary\n  track 01 audio\n    title \"One\"\n"
+         "    performer x\n    songwriter y\n    isrc ABCDE1234567\n    flags DCP PRE\n"
+         "\tindex 00 00:00:00\n\tindex 01 00:02:00\n\tINDEX 02 00:03:00\n  TRACK 2 AUDIO\n    INDEX 1 1:0:0\n",
+         "FILE a.bin BINARY@7>1; 1 AUDIO audio 2352 00=0:0 01=0:150; 2 AUDIO audio 2352 01=0:4500; "},
+        {"byte-order mark, CRLF, a quoted name with blanks, an unquoted one",
+         "\xEF\xBB\xBF" "FILE \"My Disc (2001).bin\" BINARY\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\n"
+         "FILE Side B  part 2.wav   WAVE\r\nTRACK 02 AUDIO\r\nINDEX 01 00:00:00\r\n",
+         "FILE My Disc (2001).bin BINARY@1>1; FILE Side B  part 2.wav WAVE@4>2; 1 AUDIO audio 2352 01=0:0; "
+         "2 AUDIO audio 2352 01=1:0; "},
+        {"every track mode and its sector size",
+         "FILE a.bin BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 MODE1/2352\nINDEX 01 00:00:01\n"
+         "TRACK 03 MODE2/2048\nINDEX 01 00:00:02\nTRACK 04 MODE2/2324\nINDEX 01 00:00:03\n"
+         "TRACK 05 MODE2/2336\nINDEX 01 00:00:04\nTRACK 06 MODE2/2352\nINDEX 01 00:00:05\n"
+         "TRACK 07 CDI/2336\nINDEX 01 00:00:06\nTRACK 08 cdi/2352\nINDEX 01 00:00:07\n",
+         "FILE a.bin BINARY@1>1; 1 MODE1/2048 data 2048 01=0:0; 2 MODE1/2352 data 2352 01=0:1; "
+         "3 MODE2/2048 data 2048 01=0:2; 4 MODE2/2324 data 2324 01=0:3; 5 MODE2/2336 data 2336 01=0:4; "
+         "6 MODE2/2352 data 2352 01=0:5; 7 CDI/2336 data 2336 01=0:6; 8 CDI/2352 data 2352 01=0:7; "},
+        {"a pregap in the file before, the next file starting with INDEX 01, equal INDEX 00 and 01",
+         "FILE \"1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:10:00\n"
+         "FILE \"2.bin\" MOTOROLA\nINDEX 01 00:00:00\nTRACK 03 AUDIO\nINDEX 00 00:20:00\nINDEX 01 00:20:00\n",
+         "FILE 1.wav WAVE@1>1; FILE 2.bin MOTOROLA@6>2; 1 AUDIO audio 2352 01=0:0; 2 AUDIO audio 2352 00=0:750 01=1:0; "
+         "3 AUDIO audio 2352 00=1:1500 01=1:1500; "},
+        {"PREGAP and POSTGAP, long times; the next track's INDEX 00 at the last INDEX 01",
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nPREGAP 00:02:00\nINDEX 01 00:00:00\nPOSTGAP 00:00:10\n"
+         "TRACK 02 AUDIO\nINDEX 00 00:00:00\nINDEX 01 120:00:00\nPOSTGAP 9999:59:74\n",
+         "FILE a.bin BINARY@1>1; 1 AUDIO audio 2352 01=0:0 pre=150 post=10; "
+         "2 AUDIO audio 2352 00=0:0 01=0:540000 post=44999999; "},
+        {"a track that goes on into the next file, where only its INDEX 02 stands",
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.bin BINARY\nINDEX 02 00:00:00\n"
+         "TRACK 02 AUDIO\nINDEX 01 00:00:03\n",
+         "FILE a.bin BINARY@1>1; FILE b.bin BINARY@4>1; 1 AUDIO audio 2352 01=0:0; 2 AUDIO audio 2352 01=1:3; "},
+    };
+    for (const GoodSheet& c : cases) {
+        std::string error;
+        const auto sheet = parseCueSheet("s.cue", c.text, error);
+        ASSERT_TRUE(sheet) << c.what << ": " << error;
+        EXPECT_EQ(describe(*sheet), c.parsed) << c.what;
+    }
+
+    std::string error;
+    const auto full = parseCueSheet("s.cue", tracks(99), error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(full->tracks.size(), 99u);
+}
+
+struct BadSheet {
+    std::string text;
+    std::string error;
+};
+
+TEST(CueSheetTest, RefusesBadSheetsWithTheLineAtFault)
+{
+    const std::string head = "FILE a.bin BINARY\nTRACK 01 AUDIO\n"; // lines 1 and 2
+    const std::string one = head + "INDEX 01 00:00:10\n";            // lines 1 to 3
+    const BadSheet cases[] = {
+        {"", "s.cue:1: no TRACK in the sheet"},
+        {"REM nothing\n\n", "s.cue:2: no TRACK in the sheet"},
+        {"\xFF\xFE" "F\0I\0", "s.cue:1: the sheet is UTF-16 text; save it as UTF-8"},
+        {"TRACK 01 AUDIO\n", "s.cue:1: TRACK before any FILE"},
+        {"FILE a.bin BINARY\nINDEX 01 00:00:00\n", "s.cue:2: INDEX before any TRACK"},
+        {"FILE a.bin BINARY\nPREGAP 00:00:01\n", "s.cue:2: PREGAP before any TRACK"},
+        {one + "GARBAGE here\n", "s.cue:4: unknown keyword \"GARBAGE\""},
+        {one + "A\x01" "B\n", "s.cue:4: unknown keyword \"A?B\""},
+        {"FILE \"a.aiff\" AIFF\n", "s.cue:1: unknown FILE type \"AIFF\" (BINARY, MOTOROLA or WAVE)"},
+        {"FILE \"a.bin BINARY\n", "s.cue:1: FILE name without its closing quote"},
+        {"FILE \"a.bin\"\n", "s.cue:1: FILE needs a name and a type: FILE \"name\" BINARY"},
+        {"FILE \"a.bin\" BINARY more\n", "s.cue:1: FILE needs a name and a type: FILE \"name\" BINARY"},
+        {"FILE a.bin\n", "s.cue:1: FILE needs a name and a type: FILE \"name\" BINARY"},
+        {"FILE \"\" BINARY\n", "s.cue:1: FILE needs a name and a type: FILE \"name\" BINARY"},
+        {"FILE a.bin BINARY\nTRACK 01 CDG\n", "s.cue:2: unknown track mode \"CDG\""},
+        {"FILE a.bin BINARY\nTRACK 01\n", "s.cue:2: TRACK needs a number and a mode: TRACK 01 AUDIO"},
+        {"FILE a.bin BINARY\nTRACK xx AUDIO\n", "s.cue:2: bad track number \"xx\""},
+        {"FILE a.bin BINARY\nTRACK 02 AUDIO\n", "s.cue:2: TRACK 02 where TRACK 01 was expected"},
+        {one + "TRACK 03 AUDIO\n", "s.cue:4: TRACK 03 where TRACK 02 was expected"},
+        {tracks(99) + "TRACK 100 AUDIO\nINDEX 01 10:00:00\n", "s.cue:200: more than 99 tracks"},
+        {head + "INDEX 01 00:60:00\n", "s.cue:3: bad time \"00:60:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "INDEX 01 00:00:75\n", "s.cue:3: bad time \"00:00:75\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "INDEX 01 1:2\n", "s.cue:3: bad time \"1:2\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "INDEX 01 10000:00:00\n", "s.cue:3: bad time \"10000:00:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "INDEX 01 -1:00:00\n", "s.cue:3: bad time \"-1:00:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "PREGAP 2s\n", "s.cue:3: bad time \"2s\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "INDEX 100 00:00:00\n", "s.cue:3: bad index number \"100\""},
+        {head + "INDEX 01\n", "s.cue:3: INDEX needs a number and a time: INDEX 01 00:00:00"},
+        {one + "INDEX 00 00:00:00\n", "s.cue:4: INDEX 00 after INDEX 01"},
+        {one + "INDEX 01 00:00:20\n", "s.cue:4: INDEX 01 after INDEX 01"},
+        {head + "INDEX 00 00:00:00\nINDEX 02 00:00:01\n", "s.cue:4: INDEX 02 before INDEX 01"},
+        {head + "INDEX 00 00:00:10\nINDEX 01 00:00:05\n",
+         "s.cue:4: INDEX 01 at 00:00:05 comes before the index at 00:00:10 on line 3"},
+        {one + "TRACK 02 AUDIO\nINDEX 01 00:00:05\n",
+         "s.cue:5: INDEX 01 at 00:00:05 comes before the index at 00:00:10 on line 3"},
+        {one + "TRACK 02 AUDIO\nINDEX 00 00:00:09\n",
+         "s.cue:5: INDEX 00 at 00:00:09 comes before the index at 00:00:10 on line 3"},
+        {one + "TRACK 02 AUDIO\nINDEX 01 00:00:10\n",
+         "s.cue:5: INDEX 01 at 00:00:10 leaves TRACK 01 empty: its INDEX 01 is at the same time"},
+        {head + "INDEX 00 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:01\n", "s.cue:2: TRACK 01 has no INDEX 01"},
+        {head + "INDEX 00 00:00:00\n", "s.cue:2: TRACK 01 has no INDEX 01"},
+        {head + "PREGAP 00:00:01\nPREGAP 00:00:01\n", "s.cue:4: second PREGAP in TRACK 01"},
+        {one + "POSTGAP 00:00:01\nPOSTGAP 00:00:01\n", "s.cue:5: second POSTGAP in TRACK 01"},
+        {head + "PREGAP\n", "s.cue:3: PREGAP needs a time: PREGAP 00:02:00"},
+        {"FILE a.wav WAVE\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
+         "s.cue:3: data TRACK 01 (MODE1/2352) in the WAVE file \"a.wav\""},
+        {"FILE a.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nFILE b.wav WAVE\nINDEX 02 00:00:00\n",
+         "s.cue:5: data TRACK 01 (MODE1/2352) in the WAVE file \"b.wav\""},
+        {"FILE a.bin BINARY\nFILE b.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         "s.cue:1: FILE \"a.bin\" holds no INDEX"},
+        {one + "FILE b.bin BINARY\n", "s.cue:4: FILE \"b.bin\" holds no INDEX"},
+    };
+    for (const BadSheet& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseCueSheet("s.cue", c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+} // namespace
+} // namespace spindl
