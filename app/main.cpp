@@ -3,7 +3,9 @@
 #include "app/Version.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
+#include "bindings/media/PlaybackWatcher.h"
 #include "bindings/qt/DiscIcon.h"
+#include "bindings/qt/Mpris.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/virtual_drive/VirtualDrive.h"
@@ -82,12 +84,16 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(spindl::qt::discIcon());
 
     spindl::SteadyClock clock;
-    spindl::VirtualDrive drive(clock);
+    // No latency on the steady clock: every call returns as soon as it is done.
+    spindl::VirtualDrive drive(clock, spindl::builtInDiscs(), {.latency = spindl::Milliseconds(0)});
+    // The desktop's media controls read the drive's replies on the way.
+    spindl::PlaybackWatcher watched(drive);
     spindl::ClockSeededRandom random;
     spindl::qt::QtToolkit toolkit;
-    spindl::Form1 form({drive, toolkit, random, clock});
+    spindl::Form1 form({watched, toolkit, random, clock});
     spindl::qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
+    spindl::qt::Mpris mediaControls(window, form, watched);
 
     // Start-up shows its two boxes before the window appears.
     form.load();

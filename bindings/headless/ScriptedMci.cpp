@@ -1,6 +1,6 @@
 #include "bindings/headless/ScriptedMci.h"
 
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "platform/cdaudio/ErrorCodes.h"
 
 #include <algorithm>
 #include <string_view>
@@ -24,6 +24,19 @@ void ScriptedMci::reply(std::string command, std::string reply)
     }
 }
 
+std::vector<ScriptedMci::FailRule>::iterator ScriptedMci::failRuleFor(std::string_view command)
+{
+    return std::find_if(failRules_.begin(), failRules_.end(), [&](const FailRule& rule) {
+        return command.substr(0, rule.prefix.size()) == rule.prefix;
+    });
+}
+
+std::vector<ScriptedMci::ReplyRule>::iterator ScriptedMci::replyRuleFor(std::string_view command)
+{
+    return std::find_if(replyRules_.begin(), replyRules_.end(),
+                        [&](const ReplyRule& rule) { return rule.command == command; });
+}
+
 std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                          std::uint16_t callback)
 {
@@ -31,17 +44,14 @@ std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::
     const std::string_view text(command);
     const bool replyWanted = reply != nullptr && replyLength > 0;
 
-    const auto failure = std::find_if(failRules_.begin(), failRules_.end(), [&](const FailRule& rule) {
-        return text.substr(0, rule.prefix.size()) == rule.prefix;
-    });
+    const auto failure = failRuleFor(text);
     if (failure != failRules_.end()) {
         if (failure->remaining && --*failure->remaining == 0) failRules_.erase(failure);
         if (replyWanted) reply[0] = '\0';
         return scriptedFailure;
     }
 
-    const auto rule = std::find_if(replyRules_.begin(), replyRules_.end(),
-                                   [&](const ReplyRule& r) { return r.command == text; });
+    const auto rule = replyRuleFor(text);
     if (rule != replyRules_.end()) {
         if (!replyWanted) return 0;
         if (rule->reply.size() >= replyLength) {
@@ -53,6 +63,14 @@ std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::
         return 0;
     }
     return inner_.mciSendString(command, reply, replyLength, callback);
+}
+
+Milliseconds ScriptedMci::modeSteadyFor()
+{
+    constexpr std::string_view modeQuery = "status cdaudio mode";
+    if (failRuleFor(modeQuery) != failRules_.end() || replyRuleFor(modeQuery) != replyRules_.end())
+        return Milliseconds(0);
+    return inner_.modeSteadyFor();
 }
 
 } // namespace spindl

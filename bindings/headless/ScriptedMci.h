@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spindl {
@@ -28,6 +29,9 @@ public:
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
+    // Zero while a rule answers or fails "status cdaudio mode" (nobody can
+    // tell how long a script keeps it so); else the inner service's.
+    Milliseconds modeSteadyFor() override;
 
 private:
     struct FailRule {
@@ -38,6 +42,9 @@ private:
         std::string command;
         std::string reply;
     };
+
+    std::vector<FailRule>::iterator failRuleFor(std::string_view command);
+    std::vector<ReplyRule>::iterator replyRuleFor(std::string_view command);
 
     MciService& inner_;
     std::vector<FailRule> failRules_;

@@ -96,6 +96,25 @@ TEST_F(Scripted, AScriptedReplyStaysWithinTheReplyLength)
     EXPECT_EQ(scripted.mciSendString("c", nullptr, 0, 0), 0u);
 }
 
+TEST_F(Scripted, TheModePacingHintIsTheDrivesUnlessARuleAnswersTheModeQuery)
+{
+    using namespace std::chrono_literals;
+    send(scripted, "play cdaudio from 00:10:00 to 00:12:00");
+    EXPECT_EQ(passedOn.modeSteadyFor(), 2000ms);
+    scripted.fail("status cdaudio n");
+    scripted.reply("status cdaudio position", "00:00:00");
+    EXPECT_EQ(scripted.modeSteadyFor(), 2000ms);
+
+    scripted.reply("status cdaudio mode", "seeking");
+    EXPECT_EQ(scripted.modeSteadyFor(), 0ms);
+
+    ScriptedMci failing{passedOn};
+    failing.fail("status cdaudio mo", 1);
+    EXPECT_EQ(failing.modeSteadyFor(), 0ms);
+    send(failing, "status cdaudio mode");
+    EXPECT_EQ(failing.modeSteadyFor(), 2000ms);
+}
+
 TEST_F(Scripted, PassesANullCommandOn)
 {
     EXPECT_EQ(scripted.mciSendString(nullptr, nullptr, 0, 0), mci_error::unrecognizedCommand);
