@@ -186,15 +186,19 @@ void PulseSink::setPaused(bool paused)
     if (mainloop_ == nullptr)
         return;
     LoopLock lock(mainloop_);
-    if (!usable() || paused == paused_)
+    if (!usable())
         return;
-    paused_ = paused;
-    ledger_.hold(paused);
-    release(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr));
+    if (paused != paused_) {
+        paused_ = paused;
+        ledger_.hold(paused);
+        release(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr));
+    }
     if (paused) {
         pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
         return;
     }
+    // Even when already playing: a play that goes on past an end of play
+    // brings more frames.
     pull_ = true;
     scheduleTick(0);
 }

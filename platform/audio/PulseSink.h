@@ -27,7 +27,8 @@ namespace spindl {
 // written frames are still to be heard and no write comes.
 //
 // After the supplier says endOfPlay the sink asks it for frames again only
-// after discard() or setPaused(false), so an ended play costs nothing.
+// after discard() or setPaused(false) (also when not paused), so an ended
+// play costs nothing.
 //
 // Every method locks the client library's loop for a moment and never waits
 // for the server, except start().

@@ -1,7 +1,8 @@
 // Plays the test discs' sample pattern through a real (private) PulseAudio
 // server and records its null sink's monitor: every sample must come out
-// exactly, in order, through a pause, a seek while playing and a seek while
-// paused, and the heard index must follow what was heard. Run through
+// exactly, in order, through a pause, a seek while playing, a seek while
+// paused and a play that goes on past its end, and the heard index must
+// follow what was heard. Run through
 // tests/support/with-private-pulse.sh, which starts that server.
 //
 // The waits are on the capture's content; their bound only stops a hang.
@@ -10,6 +11,7 @@
 
 #include "platform/audio/PulseSink.h"
 #include "support/DiscPattern.h"
+#include "support/PatternCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,13 @@ public:
         open_ = false;
     }
 
+    // The play goes on to `to`, after its end if it had one.
+    void extend(std::int64_t to)
+    {
+        std::lock_guard lock(mutex_);
+        end_ = to;
+    }
+
     std::int64_t supplied() const
     {
         std::lock_guard lock(mutex_);
@@ -111,8 +120,8 @@ private:
     std::vector<Run> runs_;
 };
 
-// Records a source in 10 ms chunks on a thread of its own, decoding each
-// frame to the disc sample it carries (0: silence).
+// Records a source in 10 ms chunks on a thread of its own; keeps the frames
+// that are not silence, and where the sound stands.
 class MonitorRecorder {
 public:
     ~MonitorRecorder() { stop(); }
@@ -167,10 +176,11 @@ public:
         return state_;
     }
 
-    std::vector<std::int64_t> samples() const
+    // The frames heard (interleaved left, right), silence left out.
+    std::vector<std::int16_t> sound() const
     {
         std::lock_guard lock(mutex_);
-        return samples_;
+        return sound_;
     }
 
     const std::string& error() const { return error_; }
@@ -193,8 +203,8 @@ private:
             }
             for (std::size_t i = 0; i < chunkFrames; ++i) {
                 const std::int64_t sample = test::patternSample(chunk[2 * i], chunk[2 * i + 1]);
-                samples_.push_back(sample);
                 if (sample != 0) {
+                    sound_.insert(sound_.end(), {chunk[2 * i], chunk[2 * i + 1]});
                     state_.last = sample;
                     state_.silenceAfter = 0;
                 } else {
@@ -217,7 +227,7 @@ private:
     std::uint64_t chunks_ = 0;
     bool failed_ = false;
     State state_;
-    std::vector<std::int64_t> samples_;
+    std::vector<std::int16_t> sound_;
 };
 
 // What the sink's thread has cost so far: its context switches (each a
@@ -246,28 +256,6 @@ std::optional<ThreadCost> soundThreadCost()
         return cost;
     }
     return std::nullopt;
-}
-
-// Consecutive samples of the capture, silence skipped: a pause or a starved
-// device only inserts silence, so a run breaks only where a sample is not
-// the one after the last.
-struct CaptureRun {
-    std::int64_t first;
-    std::int64_t last;
-};
-
-std::vector<CaptureRun> runsOf(const std::vector<std::int64_t>& samples)
-{
-    std::vector<CaptureRun> runs;
-    for (const std::int64_t sample : samples) {
-        if (sample == 0)
-            continue;
-        if (!runs.empty() && sample == runs.back().last + 1)
-            runs.back().last = sample;
-        else
-            runs.push_back({sample, sample});
-    }
-    return runs;
 }
 
 class PulsePlayback : public ::testing::Test {
@@ -412,22 +400,26 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
     ASSERT_TRUE(until(
         [&] { return reached(third + shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied(); },
         "the end of the short play"));
+
+    // The ended play goes on, unpaused as it is: the sink asks for frames again.
+    supplier.extend(third + 2 * shortPlay);
+    sink.setPaused(false);
+    ASSERT_TRUE(until(
+        [&] { return reached(third + 2 * shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied(); },
+        "the end of the play that went on"));
     recorder.stop();
 
-    const std::vector<CaptureRun> runs = runsOf(recorder.samples());
-    std::string heard;
-    for (const CaptureRun& run : runs)
-        heard += " " + std::to_string(run.first) + "-" + std::to_string(run.last);
-    ASSERT_EQ(runs.size(), 3u) << "runs of consecutive samples:" << heard;
-    EXPECT_EQ(runs[0].first, first);
-    const std::optional<std::int64_t> lastOfFirstPlay = supplier.supplyIndexOf(runs[0].last);
+    // Silence left out, the capture is the three plays, each without a gap.
+    const std::vector<test::Stretch> heard = test::stretchesOf(recorder.sound());
+    ASSERT_EQ(heard.size(), 3u) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard[0].first, first);
+    const std::optional<std::int64_t> lastOfFirstPlay = supplier.supplyIndexOf(heard[0].first + heard[0].count - 1);
     ASSERT_TRUE(lastOfFirstPlay);
     std::printf("seek while playing: %lld frames heard after the heard index at discard()\n",
                 static_cast<long long>(*lastOfFirstPlay + 1 - heardAtSeek));
-    EXPECT_EQ(runs[1].first, second);
-    EXPECT_EQ(runs[1].last, lastBeforePausedSeek) << "frames queued before the seek were heard after it";
-    EXPECT_EQ(runs[2].first, third);
-    EXPECT_EQ(runs[2].last, third + shortPlay - 1);
+    EXPECT_EQ(heard[1], (test::Stretch{second, lastBeforePausedSeek + 1 - second}))
+        << "a frame queued before the seek while paused was heard after it";
+    EXPECT_EQ(heard[2], (test::Stretch{third, 2 * shortPlay}));
 }
 
 } // namespace
