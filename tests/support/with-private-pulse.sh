@@ -16,7 +16,15 @@ set -euo pipefail
 dir=$(mktemp -d "${TMPDIR:-/tmp}/spindl-pulse.XXXXXX")
 pid=""
 finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
+    # The server writes into the directory on its way out: remove it only
+    # once the server has ended (gone, or a zombie; at most 5 s).
+    for _ in $(seq 500); do
+      state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) || break
+      [ "$state" = Z ] && break
+      sleep 0.01
+    done
+  fi
   rm -rf "$dir"
 }
 trap finish EXIT
