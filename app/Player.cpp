@@ -68,12 +68,7 @@ std::string environment(const char* name)
 StreamingMechanism::SinkFactory soundOutput()
 {
     if (environment("SPINDL_AUDIO") == "none") return {};
-    return [] {
-        std::string error;
-        auto sink = loadPulseSink(error);
-        if (!sink) say(error + "; playing silently");
-        return sink;
-    };
+    return [](std::string& error) { return loadPulseSink(error); };
 }
 
 } // namespace

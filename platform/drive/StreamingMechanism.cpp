@@ -108,8 +108,9 @@ void StreamingMechanism::ensureStream()
     stream_ = std::make_unique<Stream>(source_, options_.threaded);
     std::unique_ptr<AudioSink> sink;
     if (options_.sink) {
-        sink = options_.sink();
-        std::string why = sink ? std::string() : "no sound output";
+        std::string why;
+        sink = options_.sink(why);
+        if (!sink && why.empty()) why = "no sound output";
         if (sink && !sink->start(stream_->reader)) {
             why = sink->lastError();
             sink.reset();

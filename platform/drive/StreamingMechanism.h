@@ -35,7 +35,8 @@ namespace spindl {
 // silent sink.
 class StreamingMechanism final : public DriveMechanism {
 public:
-    using SinkFactory = std::function<std::unique_ptr<AudioSink>()>;
+    // Makes a sink, or null with `error` set to one line saying why.
+    using SinkFactory = std::function<std::unique_ptr<AudioSink>(std::string& error)>;
     using Reporter = std::function<void(const std::string& line)>;
 
     struct Options {

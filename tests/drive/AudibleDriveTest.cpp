@@ -274,7 +274,7 @@ TEST_F(AudibleDrive, ARefusedDoorFailsAndThePlayGoesOnUnchanged)
     StreamingMechanism::Options options;
     options.threaded = false;
     options.report = [&](const std::string& line) { reported.push_back(line); };
-    options.sink = [&] {
+    options.sink = [&](std::string&) {
         auto made = std::make_unique<SilentSink>(clock);
         sink = made.get();
         sink->capture(true);
@@ -315,7 +315,7 @@ TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndWithoutSoundTheDiscPlaysSilentlyIn
     std::vector<std::string> reported;
     StreamingMechanism::Options options;
     options.threaded = false;
-    options.sink = [&] {
+    options.sink = [&](std::string&) {
         ++made;
         return std::make_unique<UnreachableSink>();
     };

@@ -119,7 +119,7 @@ struct AudibleDrive {
     {
         StreamingMechanism::Options options;
         options.threaded = false;
-        options.sink = [this, &clock] {
+        options.sink = [this, &clock](std::string&) {
             auto made = std::make_unique<SilentSink>(clock);
             sink = made.get();
             sink->capture(capture);

@@ -181,7 +181,7 @@ struct ThreadedDrive {
     {
         StreamingMechanism::Options options;
         options.threaded = true;
-        options.sink = [this] {
+        options.sink = [this](std::string&) {
             auto made = std::make_unique<FreeRunningSink>();
             sink = made.get();
             return made;
