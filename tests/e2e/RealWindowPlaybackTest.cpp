@@ -1,21 +1,23 @@
 // The real player, started on a disc image in its real window, plays the
 // image's own sectors: Play gives track 1 from its INDEX 01, a click on a
 // track cell gives that track from its INDEX 01 (not from its pregap), Pause
-// gives silence and nothing more is heard until Play, which goes on where the
-// pause left off, and the play ends with the disc's last sample. Once for a
-// sheet of one BINARY file and once for a sheet of one WAVE file per track.
+// gives silence and nothing more is heard until Play, which goes on with the
+// very next sample, and the play ends with the disc's last sample. Once for
+// a sheet of one BINARY file and once for a sheet of one WAVE file per track.
+// The position the drive reports while paused and at the end is compared
+// with what was heard, as the desktop's media controls read it.
 //
 // The images' samples follow the disc pattern (tests/support/DiscPattern.h),
 // so the capture of the sound server's null sink tells exactly which disc
 // samples were heard; the disc the sheets mean is written out below, apart
 // from the player's code.
 //
-// Run through tests/support/with-private-pulse.sh and
-// tests/support/with-xvfb.sh, which start the servers; the window is driven
-// by tests/support/player-window.sh. The waits are on the window and on the
-// capture's content; their bounds only stop a hang. The figures printed (how
-// much was heard after each click) are measurements; only the sound heard
-// after Pause is bounded.
+// Run through tests/support/with-private-pulse.sh, tests/support/with-xvfb.sh
+// and dbus-run-session, which start the servers; the player is driven by
+// tests/support/drive-player.sh. The waits are on the window, the media
+// controls and the capture's content; their bounds only stop a hang. The
+// figures printed are measurements; of them, only the sound heard after
+// Pause and the reported positions are bounded.
 
 #include "disc/CueFixture.h"
 #include "tests/support/DiscPattern.h"
@@ -31,10 +33,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,18 +203,32 @@ protected:
         ASSERT_TRUE(recorder.start("spindl_test.monitor")) << recorder.error();
     }
 
-    // Runs a verb of the window script; true when it succeeded.
-    static bool window(const std::string& arguments)
+    // Runs a verb of the driving script; true when it succeeded.
+    static bool drive(const std::string& arguments)
     {
-        return std::system(("bash " SPINDL_WINDOW_SCRIPT " " + arguments).c_str()) == 0;
+        return std::system(("bash " SPINDL_DRIVE_SCRIPT " " + arguments).c_str()) == 0;
     }
 
     // Clicks at `where` in the window; the frames recorded just before.
     std::int64_t click(Point where)
     {
         const std::int64_t before = recorder.state().frames;
-        EXPECT_TRUE(window("click " + std::to_string(where.x) + " " + std::to_string(where.y)));
+        EXPECT_TRUE(drive("click " + std::to_string(where.x) + " " + std::to_string(where.y)));
         return before;
+    }
+
+    // The position the drive reported to the window's status refresh, as
+    // the media controls tell it, once their status reads `status`: in
+    // frames, counted from the start of the disc on the assumption that it
+    // is a position in track 3. (The refresh asks once a second.)
+    static std::optional<std::int64_t> reportedInTrack3(const std::string& status)
+    {
+        FILE* out = popen(("bash " SPINDL_DRIVE_SCRIPT " position-when " + status).c_str(), "r");
+        if (out == nullptr) return std::nullopt;
+        long long microseconds = 0;
+        const bool read = std::fscanf(out, "%lld", &microseconds) == 1;
+        if (pclose(out) != 0 || !read) return std::nullopt;
+        return track3Start + std::llround(static_cast<double>(microseconds) * cd::sectorsPerSecond / 1e6);
     }
 
     // Waits on the capture until `done`; fails when the player has ended or
@@ -249,7 +267,7 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     const std::string sheet = folder.writeText("disc.cue", image.sheet);
 
     ASSERT_TRUE(player.start(sheet, folder.path("player.log")));
-    ASSERT_TRUE(window("start-up")) << player.log();
+    ASSERT_TRUE(drive("start-up")) << player.log();
 
     // Play: track 1 from its start; half a second of it.
     const std::int64_t playClicked = click(playButton);
@@ -266,12 +284,16 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     ASSERT_TRUE(until([&](const MonitorRecorder::State& s) { return s.frames >= paused.frames + rate / 2; },
                       "half a second while paused"));
     EXPECT_EQ(recorder.state().last, paused.last) << "sound while paused";
+    const std::optional<std::int64_t> reportedPaused = reportedInTrack3("Paused");
+    ASSERT_TRUE(reportedPaused) << "the media controls never read Paused";
 
     // Play again: on to the end of the disc, then silence.
     const std::int64_t resumeClicked = click(playButton);
     ASSERT_TRUE(until(
         [](const MonitorRecorder::State& s) { return s.last == leadOut * perSector - 1 && s.silenceAfter >= rate / 10; },
         "the end of the disc"));
+    const std::optional<std::int64_t> reportedEnd = reportedInTrack3("Stopped");
+    ASSERT_TRUE(reportedEnd) << "the media controls never read Stopped";
     EXPECT_TRUE(player.running()) << player.ending() << ":\n" << player.log();
     recorder.stop();
 
@@ -284,14 +306,27 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     const test::Stretch& beforePause = heard[1].heard;
     const test::Stretch& afterPause = heard[2].heard;
     EXPECT_EQ(fromStart.first, 1);
-    EXPECT_LT(fromStart.first + fromStart.count, track3Start * perSector) << "track 1 played on into track 3";
+    EXPECT_LT(fromStart.first + fromStart.count, track3Start * perSector) << "the first play reached track 3 before its cell was clicked";
     EXPECT_EQ(beforePause.first, track3Start * perSector);
     EXPECT_GE(heard[2].at - (heard[1].at + beforePause.count), rate / 2) << "too short a silence while paused";
     const std::int64_t pausedAt = beforePause.first + beforePause.count;
-    // Play after Pause goes on where it paused, within a frame.
+    // Play after Pause keeps what was queued: it goes on with the sample
+    // after the last one heard.
     const std::int64_t resumeSkip = afterPause.first - pausedAt;
-    EXPECT_LE(std::abs(resumeSkip), perSector) << ::testing::PrintToString(heard);
+    EXPECT_EQ(resumeSkip, 0) << ::testing::PrintToString(heard);
     EXPECT_EQ(afterPause.first + afterPause.count, leadOut * perSector);
+
+    // The position the drive reports against the frame of the first sample
+    // not heard. While paused it is the sink's heard index at the pause,
+    // which may lag what the server still played (after its last report,
+    // and the device's buffer, which the test's sink does not rewind) by up
+    // to the stream's latency of 50 ms, that is up to 4 frames, and never
+    // leads but for rounding; at the end of the disc it is exact.
+    const std::int64_t pausedOff = *reportedPaused - pausedAt / perSector;
+    const std::int64_t endOff = *reportedEnd - leadOut;
+    EXPECT_GE(pausedOff, -4) << "paused at sample " << pausedAt;
+    EXPECT_LE(pausedOff, 1) << "paused at sample " << pausedAt;
+    EXPECT_EQ(endOff, 0);
 
     // Less than a second heard after the Pause click began: far more than
     // the click takes, and far less than the drive holds read ahead.
@@ -299,10 +334,12 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     EXPECT_LT(heardAfterPause, rate);
     std::printf("%s, frames from the start of each click: first sound %lld after Play, track 3 %lld after "
                 "its cell, silence %lld after Pause, sound again %lld after Play; "
-                "Play after Pause went on %+lld samples from where the pause stopped the sound\n",
+                "Play after Pause went on %+lld samples from the pause; "
+                "the reported position minus the heard one: %+lld frames while paused, %+lld at the end\n",
                 image.name, static_cast<long long>(heard[0].at - playClicked),
                 static_cast<long long>(heard[1].at - cellClicked), static_cast<long long>(heardAfterPause),
-                static_cast<long long>(heard[2].at - resumeClicked), static_cast<long long>(resumeSkip));
+                static_cast<long long>(heard[2].at - resumeClicked), static_cast<long long>(resumeSkip),
+                static_cast<long long>(pausedOff), static_cast<long long>(endOff));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, RealWindowPlayback, ::testing::ValuesIn(images),

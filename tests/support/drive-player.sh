@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Drives the player's real window on the X display in DISPLAY, as a user
-# would, with xdotool:
-#   player-window.sh start-up   closes the two start-up boxes with Return,
-#                               then waits for the main window
-#   player-window.sh click X Y  clicks at pixel (X, Y) of the main window's
-#                               client area (twips / 15)
+# Drives the running player as a user and the desktop would: its real
+# window on the X display in DISPLAY with xdotool, and its media controls
+# on the D-Bus session bus with dbus-send.
+#   drive-player.sh start-up          closes the two start-up boxes with
+#                                     Return, then waits for the main window
+#   drive-player.sh click X Y         clicks at pixel (X, Y) of the main
+#                                     window's client area (twips / 15)
+#   drive-player.sh position-when S   prints the media controls' Position
+#                                     (microseconds into the track) once their
+#                                     PlaybackStatus reads S
 # Every wait polls its condition every 0.1 s, within a bound that only stops
 # a hang; a wait that runs out fails with a line saying what it waited for.
 set -euo pipefail
@@ -17,7 +21,7 @@ wait_for() {
     if "$@"; then return 0; fi
     sleep 0.1
   done
-  echo "player-window.sh: timed out waiting for $what" >&2
+  echo "drive-player.sh: timed out waiting for $what" >&2
   return 1
 }
 
@@ -35,6 +39,15 @@ box_gone() {
 has_main() {
   main=$(visible_window '^Spindle 2$')
   [ -n "$main" ]
+}
+
+# A property of the media controls' player object, as dbus-send prints it.
+property() {
+  dbus-send --session --print-reply=literal --dest=org.mpris.MediaPlayer2.spindl /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player "string:$1" 2>/dev/null
+}
+status_is() {
+  [ "$(property PlaybackStatus | awk '{print $NF}')" = "$1" ]
 }
 
 case "${1:-}" in
@@ -55,8 +68,13 @@ case "${1:-}" in
     wait_for "the main window" 300 has_main
     xdotool mousemove --window "$main" "$2" "$3" click 1
     ;;
+  position-when)
+    [ $# -eq 2 ] || { echo "usage: $0 position-when STATUS" >&2; exit 2; }
+    wait_for "the media controls to read $2" 300 status_is "$2"
+    property Position | awk '{print $NF}'
+    ;;
   *)
-    echo "usage: $0 start-up | click X Y" >&2
+    echo "usage: $0 start-up | click X Y | position-when STATUS" >&2
     exit 2
     ;;
 esac
