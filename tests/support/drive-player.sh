@@ -34,7 +34,9 @@ has_box() {
   [ -n "$box" ] && [ "$box" != "${closed_box:-}" ]
 }
 box_gone() {
-  ! xdotool search --onlyvisible --name '^EMail - ' 2>/dev/null | grep -qx "$closed_box"
+  local boxes
+  boxes=$(xdotool search --onlyvisible --name '^EMail - ' 2>/dev/null || true)
+  ! grep -qx "$closed_box" <<<"$boxes"
 }
 has_main() {
   main=$(visible_window '^Spindle 2$')
