@@ -11,17 +11,13 @@
 
 #include "platform/audio/PulseSink.h"
 #include "support/DiscPattern.h"
+#include "support/MonitorRecorder.h"
 #include "support/PatternCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +27,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace spindl {
@@ -120,116 +115,6 @@ private:
     std::vector<Run> runs_;
 };
 
-// Records a source in 10 ms chunks on a thread of its own; keeps the frames
-// that are not silence, and where the sound stands.
-class MonitorRecorder {
-public:
-    ~MonitorRecorder() { stop(); }
-
-    bool start(const char* source)
-    {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(rate), 2};
-        pa_buffer_attr attr;
-        attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-        attr.fragsize = chunkFrames * 4;
-        int error = 0;
-        simple_ = pa_simple_new(nullptr, "spindl-tests", PA_STREAM_RECORD, source, "capture", &spec, nullptr, &attr, &error);
-        if (simple_ == nullptr) {
-            error_ = pa_strerror(error);
-            return false;
-        }
-        thread_ = std::thread([this] { record(); });
-        return true;
-    }
-
-    void stop()
-    {
-        stopping_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (simple_ != nullptr)
-            pa_simple_free(simple_);
-        simple_ = nullptr;
-    }
-
-    // Waits for the next chunk after `seen` (and counts it in), up to `deadline`.
-    bool waitForMore(std::uint64_t& seen, std::chrono::steady_clock::time_point deadline)
-    {
-        std::unique_lock lock(mutex_);
-        if (!more_.wait_until(lock, deadline, [&] { return chunks_ > seen || failed_; }) || failed_)
-            return false;
-        seen = chunks_;
-        return true;
-    }
-
-    struct State {
-        std::int64_t frames = 0;          // frames recorded
-        std::int64_t last = 0;            // the last sample that was not silence
-        std::int64_t silenceAfter = 0;    // frames of silence after it
-        std::int64_t latency = 0;         // frames the server held back from the last chunk
-    };
-
-    State state() const
-    {
-        std::lock_guard lock(mutex_);
-        return state_;
-    }
-
-    // The frames heard (interleaved left, right), silence left out.
-    std::vector<std::int16_t> sound() const
-    {
-        std::lock_guard lock(mutex_);
-        return sound_;
-    }
-
-    const std::string& error() const { return error_; }
-
-private:
-    static constexpr std::uint32_t chunkFrames = 441;
-
-    void record()
-    {
-        std::vector<std::int16_t> chunk(chunkFrames * 2);
-        while (!stopping_) {
-            int error = 0;
-            const bool read = pa_simple_read(simple_, chunk.data(), chunk.size() * 2, &error) >= 0;
-            const pa_usec_t latency = read ? pa_simple_get_latency(simple_, &error) : 0;
-            std::lock_guard lock(mutex_);
-            if (!read) {
-                failed_ = true;
-                more_.notify_all();
-                return;
-            }
-            for (std::size_t i = 0; i < chunkFrames; ++i) {
-                const std::int64_t sample = test::patternSample(chunk[2 * i], chunk[2 * i + 1]);
-                if (sample != 0) {
-                    sound_.insert(sound_.end(), {chunk[2 * i], chunk[2 * i + 1]});
-                    state_.last = sample;
-                    state_.silenceAfter = 0;
-                } else {
-                    ++state_.silenceAfter;
-                }
-            }
-            state_.frames += chunkFrames;
-            state_.latency = static_cast<std::int64_t>(latency * rate / 1'000'000);
-            ++chunks_;
-            more_.notify_all();
-        }
-    }
-
-    pa_simple* simple_ = nullptr;
-    std::string error_;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    mutable std::mutex mutex_;
-    std::condition_variable more_;
-    std::uint64_t chunks_ = 0;
-    bool failed_ = false;
-    State state_;
-    std::vector<std::int16_t> sound_;
-};
-
 // What the sink's thread has cost so far: its context switches (each a
 // wakeup) and its time on a processor.
 struct ThreadCost {
@@ -292,13 +177,13 @@ protected:
 
     bool silentAfterSound() const
     {
-        const MonitorRecorder::State state = recorder.state();
+        const test::MonitorRecorder::State state = recorder.state();
         return state.last != 0 && state.silenceAfter >= tenthSecond;
     }
 
     void measure(std::int64_t heard)
     {
-        const MonitorRecorder::State state = recorder.state();
+        const test::MonitorRecorder::State state = recorder.state();
         const std::optional<std::int64_t> captured = supplier.supplyIndexOf(state.last);
         if (!captured || state.silenceAfter > 0)
             return;
@@ -312,7 +197,7 @@ protected:
 
     PatternSupplier supplier;
     PulseSink sink;
-    MonitorRecorder recorder;
+    test::MonitorRecorder recorder;
     std::uint64_t chunksSeen = 0;
     std::int64_t lastHeard = 0;
     bool measuring = false;
@@ -360,7 +245,7 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
     sink.setPaused(true);
     const std::int64_t heardAtPause = sink.heardIndex();
     ASSERT_TRUE(until([&] { return silentAfterSound(); }, "silence after the pause"));
-    const MonitorRecorder::State paused = recorder.state();
+    const test::MonitorRecorder::State paused = recorder.state();
     const std::optional<std::int64_t> lastHeardFrame = supplier.supplyIndexOf(paused.last);
     ASSERT_TRUE(lastHeardFrame);
     std::printf("paused: heard index %lld, the capture's next frame %lld (%+lld frames)\n",
