@@ -44,7 +44,9 @@ public:
     virtual bool start(FrameSupplier& supplier) = 0;
 
     // Pausing stops the sound within about 20 ms; resuming goes on with the
-    // first frame not yet heard. While paused heardIndex() does not move.
+    // first frame not yet heard. Once paused, heardIndex() settles (at once,
+    // or as soon as the sound server has confirmed the pause) on the first
+    // frame not heard, and then does not move until resumed.
     virtual void setPaused(bool paused) = 0;
 
     // Drops every frame supplied and not yet heard: none of them is ever

@@ -191,7 +191,7 @@ void PulseSink::setPaused(bool paused)
     if (paused != paused_) {
         paused_ = paused;
         ledger_.hold(paused);
-        release(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr));
+        release(pa_stream_cork(stream_, paused ? 1 : 0, paused ? &PulseSink::onCorked : nullptr, this));
     }
     if (paused) {
         pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
@@ -323,6 +323,25 @@ void PulseSink::onTiming(pa_stream* stream, int success, void* self)
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     if (success != 0 && info != nullptr)
         sink->ledger_.report(timingOf(*info));
+}
+
+void PulseSink::onCorked(pa_stream* stream, int success, void* self)
+{
+    if (success == 0 || !static_cast<PulseSink*>(self)->paused_)
+        return;
+    release(pa_stream_update_timing_info(stream, &PulseSink::onTimingWhilePaused, self));
+}
+
+void PulseSink::onTimingWhilePaused(pa_stream* stream, int success, void* self)
+{
+    auto* sink = static_cast<PulseSink*>(self);
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    // A resume since then takes its own reports.
+    if (success == 0 || info == nullptr || !sink->paused_)
+        return;
+    sink->ledger_.hold(false);
+    sink->ledger_.report(timingOf(*info));
+    sink->ledger_.hold(true);
 }
 
 void PulseSink::onTick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)

@@ -54,6 +54,10 @@ private:
     static void onStreamState(pa_stream* stream, void* self);
     static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void onTiming(pa_stream* stream, int success, void* self);
+    // Once a pause has reached the server, one report settles the heard
+    // index on the last frame that went to the device.
+    static void onCorked(pa_stream* stream, int success, void* self);
+    static void onTimingWhilePaused(pa_stream* stream, int success, void* self);
     static void onTick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     // Each runs on the sound thread or with its lock held.

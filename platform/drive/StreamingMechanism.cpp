@@ -151,7 +151,8 @@ std::int64_t StreamingMechanism::heard()
 
 std::int64_t StreamingMechanism::here()
 {
-    return transport_ == TransportState::playing ? heard() : position_;
+    // Paused, the sink's heard index settles a moment after the pause.
+    return transport_ == TransportState::stopped ? position_ : heard();
 }
 
 void StreamingMechanism::play(std::optional<std::int64_t> from, std::int64_t to)
