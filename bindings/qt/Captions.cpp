@@ -1,8 +1,8 @@
 #include "bindings/qt/Captions.h"
 
-#include <QFontMetrics>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -10,23 +10,27 @@ namespace spindl::qt {
 
 namespace {
 
-// The symbol-font captions of the window and the symbols shown for them.
-// Every symbol here is covered by the symbol face (the tests check it).
-struct SymbolCaption {
+// The window's transport buttons by their captions: the symbols shown for
+// the symbol-font ones (null: the caption shows as it is), and the role a
+// screen reader and the tooltip give. Every symbol here is covered by the
+// symbol face (the tests check it).
+struct TransportCaption {
     std::string_view font;
     std::string_view caption;
     const char16_t* symbols;
+    const char* role;
 };
 
-constexpr SymbolCaption symbolCaptions[] = {
-    {"Wingdings", "n", u"\u25A0"},                  // stop: a black square
-    {"Wingdings", "\xC5", u"\u25AE\u25C0"},         // first track: a bar and a left triangle
-    {"Wingdings", "\xEF", u"\u21E6"},               // previous track: a left arrow
-    {"Wingdings", "\xEF\xEF", u"\u25C0\u25C0"},     // reverse search: two left triangles
-    {"Milestones", "9", u"\u25B6"},                 // play: a right triangle
-    {"Wingdings", "\xF0\xF0", u"\u25B6\u25B6"},     // forward search: two right triangles
-    {"Wingdings", "\xF0", u"\u21E8"},               // next track: a right arrow
-    {"QuickType Pi", "$", u"\u275A\u275A"},         // pause: two bars
+constexpr TransportCaption transportCaptions[] = {
+    {"Wingdings", "n", u"\u25A0", "Stop"},                                 // a black square
+    {"Wingdings", "\xC5", u"\u25AE\u25C0", "First track"},                 // a bar and a left triangle
+    {"Wingdings", "\xEF", u"\u21E6", "Previous track"},                    // a left arrow
+    {"Wingdings", "\xEF\xEF", u"\u25C0\u25C0", "Reverse search (hold)"},   // two left triangles
+    {"Milestones", "9", u"\u25B6", "Play"},                                // a right triangle
+    {"Wingdings", "\xF0\xF0", u"\u25B6\u25B6", "Forward search (hold)"},   // two right triangles
+    {"Wingdings", "\xF0", u"\u21E8", "Next track"},                        // a right arrow
+    {"QuickType Pi", "$", u"\u275A\u275A", "Pause"},                       // two bars
+    {"Arial", " Mute", nullptr, "Mute"},
 };
 
 constexpr std::string_view symbolFonts[] = {"Wingdings", "QuickType Pi", "Milestones"};
@@ -35,6 +39,12 @@ int pixels(double points)
 {
     return static_cast<int>(std::lround(points * 96.0 / 72.0));
 }
+
+FittingCounts counts;
+
+// Texts a control keeps fits for; past that it starts afresh, so a read-out
+// that shows ever new figures does not grow without end.
+constexpr qsizetype fitsKept = 1024;
 
 } // namespace
 
@@ -63,35 +73,129 @@ QFont qtFont(const Font& font)
     } else {
         result.setFamilies({fromLatin1(font.name)});
     }
-    result.setStyleHint(QFont::SansSerif);
+    result.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
+    result.setKerning(false);
     result.setPixelSize(pixels(font.points));
     result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
     return result;
 }
 
-QFont fittedFont(QFont font, const QString& text, int room, Narrowing narrowing)
-{
-    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= room; };
-    if (narrowing == Narrowing::Condense) {
-        for (int stretch = 95; !fits() && stretch >= 60; stretch -= 5) font.setStretch(stretch);
-    } else {
-        for (int size = font.pixelSize() - 1; !fits() && size >= 6; --size) font.setPixelSize(size);
-    }
-    return font;
-}
-
 ShownCaption shownCaption(const std::string& caption, const Font& font)
 {
-    if (!isSymbolFont(font)) return {fromLatin1(caption), qtFont(font)};
-
-    QFont symbolFont = qtFont(font);
-    symbolFont.setFamilies({QString::fromLatin1(symbolFamily)});
-    for (const SymbolCaption& symbol : symbolCaptions) {
-        if (symbol.font == font.name && symbol.caption == caption)
-            return {QString::fromUtf16(symbol.symbols), symbolFont};
+    const bool symbols = isSymbolFont(font);
+    ShownCaption shown{fromLatin1(caption), qtFont(font), {}, {}};
+    if (symbols) shown.font.setFamilies({QString::fromLatin1(symbolFamily)});
+    shown.name = shown.text.simplified();
+    for (const TransportCaption& transport : transportCaptions) {
+        if (transport.font != font.name || transport.caption != caption) continue;
+        if (transport.symbols != nullptr) shown.text = QString::fromUtf16(transport.symbols);
+        shown.name = shown.tooltip = QString::fromLatin1(transport.role);
+        break;
     }
-    // A caption the table does not know: its characters as Latin-1.
-    return {fromLatin1(caption), symbolFont};
+    // A symbol caption the table does not know shows its characters as
+    // Latin-1, in the symbol face.
+    return shown;
+}
+
+CaptionFace::CaptionFace(const QFont& font) : font_(font), metrics_(font)
+{
+    advances_.fill(-1);
+    ++counts.faces;
+}
+
+qreal CaptionFace::advance(char16_t character)
+{
+    qreal& known = advances_[character];
+    if (known < 0) known = metrics_.horizontalAdvance(QChar(character));
+    return known;
+}
+
+qreal CaptionFace::fittingWidth(const QString& text)
+{
+    qreal sum = 0;
+    for (QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code > 0xFF) return metrics_.horizontalAdvance(text);  // symbols: measured as a whole
+        if ((code >= u'0' && code <= u'9') || code == u'-') {
+            if (widestFigure_ < 0)
+                for (char16_t figure = u'0'; figure <= u'9'; ++figure)
+                    widestFigure_ = std::max(widestFigure_, advance(figure));
+            sum += widestFigure_;
+        } else {
+            sum += advance(code);
+        }
+    }
+    return sum;
+}
+
+CaptionFace& CaptionFaces::face(const QFont& font)
+{
+    for (CaptionFace& face : faces_)
+        if (face.font() == font) return face;
+    return faces_.emplace_back(font);
+}
+
+CaptionFitter::CaptionFitter(CaptionFaces& faces, const QFont& font, int room, Narrowing narrowing)
+    : faces_(faces), room_(room), narrowing_(narrowing),
+      plain_{narrowing == Narrowing::Condense ? 100 : font.pixelSize(), &faces.face(font)}
+{
+}
+
+CaptionFace& CaptionFitter::faceAt(int step)
+{
+    for (const Step& known : narrowed_)
+        if (known.step == step) return *known.face;
+    QFont font = plain_.face->font();
+    if (narrowing_ == Narrowing::Condense)
+        font.setStretch(step);
+    else
+        font.setPixelSize(step);
+    CaptionFace& face = faces_.face(font);
+    narrowed_.push_back({step, &face});
+    return face;
+}
+
+const QFont& CaptionFitter::fit(const QString& text)
+{
+    ++counts.measurements;
+    const qreal natural = plain_.face->fittingWidth(text);
+    if (natural <= room_) return plain_.face->font();
+
+    // The widest narrowed face the control has that the text fits.
+    const Step* kept = nullptr;
+    for (const Step& known : narrowed_)
+        if ((kept == nullptr || known.step > kept->step) && known.face->fittingWidth(text) <= room_) kept = &known;
+    if (kept != nullptr) return kept->face->font();
+
+    // Widths shrink about in proportion to the narrowing: start from the
+    // step that proportion gives, and go narrower while the text still
+    // does not fit.
+    const bool condense = narrowing_ == Narrowing::Condense;
+    const int stepSize = condense ? 5 : 1;
+    const int narrowest = condense ? 60 : std::min(6, plain_.step);
+    const int widest = plain_.step - stepSize;
+    const double proportional = natural > 0 ? plain_.step * std::max(0.0, room_ / natural) : 0.0;
+    int step = static_cast<int>(proportional / stepSize) * stepSize;
+    step = std::clamp(step, narrowest, std::max(narrowest, widest));
+    for (;;) {
+        CaptionFace& face = faceAt(step);
+        if (face.fittingWidth(text) <= room_ || step - stepSize < narrowest) return face.font();
+        step -= stepSize;
+    }
+}
+
+const QFont& CaptionFitter::fontFor(const QString& text)
+{
+    if (const auto found = fitted_.constFind(text); found != fitted_.cend()) return *found.value();
+    if (fitted_.size() >= fitsKept) fitted_.clear();
+    const QFont* font = &fit(text);
+    fitted_.insert(text, font);
+    return *font;
+}
+
+FittingCounts fittingCounts()
+{
+    return counts;
 }
 
 } // namespace spindl::qt
