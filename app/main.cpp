@@ -3,7 +3,6 @@
 #include "app/Version.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
-#include "bindings/qt/DiscIcon.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/virtual_drive/VirtualDrive.h"
@@ -79,7 +78,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("spindl"));
     QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
     QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
-    QApplication::setWindowIcon(spindl::qt::discIcon());
 
     spindl::SteadyClock clock;
     spindl::VirtualDrive drive(clock);

@@ -54,7 +54,8 @@ int main(int argc, char* argv[])
         CALLGRIND_TOGGLE_COLLECT;
         QApplication::processEvents();
         CALLGRIND_TOGGLE_COLLECT;
-        CALLGRIND_DUMP_STATS_AT((name + ", repaint").c_str());
+        const std::string repaint = name + ", repaint";
+        CALLGRIND_DUMP_STATS_AT(repaint.c_str());
         const spindl::qt::FittingCounts after = spindl::qt::fittingCounts();
         std::printf("%-14s %s | %s | texts measured %llu, faces made %llu\n", name.c_str(),
                     form.lblet5.caption().c_str(), form.Label6.caption().c_str(),

@@ -5,6 +5,7 @@
 #include "bindings/qt/DiscIcon.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QRawFont>
@@ -30,6 +31,10 @@ TEST_F(WindowLayoutTest, FixedFrameWithTitleAndCloseButtonOnly)
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.autoFillBackground());
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(64, 0, 0));
+    // The disc, which the boxes show too.
+    const QList<QSize> iconSizes = window.windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(32, 32)) && iconSizes.contains(QSize(16, 16)));
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.windowIcon().cacheKey());
 }
 
 TEST_F(WindowLayoutTest, ControlsSitAtTheirTwipsInPixels)
