@@ -24,6 +24,13 @@ struct PlayerState {
     std::int16_t ProgramPos = 0;
     std::string RepeatStart;
     std::string RepeatEnd;
+    // The window has opened the door (the open click) and not closed it since
+    // (the close click): the close button then stays usable.
+    bool DoorOpen = false;
+    // Next or previous cued the entry at the program or shuffle position
+    // without playing it: the mode's next tick plays that entry instead of
+    // the one after it.
+    bool EntryCued = false;
 
     // The entry at `position` of `list`; positions outside 1 to 30 (a full
     // list's "next" position among them) count as empty.

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the virtual drive as commands, one per line, with
-// reply areas of varying length, on simulated time. Crashes, reads or writes
-// outside the command or the reply area, and broken reply rules abort.
+// Feeds arbitrary bytes to the cdaudio front end (over the virtual drive's
+// mechanism) as commands, one per line, with reply areas of varying length,
+// on simulated time. Crashes, reads or writes outside the command or the
+// reply area, and broken reply rules abort.
 
 #include "platform/Clock.h"
 #include "platform/virtual_drive/Disc.h"

@@ -8,10 +8,16 @@
 
 namespace spindl {
 
-void Form1::playModeTrack(int track, int trackCount)
+std::string Form1::modePlayCommand(int track, int trackCount)
 {
     std::string play = "play cdaudio from " + decimal(track);
     if (track != trackCount) play += " to " + decimal(track + 1LL) + ":00:00:00";
+    return play;
+}
+
+void Form1::playModeTrack(int track, int trackCount)
+{
+    const std::string play = modePlayCommand(track, trackCount);
     lblds.setCaption(captions::statusPlaying);
     markTrack(track, trackCount);
     device_.send(play);
@@ -21,7 +27,7 @@ void Form1::setAutoPlayButtons()
 {
     Command1.setEnabled(false);
     Command4.setEnabled(false);
-    Command3.setEnabled(false);
+    disableCloseDoor();
     Command2.setEnabled(false);
     Command8.setEnabled(true);
     Command9.setEnabled(true);

@@ -23,7 +23,7 @@ void Form1::cmd_prog_Click()
         Command8.setEnabled(true);
         Command9.setEnabled(true);
         Command6.setEnabled(true);
-        Command3.setEnabled(false);
+        disableCloseDoor();
         Command4.setEnabled(false);
         cmd_rand.setEnabled(false);
         cmd_shuf.setEnabled(false);
@@ -42,6 +42,7 @@ void Form1::cmd_prog_Click()
     cmd_prog.setCaption(captions::program);
     ProgramPos = 0;
     Timer3.setEnabled(true);
+    startRefresh();
 }
 
 void Form1::selectProgramTrack(int Index)
@@ -62,11 +63,21 @@ void Form1::Timer3_Timer()
 
     ReplyBuffer reply;
     device_.send("status cdaudio mode", reply);
+    // No disc can play with the door open: the timer stops polling. The mode
+    // stays; closing the door ends it through the stop action.
+    if (contains(reply.text(), "open")) {
+        Timer3.setEnabled(false);
+        return;
+    }
     if (!contains(reply.text(), "opp")) return;
 
-    // Past position 30 every position counts as empty, so the position
-    // never grows beyond 31.
-    ProgramPos = static_cast<std::int16_t>(ProgramPos + 1);
+    // A cued entry plays first; otherwise the list moves on. Past position
+    // 30 every position counts as empty, so the position never grows beyond
+    // 31.
+    if (EntryCued)
+        EntryCued = false;
+    else
+        ProgramPos = static_cast<std::int16_t>(ProgramPos + 1);
     const int track = entryAt(ProgramList, ProgramPos);
 
     if (track != emptyEntry) {

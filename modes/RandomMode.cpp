@@ -15,7 +15,7 @@ void Form1::cmd_rand_Click()
 
     RandomFlag = true;
     Timer2.setEnabled(true);
-    Timer1.setEnabled(true);
+    startRefresh();
     lbl_rand.setVisible(true);
     lbl_shuf.setVisible(false);
     lbl_prog.setVisible(false);
@@ -41,7 +41,11 @@ void Form1::Timer2_Timer()
 
     ReplyBuffer reply;
     device_.send("status cdaudio mode", reply);
-    if (contains(reply.text(), "opp")) cmd_rand_Click();
+    // No disc can play with the door open: the timer stops polling.
+    if (contains(reply.text(), "open"))
+        Timer2.setEnabled(false);
+    else if (contains(reply.text(), "opp"))
+        cmd_rand_Click();
 }
 
 } // namespace spindl

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace spindl {
 
@@ -23,6 +24,20 @@ constexpr Milliseconds passMargin{5000};
 constexpr long longestDiscFrames = 100L * 60 * 75;
 constexpr long framesPerSecond = 75;
 
+// The two-digit fields of "dd:dd:...:dd" with `count` fields, or nothing when
+// `text` is not laid out so.
+std::optional<std::vector<long>> twoDigitFields(std::string_view text, std::size_t count)
+{
+    if (text.size() != count * 3 - 1) return std::nullopt;
+    std::vector<long> fields;
+    for (std::size_t at = 0; at < text.size(); at += 3) {
+        if (text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') return std::nullopt;
+        if (at + 2 < text.size() && text[at + 2] != ':') return std::nullopt;
+        fields.push_back(readNumber(text.substr(at, 2)));
+    }
+    return fields;
+}
+
 // A position "tt:mm:ss:ff": the track, and the frame within the track.
 struct TrackPosition {
     int track;
@@ -31,30 +46,24 @@ struct TrackPosition {
 
 std::optional<TrackPosition> readPosition(std::string_view text)
 {
-    if (text.size() != 11) return std::nullopt;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool separator = at % 3 == 2;
-        if (separator ? text[at] != ':' : (text[at] < '0' || text[at] > '9')) return std::nullopt;
-    }
-    const auto field = [&](int position) { return readNumber(text.substr(static_cast<std::size_t>(position), 2)); };
-    return TrackPosition{field(0), (field(3) * 60L + field(6)) * framesPerSecond + field(9)};
+    const auto fields = twoDigitFields(text, 4);
+    if (!fields) return std::nullopt;
+    const auto& f = *fields;
+    return TrackPosition{static_cast<int>(f[0]), (f[1] * 60 + f[2]) * framesPerSecond + f[3]};
 }
 
-// How long the wait for the end of a pass from `a` to `b` may last. Within
-// one track the stretch's length is known; across tracks it depends on track
-// lengths that only further commands could tell, so the bound is the longest
-// a disc can play from A's place in its track onwards.
-Milliseconds passBound(std::string_view a, std::string_view b)
+// A track length "mm:ss:ff" in frames.
+std::optional<long> readLength(std::string_view text)
 {
-    const auto start = readPosition(a);
-    const auto end = readPosition(b);
-    long frames = longestDiscFrames;
-    if (start && end) {
-        if (end->track < start->track) frames = 0;  // B before A: nothing plays
-        else if (end->track == start->track) frames = std::max(0L, end->frame - start->frame);
-        else frames = longestDiscFrames - start->frame;
-    }
-    return Milliseconds(frames * 1000 / framesPerSecond) + passMargin;
+    const auto fields = twoDigitFields(text, 3);
+    if (!fields) return std::nullopt;
+    const auto& f = *fields;
+    return (f[0] * 60 + f[1]) * framesPerSecond + f[2];
+}
+
+Milliseconds framesToTime(long frames)
+{
+    return Milliseconds(frames * 1000 / framesPerSecond);
 }
 
 } // namespace
@@ -79,8 +88,10 @@ void Form1::cmd_rep_Click()
         device_.send("status cdaudio position", reply);
         RepeatEnd = std::string(reply.text());
         cmd_rep.setCaption(captions::stopRepeating);
+        startRefresh();
+        const Milliseconds bound = repeatPassBound(reply);
         // The third click, taken up between two passes, changes the caption.
-        while (cmd_rep.caption() == captions::stopRepeating) playRepeatPass(reply);
+        while (cmd_rep.caption() == captions::stopRepeating) playRepeatPass(reply, bound);
         return;
     }
 
@@ -89,17 +100,44 @@ void Form1::cmd_rep_Click()
         cmd_rep.setCaption(captions::startRepeat);
         lbl_rep.setVisible(false);
         if (RandomFlag) Timer2.setEnabled(true);
-        if (ProgramFlag) Timer3.setEnabled(true);
+        // A program whose selection is still open has no list playing yet;
+        // its timer starts when the selection ends.
+        if (ProgramFlag && cmd_prog.caption() != captions::endProgram) Timer3.setEnabled(true);
         if (ShuffleFlag) ShuffleTimer.setEnabled(true);
     }
 }
 
-void Form1::playRepeatPass(ReplyBuffer& reply)
+Milliseconds Form1::repeatPassBound(ReplyBuffer& reply)
+{
+    const auto start = readPosition(slice(RepeatStart, 1, 11));
+    const auto end = readPosition(slice(RepeatEnd, 1, 11));
+    // Points that are no positions: the longest a disc plays.
+    if (!start || !end) return framesToTime(longestDiscFrames) + passMargin;
+    if (end->track < start->track) return passMargin;  // B before A: nothing plays
+    if (end->track == start->track) return framesToTime(std::max(0L, end->frame - start->frame)) + passMargin;
+
+    // Across tracks: the rest of A's track, the tracks between, and B's
+    // place in its track. A length the drive cannot tell leaves the longest
+    // a disc can play from A onwards; failures are not reported, as with
+    // every command of the repeat.
+    long frames = end->frame - start->frame;
+    for (int track = start->track; track < end->track; ++track) {
+        const std::uint32_t result = device_.send("status cdaudio length track " + decimal(track), reply);
+        const auto length = readLength(reply.text());
+        if (result != 0 || !length) return framesToTime(longestDiscFrames - start->frame) + passMargin;
+        frames += *length;
+    }
+    return framesToTime(std::max(0L, frames)) + passMargin;
+}
+
+void Form1::playRepeatPass(ReplyBuffer& reply, Milliseconds bound)
 {
     RepeatStart = slice(RepeatStart, 1, 11);
     RepeatEnd = slice(RepeatEnd, 1, 11);
     const Milliseconds started = services_.clock.now();
-    const Milliseconds bound = passBound(RepeatStart, RepeatEnd);
+    // A stop clicked between passes does not leave "Stopped" showing while
+    // the stretch plays.
+    lblds.setCaption(captions::statusPlaying);
     device_.send("play cdaudio from " + RepeatStart + " to " + RepeatEnd, reply);
 
     const bool settled = waitForRepeatPassEnd(started, bound, reply);

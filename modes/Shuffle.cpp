@@ -58,6 +58,7 @@ void Form1::cmd_shuf_Click()
         lbl_cue.setCaption(lbl_cue.caption() + " " + decimal(ShuffleList[position]));
 
     ShuffleTimer.setEnabled(true);
+    startRefresh();
 }
 
 void Form1::drawShuffleOrder(int tracks)
@@ -94,11 +95,20 @@ void Form1::ShuffleTimer_Timer()
 
     ReplyBuffer reply;
     device_.send("status cdaudio mode", reply);
+    // No disc can play with the door open: the timer stops polling.
+    if (contains(reply.text(), "open")) {
+        ShuffleTimer.setEnabled(false);
+        return;
+    }
     if (!contains(reply.text(), "opp")) return;
 
     device_.send("status cdaudio number of tracks", reply);
     const int trackCount = readNumber(reply.text());
-    ShufflePos = static_cast<std::int16_t>(std::min(ShufflePos + 1, listPositions + 1));
+    // A cued entry plays first; otherwise the order moves on.
+    if (EntryCued)
+        EntryCued = false;
+    else
+        ShufflePos = static_cast<std::int16_t>(std::min(ShufflePos + 1, listPositions + 1));
 
     // The order ends after the disc's last track, and at the latest after
     // position 30; an empty position (an order drawn while the track count

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <cstdint>
 
 namespace spindl {
 
 // The media control interface's string command call: the only way to a CD
-// drive. Implementations: the virtual drive, the recording wrapper and the
-// scripted fake.
+// drive. Implementations: the cdaudio device (the virtual drive, the audible
+// drive), the recording wrapper and the scripted fake.
 class MciService {
 public:
     virtual ~MciService() = default;
@@ -23,6 +25,15 @@ public:
     // on by itself afterwards.
     virtual std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                         std::uint16_t callback) = 0;
+
+    // A pacing hint for loops that poll "status cdaudio mode": how long from
+    // now its reply (result and text) stays as it is unless a command changes
+    // it, that is until a play reaches its end point or the door settles.
+    // Milliseconds::max() when nothing is under way; zero when the service
+    // cannot tell. Never more than the truth; a change from outside the
+    // program (a disc pushed in by hand) is not foreseen. Cheap, sends no
+    // command and changes nothing; may be called at any time.
+    virtual Milliseconds modeSteadyFor() { return Milliseconds(0); }
 };
 
 } // namespace spindl

@@ -5,10 +5,10 @@
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev)
+packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev libpulse-dev)
 case "$purpose" in
   run) ;;
-  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream) ;;
+  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio pulseaudio-utils) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
 esac

@@ -56,6 +56,7 @@ void Form1::Command4_Click()
     ReplyBuffer reply;
     Timer1.setEnabled(false);
     report(device_.send("set cdaudio door open", reply));
+    DoorOpen = true;
     report(device_.send("status cdaudio mode", reply));
     waitWhileNotReady(reply);
 
@@ -75,6 +76,7 @@ void Form1::Command3_Click()
 {
     ReplyBuffer reply;
     report(device_.send("set cdaudio door closed", reply));
+    DoorOpen = false;
     report(device_.send("status cdaudio mode", reply));
     waitWhileNotReady(reply);
 

@@ -4,6 +4,7 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "ui/Captions.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,6 +52,15 @@ void stepBack(const PlayerState::TrackList& list, std::int16_t& position, int& t
     }
 }
 
+// Whether a move goes through a list the mode is playing: shuffle, or a
+// program whose selection has ended, with at least one entry. Such a move
+// plays its target as the mode does, or cues it for the mode's next tick.
+bool inPlayingList(const Form1& form)
+{
+    if (form.ProgramFlag) return form.cmd_prog.caption() != captions::endProgram && !listEmpty(form.ProgramList);
+    return form.ShuffleFlag && !listEmpty(form.ShuffleList);
+}
+
 // The moment the cue plays: a fixed count of loop passes that handles no
 // events. The counter is volatile so the loop is not optimised away.
 void cuePause()
@@ -72,10 +82,12 @@ void Form1::Command6_Click()
 
     report(device_.send("status cdaudio number of tracks", reply));
     Label7.setCaption("Total Tracks:   " + std::string(reply.text()));
-    target = std::min(target, readNumber(reply.text()));
+    const int trackCount = readNumber(reply.text());
+    target = std::min(target, trackCount);
 
     report(device_.send("stop cdaudio", reply));
 
+    const bool inList = inPlayingList(*this);
     if (ProgramFlag) stepForward(ProgramList, ProgramPos, target);
     if (ShuffleFlag) stepForward(ShuffleList, ShufflePos, target);
 
@@ -83,7 +95,11 @@ void Form1::Command6_Click()
     GoToTrack(plus(target, -1));
 
     if (wasPlaying) {
-        report(device_.send("play cdaudio from " + decimal(target), reply));
+        // In a playing list the target plays as the mode plays its tracks,
+        // so the mode goes on from it when it ends.
+        const std::string play = inList ? modePlayCommand(target, trackCount) : "play cdaudio from " + decimal(target);
+        EntryCued = false;
+        report(device_.send(play, reply));
         return;
     }
     report(device_.send("set cdaudio audio all off", reply));
@@ -91,6 +107,8 @@ void Form1::Command6_Click()
     cuePause();
     report(device_.send("stop cdaudio", reply));
     device_.send("set cdaudio audio all on", reply);
+    MuteFlag = false;  // the flag follows the drive's audio
+    EntryCued = inList;
 }
 
 void Form1::Command7_Click()
@@ -105,6 +123,7 @@ void Form1::Command7_Click()
     report(device_.send("stop cdaudio", reply));
     if (target == 0) target = 1;
 
+    const bool inList = inPlayingList(*this);
     if (ProgramFlag) stepBack(ProgramList, ProgramPos, target);
     if (ShuffleFlag) stepBack(ShuffleList, ShufflePos, target);
 
@@ -112,7 +131,15 @@ void Form1::Command7_Click()
     GoToTrack(plus(target, -1));
 
     if (wasPlaying) {
-        device_.send("play cdaudio from " + decimal(target), reply);
+        // In a playing list the target plays as the mode plays its tracks;
+        // that needs the track count, which only this case asks for.
+        std::string play = "play cdaudio from " + decimal(target);
+        if (inList) {
+            report(device_.send("status cdaudio number of tracks", reply));
+            play = modePlayCommand(target, readNumber(reply.text()));
+        }
+        EntryCued = false;
+        device_.send(play, reply);
         return;
     }
     report(device_.send("set cdaudio audio all off", reply));
@@ -120,6 +147,8 @@ void Form1::Command7_Click()
     cuePause();
     report(device_.send("stop cdaudio", reply));
     report(device_.send("set cdaudio audio all on", reply));
+    MuteFlag = false;  // the flag follows the drive's audio
+    EntryCued = inList;
 }
 
 } // namespace spindl

@@ -22,12 +22,22 @@ void Form1::endShuffleMode()
     ShufflePos = 0;
 }
 
-void Form1::showDiscFigures(ReplyBuffer& reply)
+void Form1::showDiscFigures(ReplyBuffer& reply, RunReports& reports)
 {
-    report(device_.send("status cdaudio length", reply));
+    report(device_.send("status cdaudio length", reply), reports);
     Label3.setCaption("CD Length:   " + slice(reply.text(), 4, 6));
-    report(device_.send("status cdaudio number of tracks", reply));
+    report(device_.send("status cdaudio number of tracks", reply), reports);
     Label7.setCaption("Total Tracks:   " + std::string(reply.text()));
+}
+
+void Form1::disableCloseDoor()
+{
+    if (!DoorOpen) Command3.setEnabled(false);
+}
+
+void Form1::startRefresh()
+{
+    if (!DoorOpen) Timer1.setEnabled(true);
 }
 
 void Form1::Command1_Click()
@@ -35,19 +45,22 @@ void Form1::Command1_Click()
     ReplyBuffer reply;
     Command1.setEnabled(false);
     Command4.setEnabled(false);
-    Command3.setEnabled(false);
+    disableCloseDoor();
     Command2.setEnabled(true);
     Command8.setEnabled(true);
     Command9.setEnabled(true);
     Command10.setEnabled(true);
-    Timer1.setEnabled(true);
+    startRefresh();
 
     report(device_.send("set cdaudio time format tmsf", reply));
     report(device_.send("play cdaudio", reply));
     lblds.setVisible(true);
     lblds.setCaption(captions::statusPlaying);
+    // Play goes on from where a cue left the drive: the cued entry plays.
+    EntryCued = false;
 
-    showDiscFigures(reply);
+    RunReports reports{false};
+    showDiscFigures(reply, reports);
 }
 
 void Form1::Command2_Click()
@@ -56,6 +69,7 @@ void Form1::Command2_Click()
     endShuffleMode();
 
     report(device_.send("set cdaudio audio all on"));
+    MuteFlag = false;  // the flag follows the drive's audio
     report(device_.send("pause cdaudio"));
     lblds.setCaption(captions::statusPaused);
 
@@ -68,10 +82,15 @@ void Form1::Command2_Click()
 
 void Form1::Command5_Click()
 {
+    stopAction(RunReports{true});
+}
+
+void Form1::stopAction(RunReports reports)
+{
     ReplyBuffer reply;
     Command1.setEnabled(true);
     Command2.setEnabled(false);
-    Command3.setEnabled(false);
+    disableCloseDoor();
     Command4.setEnabled(true);
     Command8.setEnabled(false);
     Command9.setEnabled(false);
@@ -83,6 +102,7 @@ void Form1::Command5_Click()
     Timer3.setEnabled(false);
     ProgramPos = 0;
     ProgramFlag = false;
+    EntryCued = false;
     cmd_prog.setCaption(captions::program);
     lbl_prog.setVisible(false);
 
@@ -91,13 +111,13 @@ void Form1::Command5_Click()
     cmd_prog.setEnabled(true);
     lbl_cue.setVisible(false);
 
-    report(device_.send("stop cdaudio"));
+    report(device_.send("stop cdaudio"), reports);
     lblds.setCaption(captions::statusStopped);
 
-    report(device_.send("status cdaudio current track", reply));
-    report(device_.send("seek cdaudio to " + decimal(readNumber(reply.text())), reply));
+    report(device_.send("status cdaudio current track", reply), reports);
+    report(device_.send("seek cdaudio to " + decimal(readNumber(reply.text())), reply), reports);
 
-    showDiscFigures(reply);
+    showDiscFigures(reply, reports);
     SetTrackDisplay(reply.text());
 }
 

@@ -32,8 +32,8 @@ int Form1::countSearchSeconds(Label& readOut, std::string_view captionPrefix, Re
 {
     double passes = 18;
     int seconds = 0;
-    bool stopped = false;
-    while (!stopped) {
+    bool ended = false;
+    while (!ended) {
         const Milliseconds passStart = services_.clock.now();
         passes += 1;
         seconds = static_cast<int>(std::floor(passes / 10));
@@ -47,8 +47,15 @@ int Form1::countSearchSeconds(Label& readOut, std::string_view captionPrefix, Re
         else
             services_.toolkit.doEvents();
 
-        report(device_.send("status cdaudio mode", reply));
-        if (contains(reply.text(), "topped")) stopped = true;
+        // The wait ends when the drive has stopped, and also when it can no
+        // longer report stopped (door open, not ready, paused) or the query
+        // fails, so a failing drive gives one error report, not one a pass.
+        const std::uint32_t result = device_.send("status cdaudio mode", reply);
+        report(result);
+        const std::string_view mode = reply.text();
+        if (contains(mode, "topped") || result != 0 || contains(mode, "open") || contains(mode, "not ready") ||
+            contains(mode, "paused"))
+            ended = true;
     }
     return seconds;
 }

@@ -147,6 +147,18 @@ private:
     {
         if (result != 0) Doink();
     }
+    // The error reports of one run of a handler: one for every failed
+    // command, or at most one for the whole run.
+    struct RunReports {
+        bool atMostOne;
+        bool shown = false;
+    };
+    void report(std::uint32_t result, RunReports& run)
+    {
+        if (result == 0 || (run.atMostOne && run.shown)) return;
+        run.shown = true;
+        Doink();
+    }
     // Marking rule: cells 0 to trackCount - 1 yellow, then track's cell red.
     void markTrack(int track, int trackCount);
     // Sets the window's event table: which event runs which handler.
@@ -157,10 +169,20 @@ private:
     void endShuffleMode();  // ShuffleTimer stopped, ShuffleFlag false, lbl_shuf hidden, ShufflePos 0
     // Asks for the disc's length and track count and shows them; `reply`
     // then holds the track count.
-    void showDiscFigures(ReplyBuffer& reply);
+    void showDiscFigures(ReplyBuffer& reply, RunReports& reports);
+    // The stop action. Start-up reports every failed command; a click or a
+    // tick that runs it gets at most one report, however many fail (a drive
+    // with its door open refuses all five).
+    void stopAction(RunReports reports);
+    // Disables the close-door button unless the window has the door open.
+    void disableCloseDoor();
+    // Starts the status refresh unless the window has the door open (no disc
+    // can play then, and every tick would fail).
+    void startRefresh();
 
     // Helpers of the transport handlers.
-    // The wait of a search press: passes until the drive reports stopped;
+    // The wait of a search press: passes until the drive reports stopped,
+    // or cannot report it (open, not ready, paused, a failed query);
     // returns the seconds counted.
     int countSearchSeconds(Label& readOut, std::string_view captionPrefix, ReplyBuffer& reply);
     // Polls the mode while `reply` says "not ready", up to a bound.
@@ -174,6 +196,8 @@ private:
     // track, otherwise to the start of the next track; shows "Playing" and
     // marks the track.
     void playModeTrack(int track, int trackCount);
+    // The play command of a mode's track (as playModeTrack sends it).
+    static std::string modePlayCommand(int track, int trackCount);
     // The transport buttons of shuffle and random mode: play, pause, first
     // track and the door off; the searches and mute on.
     void setAutoPlayButtons();
@@ -183,9 +207,14 @@ private:
     // The track for one position of the draw: drawn again while it already
     // stands at an earlier position.
     int drawShuffleTrack(int position, int tracks);
+    // How long the wait for the end of a pass may last: the stretch's length
+    // plus a margin. Across tracks it asks the drive for the lengths of the
+    // tracks the stretch spans.
+    Milliseconds repeatPassBound(ReplyBuffer& reply);
     // One pass of the A-B repeat: the points cut to 11 characters, the
-    // stretch played, its wait, then the window's events let through.
-    void playRepeatPass(ReplyBuffer& reply);
+    // stretch played, its wait (at most `bound`), then the window's events
+    // let through.
+    void playRepeatPass(ReplyBuffer& reply, Milliseconds bound);
     // The wait of a pass, handling no events: true once the drive reports
     // stopped; false when it cannot report it (a failed query, the door open,
     // not ready, paused) or `bound` has passed since `started`.

@@ -48,7 +48,8 @@ void Form1::Form_Load()
     Command8.setEnabled(false);
     Command9.setEnabled(false);
 
-    Command5_Click();
+    // Start-up reports every command of the stop action that fails.
+    stopAction(RunReports{false});
 }
 
 } // namespace spindl

@@ -18,6 +18,7 @@ std::vector<TraySlot> oneDisc(const std::vector<std::string_view>& trackLengths)
 
 HeadlessPlayer::HeadlessPlayer(Setup setup)
     : drive(clock, std::move(setup.discs), setup.drive),
+      scripted(drive, clock, setup.drive.latency),
       random(std::move(setup.randomValues)),
       form(Services{recorder, toolkit, random, clock})
 {

@@ -45,7 +45,7 @@ struct HeadlessPlayer {
 
     SimulatedClock clock;
     VirtualDrive drive;
-    ScriptedMci scripted{drive};
+    ScriptedMci scripted;  // answers by rule cost the drive's latency
     RecordingMci recorder{scripted};
     HeadlessToolkit toolkit{clock};
     SequenceRandom random;

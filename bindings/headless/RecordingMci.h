@@ -24,6 +24,8 @@ public:
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
+    // The inner service's; not logged.
+    Milliseconds modeSteadyFor() override { return inner_.modeSteadyFor(); }
 
     // The calls logged so far, unless keeping them was turned off.
     const std::vector<Call>& calls() const { return calls_; }

@@ -1,6 +1,6 @@
 #include "bindings/headless/ScriptedMci.h"
 
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "platform/cdaudio/ErrorCodes.h"
 
 #include <algorithm>
 #include <string_view>
@@ -24,6 +24,25 @@ void ScriptedMci::reply(std::string command, std::string reply)
     }
 }
 
+std::uint32_t ScriptedMci::answered(std::uint32_t result)
+{
+    if (clock_) clock_->sleepFor(latency_);
+    return result;
+}
+
+std::vector<ScriptedMci::FailRule>::iterator ScriptedMci::failRuleFor(std::string_view command)
+{
+    return std::find_if(failRules_.begin(), failRules_.end(), [&](const FailRule& rule) {
+        return command.substr(0, rule.prefix.size()) == rule.prefix;
+    });
+}
+
+std::vector<ScriptedMci::ReplyRule>::iterator ScriptedMci::replyRuleFor(std::string_view command)
+{
+    return std::find_if(replyRules_.begin(), replyRules_.end(),
+                        [&](const ReplyRule& rule) { return rule.command == command; });
+}
+
 std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                          std::uint16_t callback)
 {
@@ -31,28 +50,33 @@ std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::
     const std::string_view text(command);
     const bool replyWanted = reply != nullptr && replyLength > 0;
 
-    const auto failure = std::find_if(failRules_.begin(), failRules_.end(), [&](const FailRule& rule) {
-        return text.substr(0, rule.prefix.size()) == rule.prefix;
-    });
+    const auto failure = failRuleFor(text);
     if (failure != failRules_.end()) {
         if (failure->remaining && --*failure->remaining == 0) failRules_.erase(failure);
         if (replyWanted) reply[0] = '\0';
-        return scriptedFailure;
+        return answered(scriptedFailure);
     }
 
-    const auto rule = std::find_if(replyRules_.begin(), replyRules_.end(),
-                                   [&](const ReplyRule& r) { return r.command == text; });
+    const auto rule = replyRuleFor(text);
     if (rule != replyRules_.end()) {
-        if (!replyWanted) return 0;
+        if (!replyWanted) return answered(0);
         if (rule->reply.size() >= replyLength) {
             reply[0] = '\0';
-            return mci_error::paramOverflow;
+            return answered(mci_error::paramOverflow);
         }
         std::copy(rule->reply.begin(), rule->reply.end(), reply);
         reply[rule->reply.size()] = '\0';
-        return 0;
+        return answered(0);
     }
     return inner_.mciSendString(command, reply, replyLength, callback);
+}
+
+Milliseconds ScriptedMci::modeSteadyFor()
+{
+    constexpr std::string_view modeQuery = "status cdaudio mode";
+    if (failRuleFor(modeQuery) != failRules_.end() || replyRuleFor(modeQuery) != replyRules_.end())
+        return Milliseconds(0);
+    return inner_.modeSteadyFor();
 }
 
 } // namespace spindl

@@ -73,6 +73,7 @@ public:
         if (!fitter_ || model_.caption() != caption_) showCaption();
         setEnabled(model_.enabled());
         setVisible(model_.visible());
+        emit window_.buttonSynced(model_);
     }
 
 protected:
@@ -479,6 +480,52 @@ void QtWindow::closeEvent(QCloseEvent* event)
 {
     if (busy_ > 0 && endWhileBusy_) endWhileBusy_();
     QWidget::closeEvent(event);
+}
+
+namespace {
+
+// A click from the keyboard queued from outside the window.
+class KeyboardClick final : public QEvent {
+public:
+    KeyboardClick(CommandButton& button, CommandButton* otherwise)
+        : QEvent(type()), button(button), otherwise(otherwise)
+    {
+    }
+    static Type type()
+    {
+        static const Type registered = static_cast<Type>(registerEventType());
+        return registered;
+    }
+
+    CommandButton& button;
+    CommandButton* otherwise;
+};
+
+} // namespace
+
+void QtWindow::queueKeyboardClick(CommandButton& button, CommandButton* otherwise)
+{
+    QCoreApplication::postEvent(this, new KeyboardClick(button, otherwise));
+}
+
+bool QtWindow::takesClick(const CommandButton& button) const
+{
+    const QWidget* widget = widgetFor(button);
+    return widget != nullptr && widget->isEnabled() && widget->isVisible() &&
+           QApplication::activeModalWidget() == nullptr;
+}
+
+void QtWindow::customEvent(QEvent* event)
+{
+    if (event->type() != KeyboardClick::type()) {
+        QWidget::customEvent(event);
+        return;
+    }
+    const auto& click = static_cast<const KeyboardClick&>(*event);
+    if (takesClick(click.button))
+        run(click.button.onClick);
+    else if (click.otherwise != nullptr && takesClick(*click.otherwise))
+        run(click.otherwise->onClick);
 }
 
 } // namespace spindl::qt

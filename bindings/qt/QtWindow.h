@@ -32,10 +32,12 @@ namespace spindl::qt {
 // Space, Return and Enter on a track cell that has the focus, which shows a
 // focus frame. Disabled and hidden widgets take no input. Buttons and cells
 // have accessible names (a button's role or caption, "Track 5"); the
-// transport buttons show their role as a tooltip. Each timer model has a QTimer that follows it
-// and hands every tick that falls due to Form1::deliverTick, which decides
-// whether it runs.
+// transport buttons show their role as a tooltip. Each timer model has a
+// QTimer that follows it and hands every tick that falls due to
+// Form1::deliverTick, which decides whether it runs.
 class QtWindow final : public QWidget {
+    Q_OBJECT
+
 public:
     // Takes up every control of `form`: `form` must outlive the window.
     explicit QtWindow(Form1& form);
@@ -61,8 +63,23 @@ public:
     // Runs an event callback of a model (no-op when empty), counted as busy.
     void run(const std::function<void()>& callback);
 
+    // Input from outside the window (the desktop's media controls): queues
+    // a click of `button` from the keyboard, an input event of the window
+    // delivered in order with the others and run when the window would run
+    // a click, nested in a handler that lets events through. At delivery it
+    // runs the button's click handler alone, as a keyboard click does; when
+    // the button is disabled or hidden, or a modal box holds the window's
+    // input, it clicks `otherwise` instead if that one can take the click,
+    // else nothing.
+    void queueKeyboardClick(CommandButton& button, CommandButton* otherwise = nullptr);
+
+signals:
+    // After the widget of `button` has taken up its model's values.
+    void buttonSynced(const CommandButton& button);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     // A timer model's ticks: a single-shot QTimer armed for the next tick,
@@ -78,6 +95,7 @@ private:
     void bindTimer(Timer& model);
     void startInterval(TimerBinding& binding);
     void tickFellDue(TimerBinding& binding);
+    bool takesClick(const CommandButton& button) const;
 
     Form1& form_;
     // The faces of the widgets' captions. The widgets, QWidget's children,

@@ -1,5 +1,7 @@
 #include "platform/virtual_drive/Disc.h"
 
+#include <algorithm>
+
 namespace spindl {
 
 namespace {
@@ -45,6 +47,20 @@ std::optional<Disc> Disc::fromLengths(const std::vector<std::string_view>& lengt
         disc.trackFrames.push_back(*frames);
     }
     return disc;
+}
+
+std::optional<DiscToc> readToc(const TraySlot& slot)
+{
+    if (!slot || slot->trackFrames.empty()) return std::nullopt;
+    DiscToc toc;
+    const std::size_t count = std::min(slot->trackFrames.size(), maxTracks);
+    std::int64_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t length = std::max(1, slot->trackFrames[i]);
+        toc.tracks.push_back({start, length, true});
+        start += length;
+    }
+    return toc;
 }
 
 std::vector<TraySlot> builtInDiscs()

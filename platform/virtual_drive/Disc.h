@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/disc/DiscSource.h"
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,11 @@ struct Disc {
 
 // What the tray holds: a disc, or nothing.
 using TraySlot = std::optional<Disc>;
+
+// The table of contents a drive reads from `slot`: none for an empty slot or
+// a disc without tracks; more than 99 tracks are cut to 99, and a track is at
+// least one frame long. All tracks are audio.
+std::optional<DiscToc> readToc(const TraySlot& slot);
 
 // The drive's own set of discs, which closing the door cycles through: a
 // 12-track, a 14-track and a 10-track disc.

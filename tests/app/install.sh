@@ -19,7 +19,7 @@ expected=(
     share/icons/hicolor/scalable/apps/org.example.spindl.svg
 )
 # The optional modules, beside the binary's run path.
-for module in sndfile; do
+for module in sndfile pulse; do
     found=$(find "$prefix" -path "*/spindl/libspindl-$module.so" | head -n1)
     [ -n "$found" ] || fail "missing the $module module under lib*/spindl"
     expected+=("${found#"$prefix"/}")

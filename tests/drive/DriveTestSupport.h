@@ -1,7 +1,12 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/audio/SilentSink.h"
+#include "platform/cdaudio/CdAudioDevice.h"
+#include "platform/drive/StreamingMechanism.h"
 #include "platform/virtual_drive/VirtualDrive.h"
+#include "tests/support/DiscChangerFake.h"
+#include "tests/support/PatternDiscImage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,17 +75,77 @@ inline std::ostream& operator<<(std::ostream& out, const Snapshot& s)
                << s.right << ", open " << s.open << ", " << s.format << ", slot " << s.slot << "}";
 }
 
-inline Snapshot snapshot(VirtualDrive& drive)
+// The drives the command tables run against.
+enum class Backend {
+    virtualDrive, // the front end over the simulated mechanism
+    audibleDrive, // the front end over the streaming mechanism: in-memory discs, a silent sink
+};
+
+inline void PrintTo(Backend backend, std::ostream* out)
 {
-    return {drive.mode(),          drive.positionFrames(), drive.currentTrack(), drive.leftAudioOn(),
-            drive.rightAudioOn(),  drive.deviceOpen(),     drive.timeFormat(),   drive.traySlot()};
+    *out << (backend == Backend::virtualDrive ? "the virtual drive" : "the audible drive");
 }
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::virtualDrive ? "VirtualDrive" : "AudibleDrive";
+}
+
+inline const auto bothBackends = ::testing::Values(Backend::virtualDrive, Backend::audibleDrive);
+
+// The cdaudio front end over the streaming mechanism, on simulated time: the
+// discs as in-memory images in a changer with the virtual drive's door
+// delays, the reader inline, a capturing silent sink paced by the clock.
+struct AudibleDrive {
+    AudibleDrive(Clock& clock, const std::vector<TraySlot>& discs, VirtualDrive::Options options,
+                 test::PatternDiscImage::Samples samples)
+        : changer(clock, images(discs, samples), options.openDelay, options.closeDelay),
+          device(clock, mechanism(clock), {options.latency})
+    {
+    }
+
+    static std::vector<std::shared_ptr<DiscImage>> images(const std::vector<TraySlot>& discs,
+                                                          test::PatternDiscImage::Samples samples)
+    {
+        std::vector<std::shared_ptr<DiscImage>> slots;
+        for (const auto& disc : discs) {
+            const auto toc = readToc(disc);
+            slots.push_back(toc ? std::make_shared<test::PatternDiscImage>(*toc, samples) : nullptr);
+        }
+        return slots;
+    }
+
+    std::unique_ptr<DriveMechanism> mechanism(Clock& clock)
+    {
+        StreamingMechanism::Options options;
+        options.threaded = false;
+        options.sink = [this, &clock](std::string&) {
+            auto made = std::make_unique<SilentSink>(clock);
+            sink = made.get();
+            sink->capture(capture);
+            return made;
+        };
+        return std::make_unique<StreamingMechanism>(changer, clock, std::move(options));
+    }
+
+    test::DiscChangerFake changer;
+    bool capture = false;       // whether the sink keeps what it hears
+    SilentSink* sink = nullptr; // made on the first play
+    CdAudioDevice device;
+};
 
 // A drive on its own simulated clock.
 struct DriveRig {
-    explicit DriveRig(std::vector<TraySlot> discs = {twelveTracks()},
-                      VirtualDrive::Options options = instant())
-        : drive(clock, std::move(discs), options)
+    explicit DriveRig(Backend backend, std::vector<TraySlot> discs = {twelveTracks()},
+                      VirtualDrive::Options options = instant(),
+                      test::PatternDiscImage::Samples samples = test::PatternDiscImage::Samples::silence)
+        : virtualDrive(backend == Backend::virtualDrive
+                           ? std::make_unique<VirtualDrive>(clock, discs, options)
+                           : nullptr),
+          audible(backend == Backend::audibleDrive
+                      ? std::make_unique<AudibleDrive>(clock, discs, options, samples)
+                      : nullptr),
+          drive(virtualDrive ? static_cast<CdAudioDevice&>(*virtualDrive) : audible->device)
     {
     }
 
@@ -100,8 +166,19 @@ struct DriveRig {
 
     void advance(Milliseconds duration) { clock.advanceBy(duration); }
 
+    std::size_t traySlot() const { return virtualDrive ? virtualDrive->traySlot() : audible->changer.slot(); }
+
     SimulatedClock clock;
-    VirtualDrive drive;
+    std::unique_ptr<VirtualDrive> virtualDrive;
+    std::unique_ptr<AudibleDrive> audible;
+    CdAudioDevice& drive;
 };
+
+inline Snapshot snapshot(DriveRig& rig)
+{
+    CdAudioDevice& drive = rig.drive;
+    return {drive.mode(),          drive.positionFrames(), drive.currentTrack(), drive.leftAudioOn(),
+            drive.rightAudioOn(),  drive.deviceOpen(),     drive.timeFormat(),   rig.traySlot()};
+}
 
 } // namespace spindl::drive_test

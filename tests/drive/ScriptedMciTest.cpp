@@ -1,8 +1,11 @@
 #include "DriveTestSupport.h"
 #include "bindings/headless/RecordingMci.h"
+#include "bindings/headless/HeadlessPlayer.h"
 #include "bindings/headless/ScriptedMci.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace spindl {
 namespace {
@@ -96,10 +99,55 @@ TEST_F(Scripted, AScriptedReplyStaysWithinTheReplyLength)
     EXPECT_EQ(scripted.mciSendString("c", nullptr, 0, 0), 0u);
 }
 
+TEST_F(Scripted, TheModePacingHintIsTheDrivesUnlessARuleAnswersTheModeQuery)
+{
+    using namespace std::chrono_literals;
+    send(scripted, "play cdaudio from 00:10:00 to 00:12:00");
+    EXPECT_EQ(passedOn.modeSteadyFor(), 2000ms);
+    scripted.fail("status cdaudio n");
+    scripted.reply("status cdaudio position", "00:00:00");
+    EXPECT_EQ(scripted.modeSteadyFor(), 2000ms);
+
+    scripted.reply("status cdaudio mode", "seeking");
+    EXPECT_EQ(scripted.modeSteadyFor(), 0ms);
+
+    ScriptedMci failing{passedOn};
+    failing.fail("status cdaudio mo", 1);
+    EXPECT_EQ(failing.modeSteadyFor(), 0ms);
+    send(failing, "status cdaudio mode");
+    EXPECT_EQ(failing.modeSteadyFor(), 2000ms);
+}
+
 TEST_F(Scripted, PassesANullCommandOn)
 {
     EXPECT_EQ(scripted.mciSendString(nullptr, nullptr, 0, 0), mci_error::unrecognizedCommand);
     EXPECT_EQ(passedOn.calls().size(), 1u);
+}
+
+// In a whole player an answer by rule costs the drive's latency, as the
+// drive's own answers do: a loop that polls a scripted reply moves the
+// simulated clock on, and a wait bound in time ends.
+TEST(ScriptedInAPlayer, AnswersByRuleCostTheDrivesLatency)
+{
+    HeadlessPlayer::Setup setup;
+    setup.drive.latency = Milliseconds(3);
+    HeadlessPlayer player(std::move(setup));
+    player.scripted.reply("status cdaudio mode", "playing");
+    player.scripted.fail("status cdaudio position");
+
+    struct Call {
+        const char* command;
+        bool replyWanted;
+    };
+    for (const Call& call : {Call{"status cdaudio mode", true}, Call{"status cdaudio mode", false},
+                             Call{"status cdaudio position", true}, Call{"status cdaudio position", false},
+                             Call{"status cdaudio number of tracks", true}}) {
+        SCOPED_TRACE(std::string(call.command) + (call.replyWanted ? ", reply wanted" : ", no reply"));
+        char area[64];
+        const Milliseconds before = player.clock.now();
+        player.recorder.mciSendString(call.command, call.replyWanted ? area : nullptr, call.replyWanted ? 64 : 0, 0);
+        EXPECT_EQ(player.clock.now() - before, Milliseconds(3));
+    }
 }
 
 } // namespace

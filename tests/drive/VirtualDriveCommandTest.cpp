@@ -11,13 +11,18 @@ namespace {
 using namespace drive_test;
 using namespace std::chrono_literals;
 
+// Every case runs on the virtual drive and on the audible drive, with the
+// same replies.
+class DriveCommands : public ::testing::TestWithParam<Backend> {};
+INSTANTIATE_TEST_SUITE_P(, DriveCommands, bothBackends, backendName);
+
 struct GoodCase {
     std::vector<const char*> setup; // after "open cdaudio"
     const char* command;
     const char* reply;
 };
 
-TEST(VirtualDriveCommands, AnswersTheCatalogueInAFreshDrive)
+TEST_P(DriveCommands, AnswersTheCatalogueInAFreshDrive)
 {
     const char* tmsf = "set cdaudio time format tmsf";
     const std::vector<GoodCase> cases = {
@@ -79,7 +84,7 @@ TEST(VirtualDriveCommands, AnswersTheCatalogueInAFreshDrive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        DriveRig rig;
+        DriveRig rig(GetParam());
         rig.run({"open cdaudio"});
         for (const char* command : c.setup) EXPECT_EQ(rig.send(command).result, 0u) << command;
         const auto sent = rig.send(c.command);
@@ -88,9 +93,9 @@ TEST(VirtualDriveCommands, AnswersTheCatalogueInAFreshDrive)
     }
 }
 
-TEST(VirtualDriveCommands, CommandsWithoutAReplyLeaveAnEmptyOne)
+TEST_P(DriveCommands, CommandsWithoutAReplyLeaveAnEmptyOne)
 {
-    DriveRig rig;
+    DriveRig rig(GetParam());
     for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to 3",
                                 "play cdaudio", "pause cdaudio", "stop cdaudio", "close cdaudio"}) {
         const auto sent = rig.send(command);
@@ -99,7 +104,7 @@ TEST(VirtualDriveCommands, CommandsWithoutAReplyLeaveAnEmptyOne)
     }
 }
 
-TEST(VirtualDriveCommands, AudioChannelsSwitchOnAndOff)
+TEST_P(DriveCommands, AudioChannelsSwitchOnAndOff)
 {
     struct Case {
         std::vector<const char*> commands;
@@ -116,7 +121,7 @@ TEST(VirtualDriveCommands, AudioChannelsSwitchOnAndOff)
          true},
     };
     for (const auto& c : cases) {
-        DriveRig rig;
+        DriveRig rig(GetParam());
         rig.run({"open cdaudio"});
         for (const char* command : c.commands) EXPECT_EQ(rig.send(command).result, 0u) << command;
         SCOPED_TRACE(c.commands.empty() ? "(none)" : c.commands.back());
@@ -149,8 +154,8 @@ struct BadCase {
 // Two identical drives; the bad command goes to one of them. Hidden state
 // (end points, timers) shows when both then run on for a while.
 struct TwinRigs {
-    explicit TwinRigs(Scene scene)
-        : a(discsFor(scene)), b(discsFor(scene))
+    TwinRigs(Backend backend, Scene scene)
+        : a(backend, discsFor(scene)), b(backend, discsFor(scene))
     {
         prepare(a, scene);
         prepare(b, scene);
@@ -191,7 +196,7 @@ struct TwinRigs {
     DriveRig b;
 };
 
-TEST(VirtualDriveCommands, BadInputFailsAndChangesNothing)
+TEST_P(DriveCommands, BadInputFailsAndChangesNothing)
 {
     using namespace mci_error;
     using S = Scene;
@@ -342,28 +347,66 @@ TEST(VirtualDriveCommands, BadInputFailsAndChangesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command ? c.command : "(null)");
-        TwinRigs rigs(c.scene);
-        const Snapshot before = snapshot(rigs.a.drive);
+        TwinRigs rigs(GetParam(), c.scene);
+        const Snapshot before = snapshot(rigs.a);
 
         std::array<char, 64> area;
         area.fill('#');
         const auto result = rigs.a.drive.mciSendString(c.command, area.data(), 32, 0);
         EXPECT_EQ(result, c.error);
         EXPECT_EQ(area[0], '\0') << "a failed call leaves an empty reply";
-        EXPECT_EQ(snapshot(rigs.a.drive), before);
+        EXPECT_EQ(snapshot(rigs.a), before);
 
         // The same future as a drive that never saw the command.
         for (int step = 0; step < 6; ++step) {
             rigs.a.advance(100s);
             rigs.b.advance(100s);
-            ASSERT_EQ(snapshot(rigs.a.drive), snapshot(rigs.b.drive)) << "after " << (step + 1) * 100 << " s";
+            ASSERT_EQ(snapshot(rigs.a), snapshot(rigs.b)) << "after " << (step + 1) * 100 << " s";
         }
     }
 }
 
-TEST(VirtualDriveCommands, OnlyTheModeAnswersWhileTheDoorMoves)
+TEST_P(DriveCommands, ThePacingHintTellsHowLongTheModeStaysAsItIs)
 {
-    DriveRig rig;
+    const auto never = Milliseconds::max();
+    struct Case {
+        std::vector<const char*> setup; // after "open cdaudio" (but for the first)
+        Milliseconds advance;
+        Milliseconds virtualDrive, audibleDrive;
+    };
+    // The audible drive leaves 1 % for a sound card's clock and cannot tell
+    // when its source's door settles.
+    const std::vector<Case> cases = {
+        {{"close cdaudio"}, 0ms, never, never},
+        {{}, 0ms, never, never},
+        {{"play cdaudio from 00:10:00 to 00:12:00"}, 0ms, 2000ms, 1980ms},
+        {{"play cdaudio from 00:10:00 to 00:12:00"}, 500ms, 1500ms, 1485ms},
+        {{"play cdaudio from 00:10:00 to 00:12:00", "pause cdaudio"}, 0ms, never, never},
+        {{"play cdaudio from 00:10:00 to 00:12:00"}, 2000ms, never, never},
+        {{"play cdaudio from 00:10:00 to 00:10:01"}, 0ms, 14ms, 13ms},
+        {{"set cdaudio door open"}, 400ms, 600ms, 0ms},
+        {{"set cdaudio door open"}, 1000ms, never, never},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup.empty() ? "stopped" : c.setup.back());
+        DriveRig rig(GetParam());
+        rig.run({"open cdaudio"});
+        for (const char* command : c.setup) EXPECT_EQ(rig.send(command).result, 0u) << command;
+        rig.advance(c.advance);
+        const auto hint = rig.drive.modeSteadyFor();
+        EXPECT_EQ(hint, GetParam() == Backend::virtualDrive ? c.virtualDrive : c.audibleDrive);
+        if (hint > 0ms && hint != never) {
+            // Never more than the truth.
+            const auto mode = rig.drive.mode();
+            rig.advance(hint - 1ms);
+            EXPECT_EQ(rig.drive.mode(), mode);
+        }
+    }
+}
+
+TEST_P(DriveCommands, OnlyTheModeAnswersWhileTheDoorMoves)
+{
+    DriveRig rig(GetParam());
     rig.run({"open cdaudio", "set cdaudio door open"});
     EXPECT_EQ(rig.send("status cdaudio mode").reply, "not ready");
     EXPECT_EQ(rig.send("STATUS CDAUDIO MODE").result, 0u);
@@ -387,7 +430,7 @@ struct Guarded {
     }
 };
 
-TEST(VirtualDriveCommands, RepliesStayWithinTheReplyLength)
+TEST_P(DriveCommands, RepliesStayWithinTheReplyLength)
 {
     // "status cdaudio position" in tmsf answers 11 characters, "status cdaudio
     // mode" 7; a reply fits when its NUL fits as well.
@@ -416,7 +459,7 @@ TEST(VirtualDriveCommands, RepliesStayWithinTheReplyLength)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " into " + std::to_string(c.length));
-        DriveRig rig;
+        DriveRig rig(GetParam());
         rig.run({"open cdaudio", "set cdaudio time format tmsf"});
         Guarded g;
         EXPECT_EQ(rig.drive.mciSendString(c.command, g.area(), c.length, 0), c.result);
@@ -429,31 +472,31 @@ TEST(VirtualDriveCommands, RepliesStayWithinTheReplyLength)
     }
 }
 
-TEST(VirtualDriveCommands, AReplyThatDoesNotFitChangesNothing)
+TEST_P(DriveCommands, AReplyThatDoesNotFitChangesNothing)
 {
-    DriveRig rig;
+    DriveRig rig(GetParam());
     rig.run({"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 3"});
-    const Snapshot before = snapshot(rig.drive);
+    const Snapshot before = snapshot(rig);
     char area[4] = {'#', '#', '#', '#'};
     EXPECT_EQ(rig.drive.mciSendString("status cdaudio position", area, 4, 0), mci_error::paramOverflow);
     EXPECT_EQ(area[0], '\0');
-    EXPECT_EQ(snapshot(rig.drive), before);
+    EXPECT_EQ(snapshot(rig), before);
 }
 
-TEST(VirtualDriveCommands, ANullReplyAreaIsNeverWritten)
+TEST_P(DriveCommands, ANullReplyAreaIsNeverWritten)
 {
-    DriveRig rig;
+    DriveRig rig(GetParam());
     rig.run({"open cdaudio"});
     EXPECT_EQ(rig.drive.mciSendString("status cdaudio mode", nullptr, 1024, 0), 0u);
     EXPECT_EQ(rig.drive.mciSendString("status cdaudio bogus", nullptr, 1024, 0), mci_error::unrecognizedKeyword);
     EXPECT_EQ(rig.drive.mciSendString(nullptr, nullptr, 0, 0), mci_error::unrecognizedCommand);
 }
 
-TEST(VirtualDriveCommands, EveryCallCostsTheLatency)
+TEST_P(DriveCommands, EveryCallCostsTheLatency)
 {
     VirtualDrive::Options options;
     options.latency = Milliseconds(3);
-    DriveRig rig({twelveTracks()}, options);
+    DriveRig rig(GetParam(), {twelveTracks()}, options);
     rig.send("open cdaudio");
     rig.send("status cdaudio mode");
     rig.send("no such command");
@@ -465,12 +508,12 @@ TEST(VirtualDriveCommands, EveryCallCostsTheLatency)
     EXPECT_EQ(rig.clock.now(), Milliseconds(12));
 }
 
-TEST(VirtualDriveCommands, OddTablesOfContentsReadSafely)
+TEST_P(DriveCommands, OddTablesOfContentsReadSafely)
 {
     Disc noTracks;
     Disc zeroLengths{{0, -5, 75}};
     Disc tooMany{std::vector<int>(120, 75 * 60)};
-    DriveRig rig({noTracks, zeroLengths, tooMany});
+    DriveRig rig(GetParam(), {noTracks, zeroLengths, tooMany});
     rig.run({"open cdaudio", "set cdaudio time format tmsf"});
     EXPECT_EQ(rig.reply("status cdaudio mode"), "open");
     EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::noMedia);

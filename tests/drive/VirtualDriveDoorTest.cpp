@@ -9,9 +9,9 @@ namespace {
 using namespace drive_test;
 using namespace std::chrono_literals;
 
-class DriveDoor : public ::testing::Test {
+class DriveDoor : public ::testing::TestWithParam<Backend> {
 protected:
-    DriveDoor() : rig({twelveTracks(), oneTrack(), std::nullopt}, options()) {}
+    DriveDoor() : rig(GetParam(), {twelveTracks(), oneTrack(), std::nullopt}, options()) {}
 
     static VirtualDrive::Options options()
     {
@@ -38,8 +38,9 @@ protected:
 
     DriveRig rig;
 };
+INSTANTIATE_TEST_SUITE_P(, DriveDoor, bothBackends, backendName);
 
-TEST_F(DriveDoor, OpeningGoesThroughNotReadyToOpen)
+TEST_P(DriveDoor, OpeningGoesThroughNotReadyToOpen)
 {
     rig.run({"play cdaudio from 3"});
     rig.run({"set cdaudio door open"});
@@ -61,7 +62,7 @@ TEST_F(DriveDoor, OpeningGoesThroughNotReadyToOpen)
     EXPECT_FALSE(rig.drive.audioOn());
 }
 
-TEST_F(DriveDoor, ClosingSpinsUpTheNextDiscStoppedAtTrackOne)
+TEST_P(DriveDoor, ClosingSpinsUpTheNextDiscStoppedAtTrackOne)
 {
     rig.run({"seek cdaudio to 9"});
     openDoor();
@@ -78,7 +79,7 @@ TEST_F(DriveDoor, ClosingSpinsUpTheNextDiscStoppedAtTrackOne)
     EXPECT_EQ(rig.reply("status cdaudio media present"), "true");
 }
 
-TEST_F(DriveDoor, TheDiscSetCyclesThroughAnEmptySlot)
+TEST_P(DriveDoor, TheDiscSetCyclesThroughAnEmptySlot)
 {
     struct Step {
         std::size_t slot;
@@ -96,7 +97,7 @@ TEST_F(DriveDoor, TheDiscSetCyclesThroughAnEmptySlot)
         openDoor();
         closeDoor();
         SCOPED_TRACE("slot " + std::to_string(step.slot));
-        EXPECT_EQ(rig.drive.traySlot(), step.slot);
+        EXPECT_EQ(rig.traySlot(), step.slot);
         EXPECT_EQ(mode(), step.mode);
         const auto tracks = rig.send("status cdaudio number of tracks");
         EXPECT_EQ(tracks.result, step.tracksResult);
@@ -104,7 +105,7 @@ TEST_F(DriveDoor, TheDiscSetCyclesThroughAnEmptySlot)
     }
 }
 
-TEST_F(DriveDoor, AnEmptyTrayReadsOpenButTheDoorCanStillOpen)
+TEST_P(DriveDoor, AnEmptyTrayReadsOpenButTheDoorCanStillOpen)
 {
     openDoor();
     closeDoor();
@@ -116,19 +117,19 @@ TEST_F(DriveDoor, AnEmptyTrayReadsOpenButTheDoorCanStillOpen)
     EXPECT_EQ(mode(), "not ready");
 }
 
-TEST_F(DriveDoor, OpeningAnOpenDoorOrClosingAClosedOneChangesNothing)
+TEST_P(DriveDoor, OpeningAnOpenDoorOrClosingAClosedOneChangesNothing)
 {
     rig.run({"play cdaudio from 2"});
     rig.run({"set cdaudio door closed"});
     EXPECT_EQ(mode(), "playing");
-    EXPECT_EQ(rig.drive.traySlot(), 0u);
+    EXPECT_EQ(rig.traySlot(), 0u);
 
     openDoor();
     rig.run({"set cdaudio door open"});
     EXPECT_EQ(mode(), "open");
 }
 
-TEST_F(DriveDoor, ThePlayStopsWhenTheDoorOpens)
+TEST_P(DriveDoor, ThePlayStopsWhenTheDoorOpens)
 {
     rig.run({"play cdaudio from 2"});
     openDoor();

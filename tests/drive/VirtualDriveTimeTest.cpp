@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 constexpr Milliseconds track3Length = 5min + 41s;
 constexpr Milliseconds track4Length = 3min + 58s;
 
-class DriveTime : public ::testing::Test {
+class DriveTime : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override { rig.run({"open cdaudio", "set cdaudio time format tmsf"}); }
 
@@ -20,11 +20,12 @@ protected:
     // Moves the clock to `time` after the first command of the test.
     void at(Milliseconds time) { rig.clock.advanceTo(start + time); }
 
-    DriveRig rig;
+    DriveRig rig{GetParam()};
     Milliseconds start{0};
 };
+INSTANTIATE_TEST_SUITE_P(, DriveTime, bothBackends, backendName);
 
-TEST_F(DriveTime, PlayOfOneTrackStopsAtTheStartOfTheNextAfterExactlyItsLength)
+TEST_P(DriveTime, PlayOfOneTrackStopsAtTheStartOfTheNextAfterExactlyItsLength)
 {
     start = rig.clock.now();
     rig.run({"play cdaudio from 4 to 5:00:00:00"});
@@ -49,7 +50,7 @@ TEST_F(DriveTime, PlayOfOneTrackStopsAtTheStartOfTheNextAfterExactlyItsLength)
     EXPECT_EQ(position(), "05:00:00:00");
 }
 
-TEST_F(DriveTime, PlayWithoutEndPointRunsIntoTheNextTracks)
+TEST_P(DriveTime, PlayWithoutEndPointRunsIntoTheNextTracks)
 {
     start = rig.clock.now();
     rig.run({"play cdaudio from 4"});
@@ -59,7 +60,7 @@ TEST_F(DriveTime, PlayWithoutEndPointRunsIntoTheNextTracks)
     EXPECT_EQ(rig.reply("status cdaudio current track"), "5");
 }
 
-TEST_F(DriveTime, PlayToTheEndOfTheDiscStopsThereAndCannotPlayOn)
+TEST_P(DriveTime, PlayToTheEndOfTheDiscStopsThereAndCannotPlayOn)
 {
     start = rig.clock.now();
     rig.run({"play cdaudio from 12:05:50:00"});
@@ -70,7 +71,7 @@ TEST_F(DriveTime, PlayToTheEndOfTheDiscStopsThereAndCannotPlayOn)
     EXPECT_EQ(mode(), "stopped");
 }
 
-TEST_F(DriveTime, PlayFromANonTrackPositionKeepsItsFrames)
+TEST_P(DriveTime, PlayFromANonTrackPositionKeepsItsFrames)
 {
     start = rig.clock.now();
     rig.run({"play cdaudio from 03:02:50:12 to 03:02:51:12"});
@@ -81,7 +82,7 @@ TEST_F(DriveTime, PlayFromANonTrackPositionKeepsItsFrames)
     EXPECT_EQ(position(), "03:02:51:12");
 }
 
-TEST_F(DriveTime, PauseKeepsThePositionAndPlayGoesOnFromIt)
+TEST_P(DriveTime, PauseKeepsThePositionAndPlayGoesOnFromIt)
 {
     start = rig.clock.now();
     rig.run({"play cdaudio from 3"});
@@ -100,7 +101,7 @@ TEST_F(DriveTime, PauseKeepsThePositionAndPlayGoesOnFromIt)
     EXPECT_EQ(position(), "03:00:11:30");
 }
 
-TEST_F(DriveTime, ResumeKeepsTheEndPointWhilePlayPlaysToTheEndOfTheDisc)
+TEST_P(DriveTime, ResumeKeepsTheEndPointWhilePlayPlaysToTheEndOfTheDisc)
 {
     struct Case {
         const char* goOn;
@@ -110,7 +111,7 @@ TEST_F(DriveTime, ResumeKeepsTheEndPointWhilePlayPlaysToTheEndOfTheDisc)
     for (const Case& c : {Case{"resume cdaudio", "stopped", "04:00:00:00"},
                           Case{"play cdaudio", "playing", "04:00:05:00"}}) {
         SCOPED_TRACE(c.goOn);
-        DriveRig r;
+        DriveRig r(GetParam());
         r.run({"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 3 to 4"});
         r.advance(1min);
         r.run({"pause cdaudio"});
@@ -124,7 +125,7 @@ TEST_F(DriveTime, ResumeKeepsTheEndPointWhilePlayPlaysToTheEndOfTheDisc)
     }
 }
 
-TEST_F(DriveTime, SeekStopsPlayAtTheStartOfTheTrack)
+TEST_P(DriveTime, SeekStopsPlayAtTheStartOfTheTrack)
 {
     rig.run({"play cdaudio from 2"});
     rig.advance(20s);
@@ -136,7 +137,7 @@ TEST_F(DriveTime, SeekStopsPlayAtTheStartOfTheTrack)
     EXPECT_EQ(position(), "07:00:00:00");
 }
 
-TEST_F(DriveTime, StopKeepsThePosition)
+TEST_P(DriveTime, StopKeepsThePosition)
 {
     rig.run({"play cdaudio from 2"});
     rig.advance(3s);
@@ -150,7 +151,7 @@ TEST_F(DriveTime, StopKeepsThePosition)
     EXPECT_EQ(position(), "02:00:04:00");
 }
 
-TEST_F(DriveTime, TheCurrentTrackFollowsThePlay)
+TEST_P(DriveTime, TheCurrentTrackFollowsThePlay)
 {
     rig.run({"play cdaudio from 01:04:11:00"});
     EXPECT_EQ(rig.reply("status cdaudio current track"), "1");
@@ -159,7 +160,7 @@ TEST_F(DriveTime, TheCurrentTrackFollowsThePlay)
     EXPECT_EQ(position(), "02:00:00:00");
 }
 
-TEST_F(DriveTime, PlayAfterAPlayThatEndedStartsFromItsEndPoint)
+TEST_P(DriveTime, PlayAfterAPlayThatEndedStartsFromItsEndPoint)
 {
     start = rig.clock.now();
     rig.run({"play cdaudio from 6 to 7"});
@@ -169,11 +170,14 @@ TEST_F(DriveTime, PlayAfterAPlayThatEndedStartsFromItsEndPoint)
     EXPECT_EQ(position(), "07:00:02:00");
 }
 
-TEST(DriveLatency, APollingLoopEndsOnSimulatedTime)
+class DriveLatency : public ::testing::TestWithParam<Backend> {};
+INSTANTIATE_TEST_SUITE_P(, DriveLatency, bothBackends, backendName);
+
+TEST_P(DriveLatency, APollingLoopEndsOnSimulatedTime)
 {
     // Default options: every call costs a millisecond, as a status query
     // would on a real drive, so this loop moves the clock by itself.
-    DriveRig rig({twelveTracks()}, VirtualDrive::Options{});
+    DriveRig rig(GetParam(), {twelveTracks()}, VirtualDrive::Options{});
     rig.run({"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 1 to 1:00:01:00"});
     int polls = 0;
     while (rig.reply("status cdaudio mode") == "playing" && polls < 100000) ++polls;

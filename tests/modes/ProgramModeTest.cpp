@@ -29,7 +29,13 @@ struct ProgramMode : ::testing::Test {
     {
         for (int track : tracks) toolkit.click(form.lbl1[track - 1]);
     }
-    void endSelection() { toolkit.click(form.cmd_prog); }
+    // Ending a selection starts the refresh; it is stopped again, so the
+    // log holds only what the mode sends.
+    void endSelection()
+    {
+        toolkit.click(form.cmd_prog);
+        form.Timer1.setEnabled(false);
+    }
     bool idle() const { return !form.ProgramFlag && !form.Timer3.enabled() && form.cmd_prog.caption() == "Program"; }
     bool runToIdle(Milliseconds limit) { return p.advanceUntil([this] { return idle(); }, limit); }
 

@@ -192,6 +192,29 @@ TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
     }
 }
 
+// Ending a repeat during an open program selection leaves the selection
+// alone: the program timer starts only when the selection ends.
+TEST(RepeatInModes, EndingARepeatDuringAProgramSelectionKeepsThePicks)
+{
+    TestPlayer p{fiveTracks, {0.5}, Refresh::stopped};
+    Form1& form = p.form;
+    p.toolkit.click(form.cmd_prog);
+    p.toolkit.click(form.lbl1[1]);
+    p.toolkit.click(form.lbl1[3]);
+    p.toolkit.click(form.cmd_rep);
+    p.toolkit.at(Milliseconds(500), [&] { p.toolkit.click(form.cmd_rep); });
+    p.toolkit.click(form.cmd_rep);
+    ASSERT_EQ(form.cmd_rep.caption(), "Start Repeat");
+
+    p.toolkit.advance(Milliseconds(10000));
+    EXPECT_FALSE(form.Timer3.enabled());
+    EXPECT_TRUE(form.ProgramFlag);
+    EXPECT_EQ(form.cmd_prog.caption(), "End Program");
+    EXPECT_EQ(form.ProgramPos, 2);
+    EXPECT_EQ(entries(form.ProgramList, 3), (std::vector<int>{2, 4, 100}));
+    EXPECT_EQ(form.lbl_cue.caption(), "C u e:  2 4");
+}
+
 TEST(RepeatInModes, LeavingTheRepeatAtAKeepsTheModeWaiting)
 {
     TestPlayer p{fiveTracks, {0.0}, Refresh::stopped};
@@ -209,11 +232,15 @@ TEST(RepeatInModes, LeavingTheRepeatAtAKeepsTheModeWaiting)
 TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
 {
     toolkit.click(form.Command1);
-    form.Timer1.setEnabled(false);  // only the stop click runs between the passes
     toolkit.advance(Milliseconds(2000));
     clickRepeat();
     toolkit.advance(Milliseconds(3000));
-    toolkit.at(Milliseconds(1000), [this] { toolkit.click(form.Command5); });
+    // Only the stop click runs between the passes: the refresh that the
+    // repeat started is stopped with it.
+    toolkit.at(Milliseconds(1000), [this] {
+        form.Timer1.setEnabled(false);
+        toolkit.click(form.Command5);
+    });
     endRepeatAfter(Milliseconds(8000));
     p.clearLog();
     clickRepeat();
@@ -226,6 +253,88 @@ TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
     EXPECT_EQ(commandsOf(CallLog(stop, stop + 6)), stopAction(1) + Commands{pass});
     EXPECT_EQ((stop + 5)->at - stop->at, Milliseconds(5));  // nothing but the calls themselves in between
     EXPECT_EQ(passes().size(), 3u);  // at 0 s, after the stop at 3 s, and at 6 s
+}
+
+// While the passes play, the window says so and the status refresh runs:
+// a stop clicked between two passes does not leave "Stopped" showing, and
+// the refresh, stopped before, ticks between the passes.
+TEST_F(Repeat, WhilePassesPlayTheStatusSaysPlayingAndTheRefreshRuns)
+{
+    toolkit.click(form.Command1);
+    form.Timer1.setEnabled(false);
+    toolkit.advance(Milliseconds(2000));
+    clickRepeat();
+    toolkit.advance(Milliseconds(3000));
+    std::vector<std::string> statusAtPasses;
+    p.onCall = [&](const LoggedCall& call) {
+        if (startsWith(call.command, "play cdaudio from ") && call.command.find(" to ") != std::string::npos)
+            statusAtPasses.push_back(form.lblds.caption());
+    };
+    toolkit.at(Milliseconds(1000), [this] { toolkit.click(form.Command5); });
+    endRepeatAfter(Milliseconds(8000));
+    p.clearLog();
+    clickRepeat();
+
+    EXPECT_EQ(statusAtPasses, std::vector<std::string>(3, "Disk Status: Playing"));
+    EXPECT_EQ(form.lblds.caption(), "Disk Status: Playing");
+    const Commands sent = p.commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "status cdaudio current track"), sent.end());
+    EXPECT_TRUE(form.Timer1.enabled());
+}
+
+struct BoundCase {
+    const char* name;
+    std::string a;
+    std::string b;
+    std::function<void(ScriptedMci&)> script;
+    Milliseconds wait;          // how long the first pass waits for the drive
+    std::size_t lengthQueries;  // of the tracks the stretch spans
+};
+
+// The wait for the end of a pass lasts at most the stretch's length plus
+// 5 s; across tracks the length comes from the drive's track lengths, asked
+// once when the passes start. Here the pass's play is swallowed, so the
+// drive plays on to the end of the disc and only the bound ends the wait.
+TEST(RepeatBound, ThePassWaitIsBoundByTheStretchAcrossTracks)
+{
+    const std::vector<BoundCase> cases{
+        {"into the next track", "01:00:05:00", "02:00:05:00", nullptr, Milliseconds(25000), 1},
+        {"over a whole track", "01:00:15:00", "03:00:02:00", nullptr, Milliseconds(32000), 2},
+        // A length the drive cannot tell: the longest a disc plays, so the
+        // drive's stop at the end of the disc ends the wait.
+        {"a length refused", "01:00:05:00", "02:00:05:00",
+         [](ScriptedMci& s) { s.fail("status cdaudio length track 1", 1); }, Milliseconds(99700), 1},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlayer p{fiveTracks, {0.5}, Refresh::stopped};
+        p.toolkit.click(p.form.Command1);
+        p.scripted.reply("status cdaudio position", c.a);
+        p.toolkit.click(p.form.cmd_rep);
+        p.scripted.reply("status cdaudio position", c.b);
+        const std::string pass = "play cdaudio from " + c.a + " to " + c.b;
+        p.scripted.reply(pass, "");
+        if (c.script) c.script(p.scripted);
+        p.toolkit.at(Milliseconds(1000), [&] { p.toolkit.click(p.form.cmd_rep); });
+        p.clearLog();
+        p.toolkit.click(p.form.cmd_rep);
+
+        const CallLog& log = p.log();
+        const auto sent = [&](const std::string& command) {
+            return std::find_if(log.begin(), log.end(), [&](const LoggedCall& call) { return call.command == command; });
+        };
+        const auto first = sent(pass);
+        const auto end = sent("play cdaudio from " + c.a);
+        ASSERT_NE(first, log.end());
+        ASSERT_NE(end, log.end());
+        EXPECT_GE(end->at - first->at, c.wait);
+        EXPECT_LE(end->at - first->at, c.wait + Milliseconds(300));
+        const auto lengthQueries = std::count_if(log.begin(), first, [](const LoggedCall& call) {
+            return startsWith(call.command, "status cdaudio length track ");
+        });
+        EXPECT_EQ(static_cast<std::size_t>(lengthQueries), c.lengthQueries);
+        EXPECT_EQ(errorBoxes(p.toolkit), 0u);
+    }
 }
 
 struct DriveGoneCase {

@@ -13,10 +13,11 @@ namespace {
 
 using namespace test;
 
-// Back where the stop action leaves the window; the refresh stays off.
+// Back where the stop action leaves the window, with the refresh that
+// shuffle started still running.
 void expectOff(const TestPlayer& p)
 {
-    EXPECT_EQ(states(p.form), with(afterStartUp(), {{"Timer1", "off"}}));
+    EXPECT_EQ(states(p.form), afterStartUp());
     EXPECT_FALSE(p.form.ShuffleFlag);
     EXPECT_EQ(p.form.ShufflePos, 0);
     EXPECT_EQ(p.drive.mode(), "stopped");

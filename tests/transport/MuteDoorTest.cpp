@@ -126,8 +126,9 @@ TEST(Door, TheWaitForTheDrive)
         {"close, settles", false, Script::none, 0, Milliseconds(2000), Milliseconds(2200)},
         {"close, never settles", false, Script::stuck, 1, Milliseconds(20000), Milliseconds(20200)},
         // The drive is still spinning up: the six commands after the wait
-        // are refused and reported too.
-        {"close, failed poll", false, Script::failedPoll, 7, Milliseconds(0), Milliseconds(50)},
+        // are refused, the seek reported and the stop action's five with
+        // one report.
+        {"close, failed poll", false, Script::failedPoll, 3, Milliseconds(0), Milliseconds(50)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +188,57 @@ TEST(Door, AKeyboardClickRunsTheClickHandlerAlone)
     EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   5");
 }
 
+struct OpenDoorCase {
+    const char* name;
+    bool keyboard;                    // the door opened by a keyboard click: the six buttons stay on
+    std::vector<std::string> clicks;  // then clicked in turn
+    std::size_t boxes;                // error reports of all the clicks
+};
+
+// With the door open the window never locks the user in: a click that runs
+// the stop action reports at most once, the close button stays usable, no
+// timer keeps polling the open drive, and closing the door ends every mode.
+TEST(Door, WhileOpenTheCloseButtonStaysUsableAndNothingKeepsPolling)
+{
+    const std::vector<OpenDoorCase> cases{
+        {"a program selection", false, {"cmd_prog", "lbl1(1)", "cmd_prog"}, 1},
+        {"stop", true, {"Command5"}, 1},
+        // Play reports its refused play, length and track count.
+        {"play", true, {"Command1"}, 3},
+        {"random", true, {"Command5", "cmd_rand"}, 2},
+        {"shuffle", true, {"Command5", "cmd_shuf"}, 2},
+    };
+    for (const OpenDoorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlayer p{twoDiscs()};
+        if (c.keyboard)
+            p.toolkit.keyClick(p.form.Command4);
+        else
+            p.toolkit.click(p.form.Command4);
+        ASSERT_EQ(p.drive.mode(), "open");
+        for (const std::string& name : c.clicks) {
+            Control* control = p.toolkit.find(name);
+            ASSERT_NE(control, nullptr) << name;
+            p.toolkit.click(*control);
+        }
+        EXPECT_EQ(errorBoxes(p.toolkit), c.boxes);
+        EXPECT_TRUE(p.form.Command3.enabled());
+
+        // A mode timer asks once, finds the door open and stops.
+        p.toolkit.advance(Milliseconds(5000));
+        p.clearLog();
+        p.toolkit.advance(Milliseconds(10000));
+        EXPECT_EQ(p.commands(), Commands{});
+        EXPECT_EQ(errorBoxes(p.toolkit), c.boxes);
+
+        p.toolkit.click(p.form.Command3);
+        EXPECT_EQ(p.drive.mode(), "stopped");
+        EXPECT_EQ(states(p.form), doorClosed);
+        EXPECT_FALSE(p.form.ProgramFlag || p.form.RandomFlag || p.form.ShuffleFlag);
+        EXPECT_EQ(errorBoxes(p.toolkit), c.boxes);
+    }
+}
+
 TEST(Mute, TogglesTheAudio)
 {
     TestPlayer p{twoDiscs()};
@@ -218,9 +270,9 @@ TEST(Mute, TogglesTheAudio)
     EXPECT_FALSE(p.form.MuteFlag);
 }
 
-// Pause switches the audio on behind the flag's back: the next click on mute
-// only switches it on again, and it takes a second click to mute.
-TEST(Mute, AfterPauseItTakesTwoClicksToMuteAgain)
+// Pause switches the audio on, and the flag follows: after play the next
+// click on mute mutes.
+TEST(Mute, AfterPauseOneClickMutesAgain)
 {
     TestPlayer p{twoDiscs()};
     p.toolkit.click(p.form.Command1);
@@ -228,14 +280,9 @@ TEST(Mute, AfterPauseItTakesTwoClicksToMuteAgain)
     ASSERT_FALSE(p.drive.audioOn());
     p.toolkit.click(p.form.Command2);
     EXPECT_TRUE(p.drive.audioOn());
-    EXPECT_TRUE(p.form.MuteFlag);
+    EXPECT_FALSE(p.form.MuteFlag);
     p.toolkit.click(p.form.Command1);
     p.clearLog();
-
-    p.toolkit.click(p.form.Command10);
-    EXPECT_EQ(p.takeCommands(), Commands{"set cdaudio audio all on"});
-    EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
-    EXPECT_TRUE(p.drive.audioOn());
 
     p.toolkit.click(p.form.Command10);
     EXPECT_EQ(p.takeCommands(), Commands{"set cdaudio audio all off"});

@@ -172,7 +172,7 @@ TEST(NextPrevious, WhatCountsAsPlaying)
     }
 }
 
-TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagStillSet)
+TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagCleared)
 {
     for (bool next : {true, false}) {
         SCOPED_TRACE(next ? "next" : "previous");
@@ -183,7 +183,7 @@ TEST(NextPrevious, ACuedMoveWhileMutedEndsWithTheAudioOnAndTheFlagStillSet)
 
         p.toolkit.click(button(p.form, next));
         EXPECT_TRUE(p.drive.audioOn());
-        EXPECT_TRUE(p.form.MuteFlag);
+        EXPECT_FALSE(p.form.MuteFlag);
         EXPECT_EQ(p.drive.mode(), "stopped");
         EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Muted (Playing)");
     }
@@ -245,6 +245,83 @@ TEST(NextPrevious, SteppingThroughTheLists)
         }
     }
     EXPECT_EQ(errorBoxes(p.toolkit), 0u);
+}
+
+enum class ListMode { program, shuffle };
+enum class MoveFrom { playingEntry1, playingEntry2, stoppedBeforeTheFirstEntry };
+
+struct ListMoveCase {
+    const char* name;
+    ListMode mode;
+    bool next;
+    MoveFrom from;
+    int targetPosition;  // the list position the move lands on
+};
+
+// A move inside a list that plays keeps the list's order. While an entry
+// plays, the target plays as the mode plays its entries (to the start of
+// the next track, the disc's last one to the end of the disc) and the list
+// goes on after it; with the drive stopped the target is cued, and the
+// mode's next tick plays it before the entries after it.
+TEST(NextPrevious, MovesInAPlayingListKeepItsOrder)
+{
+    const std::vector<std::string_view> fourTracks = sameLengths(4, "0:10");
+    const Milliseconds trackTime = trackLength("0:10");
+    const std::vector<ListMoveCase> cases{
+        {"program, next during entry 1", ListMode::program, true, MoveFrom::playingEntry1, 2},
+        {"program, previous during entry 2", ListMode::program, false, MoveFrom::playingEntry2, 1},
+        {"program, next before the first entry", ListMode::program, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
+        {"program, previous before the first entry", ListMode::program, false, MoveFrom::stoppedBeforeTheFirstEntry,
+         1},
+        {"shuffle, next during entry 1", ListMode::shuffle, true, MoveFrom::playingEntry1, 2},
+        {"shuffle, previous during entry 2", ListMode::shuffle, false, MoveFrom::playingEntry2, 1},
+        {"shuffle, next before the first entry", ListMode::shuffle, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
+        {"shuffle, previous before the first entry", ListMode::shuffle, false, MoveFrom::stoppedBeforeTheFirstEntry,
+         1},
+    };
+    for (const ListMoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool shuffle = c.mode == ListMode::shuffle;
+        const bool cued = c.from == MoveFrom::stoppedBeforeTheFirstEntry;
+        // Both lists begin 3, 1, 4; the shuffled one ends with 2.
+        TestPlayer p{fourTracks, {0.5, 0.0, 0.9, 0.3}, Refresh::stopped};
+        Form1& form = p.form;
+        if (shuffle) {
+            p.toolkit.click(form.cmd_shuf);
+        } else {
+            p.toolkit.click(form.cmd_prog);
+            for (int track : {3, 1, 4}) p.toolkit.click(form.lbl1[track - 1]);
+            p.toolkit.click(form.cmd_prog);
+        }
+        const std::vector<int> list = shuffle ? std::vector<int>{3, 1, 4, 2} : std::vector<int>{3, 1, 4};
+        ASSERT_EQ(entries(shuffle ? form.ShuffleList : form.ProgramList, static_cast<int>(list.size())), list);
+        const auto position = [&] { return shuffle ? form.ShufflePos : form.ProgramPos; };
+        const auto active = [&] { return shuffle ? form.ShuffleFlag : form.ProgramFlag; };
+        if (!cued) {
+            const int entry = c.from == MoveFrom::playingEntry1 ? 1 : 2;
+            ASSERT_TRUE(p.advanceUntil([&] { return position() == entry && p.drive.mode() == "playing"; },
+                                       Milliseconds(60000)));
+            p.toolkit.advance(Milliseconds(3000));
+        }
+        p.clearLog();
+        const Milliseconds moved = p.now();
+        p.toolkit.click(button(form, c.next));
+        EXPECT_EQ(position(), c.targetPosition);
+        ASSERT_TRUE(p.advanceUntil([&] { return !active(); }, Milliseconds(120000)));
+
+        const auto at = [&](int listPosition) { return list[static_cast<std::size_t>(listPosition - 1)]; };
+        Commands expected;
+        if (cued) expected.push_back("play cdaudio from " + std::to_string(at(c.targetPosition)));
+        for (int k = c.targetPosition; k <= static_cast<int>(list.size()); ++k) expected.push_back(modePlay(at(k), 4));
+        CallLog plays = playsOf(p.log());
+        EXPECT_EQ(commandsOf(plays), expected);
+
+        // Each entry follows the one before within a tick of its end; a cue
+        // is no entry.
+        if (cued && !plays.empty()) plays.erase(plays.begin());
+        const std::vector<Milliseconds> lengths(plays.size(), trackTime);
+        expectBackToBack(plays, lengths, moved, shuffle ? Milliseconds(2600) : Milliseconds(2100));
+    }
 }
 
 // Track numbers read from replies can be 0, negative or huge; they go into

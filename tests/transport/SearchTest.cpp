@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -253,6 +254,57 @@ TEST(Search, RefreshTicksRunDuringTheWait)
     EXPECT_GE(ticks, 2);
     EXPECT_LE(ticks, 3);
     EXPECT_EQ(p.form.lblet5.caption().substr(0, 4), "00:0");  // refreshed while held
+}
+
+struct WaitEndCase {
+    const char* name;
+    std::function<void(TestPlayer&)> at300ms;  // what happens 300 ms into the hold
+    std::size_t boxes;
+};
+
+// The wait ends not only when the drive has stopped but also when it can no
+// longer report stopped: the door open, not ready, paused (a pause clicked
+// during the hold disables the button, so its release is dropped), or a
+// failing query, which is reported once. Each ends at the first pass that
+// sees it; the press then goes on as after a stop.
+TEST(Search, TheWaitEndsWhenTheDriveCannotReportStopped)
+{
+    const std::vector<WaitEndCase> cases{
+        {"open", [](TestPlayer& p) { p.scripted.reply("status cdaudio mode", "open"); }, 0},
+        {"not ready", [](TestPlayer& p) { p.scripted.reply("status cdaudio mode", "not ready"); }, 0},
+        {"paused", [](TestPlayer& p) { p.toolkit.click(p.form.Command2); }, 0},
+        {"failed query", [](TestPlayer& p) { p.scripted.fail("status cdaudio mode", 100); }, 1},
+    };
+    for (const WaitEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlayer p{fourTracks()};
+        p.playTrack(3);
+        bool changed = false;
+        std::size_t modeQueriesAfter = 0;
+        p.onCall = [&](const LoggedCall& call) {
+            if (changed && call.command == "status cdaudio mode") ++modeQueriesAfter;
+        };
+        p.toolkit.at(Milliseconds(300), [&] {
+            c.at300ms(p);
+            changed = true;
+        });
+        p.toolkit.at(Milliseconds(500), [&] { p.toolkit.release(p.form.Command8); });
+        // A wait that never ends is let go here, and the test fails.
+        bool letGo = false;
+        p.toolkit.at(Milliseconds(30000), [&] {
+            letGo = true;
+            p.scripted.reply("status cdaudio mode", "stopped");
+        });
+        const Milliseconds pressed = p.now();
+        p.toolkit.press(p.form.Command8);
+
+        EXPECT_FALSE(letGo);
+        EXPECT_LE(p.now() - pressed, Milliseconds(1000));
+        EXPECT_EQ(modeQueriesAfter, 1u);
+        EXPECT_EQ(errorBoxes(p.toolkit), c.boxes);
+        EXPECT_FALSE(p.form.lblsf.visible());
+        EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
+    }
 }
 
 // A mode tick that finds the drive stopped after the release starts the next

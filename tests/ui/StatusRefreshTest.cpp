@@ -69,6 +69,33 @@ TEST(StatusRefresh, TicksEverySecondAndFollowsThePlayingDisc)
     EXPECT_EQ(p.form.Label6.caption(), "Time Remaining:   03:28");
 }
 
+// Closing the door stops the refresh; a mode that starts playing by itself
+// starts it again, so the read-outs follow the mode's tracks. Shuffle and
+// program here play track 2 first.
+TEST(StatusRefresh, ShuffleAndProgramRefreshAfterTheDoorHasClosed)
+{
+    for (bool shuffle : {true, false}) {
+        SCOPED_TRACE(shuffle ? "shuffle" : "program");
+        TestPlayer p{threeTracks, {0.5, 0.0, 0.9}};
+        p.toolkit.click(p.form.Command4);
+        p.toolkit.click(p.form.Command3);
+        ASSERT_FALSE(p.form.Timer1.enabled());
+        if (shuffle) {
+            p.toolkit.click(p.form.cmd_shuf);
+            ASSERT_EQ(entries(p.form.ShuffleList, 3), (std::vector<int>{2, 1, 3}));
+        } else {
+            p.toolkit.click(p.form.cmd_prog);
+            p.toolkit.click(p.form.lbl1[1]);
+            p.toolkit.click(p.form.cmd_prog);
+        }
+        p.toolkit.advance(Milliseconds(6'000));
+        EXPECT_TRUE(p.form.Timer1.enabled());
+        EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   2");
+        EXPECT_EQ(p.form.lblsl4.caption(), "03:30");
+        EXPECT_EQ(p.form.lblet5.caption().substr(0, 4), "00:0");
+    }
+}
+
 TEST(StatusRefresh, FourFailingQueriesShowFourBoxesAndEmptyReadOuts)
 {
     TestPlayer p{threeTracks};

@@ -1,10 +1,10 @@
-#include "platform/virtual_drive/CommandParser.h"
+#include "platform/cdaudio/CommandParser.h"
 
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "platform/cdaudio/ErrorCodes.h"
 
 #include <algorithm>
 
-namespace spindl::drive {
+namespace spindl::cdaudio {
 
 namespace {
 
@@ -16,30 +16,32 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 // How far an item's keywords got against the words at one place.
 struct Attempt {
     enum { mismatch, ranOut, argumentMissing, complete } outcome = mismatch;
-    std::size_t wordsMatched = 0; // keywords that matched
-    std::size_t wordsTaken = 0;   // keywords plus the argument, when complete
+    std::size_t keywordsMatched = 0;
+    std::string_view argument;
+    Words after{{}}; // the words after the item, when complete
 };
 
-Attempt attempt(const Item& item, std::span<const std::string_view> words)
+Attempt attempt(const Item& item, Words words)
 {
     Attempt result;
-    for (const auto keyword : splitWords(item.keywords)) {
-        if (result.wordsMatched == words.size()) {
+    for (const auto keyword : item.keywords()) {
+        const auto word = words.next();
+        if (word.empty()) {
             result.outcome = Attempt::ranOut;
             return result;
         }
-        if (!sameWord(words[result.wordsMatched], keyword)) return result;
-        ++result.wordsMatched;
+        if (!sameWord(word, keyword)) return result;
+        ++result.keywordsMatched;
     }
-    result.wordsTaken = result.wordsMatched;
     if (item.arg != ArgKind::none) {
-        if (result.wordsTaken == words.size()) {
+        result.argument = words.next();
+        if (result.argument.empty()) {
             result.outcome = Attempt::argumentMissing;
             return result;
         }
-        ++result.wordsTaken;
     }
     result.outcome = Attempt::complete;
+    result.after = words;
     return result;
 }
 
@@ -61,17 +63,20 @@ std::uint32_t readField(std::string_view text, int maxDigits, long& out)
 
 } // namespace
 
-std::vector<std::string_view> splitWords(std::string_view text)
+std::string_view Words::next()
 {
-    std::vector<std::string_view> words;
     std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
-    }
-    return words;
+    while (i < rest_.size() && isBlank(rest_[i])) ++i;
+    const std::size_t start = i;
+    while (i < rest_.size() && !isBlank(rest_[i])) ++i;
+    const auto word = rest_.substr(start, i - start);
+    rest_.remove_prefix(i);
+    return word;
+}
+
+bool Words::done() const
+{
+    return std::all_of(rest_.begin(), rest_.end(), isBlank);
 }
 
 bool sameWord(std::string_view a, std::string_view b)
@@ -80,33 +85,36 @@ bool sameWord(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
-MatchResult matchItems(std::span<const std::string_view> words, std::span<const Item> items, Takes takes)
+MatchResult matchItems(Words words, std::span<const Item> items, Takes takes)
 {
     MatchResult result;
-    std::size_t at = 0;
-    while (at < words.size()) {
-        if (takes == Takes::nothing || (takes == Takes::exactlyOne && !result.items.empty())) {
+    while (!words.done()) {
+        if (takes == Takes::nothing || (takes == Takes::exactlyOne && result.count > 0) ||
+            result.count == maxItems) {
             result.error = mci_error::extraCharacters;
             return result;
         }
-        const auto rest = words.subspan(at);
         const Item* best = nullptr;
         Attempt bestAttempt;
         std::size_t longestIncomplete = 0;
+        // Most items differ in their first keyword: read the word once.
+        Words probe = words;
+        const auto first = probe.next();
         for (const Item& item : items) {
-            const Attempt a = attempt(item, rest);
+            if (!sameWord(first, item.words[0])) continue;
+            Attempt a = attempt(item, words);
             if (a.outcome == Attempt::complete) {
-                if (!best || a.wordsMatched > bestAttempt.wordsMatched) {
+                if (!best || a.keywordsMatched > bestAttempt.keywordsMatched) {
                     best = &item;
                     bestAttempt = a;
                 }
             } else if (a.outcome != Attempt::mismatch) {
-                longestIncomplete = std::max(longestIncomplete, a.wordsMatched);
+                longestIncomplete = std::max(longestIncomplete, a.keywordsMatched);
             }
         }
         // "length track" lacking its number is a missing parameter, not a
         // complete "length" followed by a stray word.
-        if (longestIncomplete > (best ? bestAttempt.wordsMatched : 0)) {
+        if (longestIncomplete > (best ? bestAttempt.keywordsMatched : 0)) {
             result.error = mci_error::missingParameter;
             return result;
         }
@@ -114,18 +122,15 @@ MatchResult matchItems(std::span<const std::string_view> words, std::span<const 
             result.error = mci_error::unrecognizedKeyword;
             return result;
         }
-        const bool repeated = std::any_of(result.items.begin(), result.items.end(),
-                                          [&](const Matched& m) { return m.item->what == best->what; });
-        if (repeated) {
+        const auto taken = result.matched();
+        if (std::any_of(taken.begin(), taken.end(), [&](const Matched& m) { return m.item->what == best->what; })) {
             result.error = mci_error::extraCharacters;
             return result;
         }
-        Matched matched{best, {}};
-        if (best->arg != ArgKind::none) matched.argument = rest[bestAttempt.wordsTaken - 1];
-        result.items.push_back(matched);
-        at += bestAttempt.wordsTaken;
+        result.items[result.count++] = Matched{best, bestAttempt.argument};
+        words = bestAttempt.after;
     }
-    if (takes == Takes::exactlyOne && result.items.empty()) result.error = mci_error::missingParameter;
+    if (takes == Takes::exactlyOne && result.count == 0) result.error = mci_error::missingParameter;
     return result;
 }
 
@@ -160,4 +165,4 @@ std::uint32_t readNumber(std::string_view text, int maxDigits, long& out)
     return error;
 }
 
-} // namespace spindl::drive
+} // namespace spindl::cdaudio

@@ -1,20 +1,32 @@
 #pragma once
 
-// The drive's command parsing: splitting a command into words, matching the
-// words after the device name against the table of what a verb takes, and
-// the syntax of numbers and positions. Range checks against a disc are the
-// drive's.
+// The syntax of cdaudio commands: blank-separated words, the items a verb
+// takes (keywords, maybe followed by one argument) and the numbers and
+// positions written in arguments. Nothing here allocates: a command is read
+// in place. Range checks against a disc belong to the front end.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
-namespace spindl::drive {
+namespace spindl::cdaudio {
 
-// Splits on blanks (spaces and tabs).
-std::vector<std::string_view> splitWords(std::string_view text);
+// The blank-separated (space, tab) words of a text, one at a time. A copy
+// keeps its place, so a match can be tried and abandoned.
+class Words {
+public:
+    explicit Words(std::string_view text) : rest_(text) {}
+
+    // The next word; an empty view when none is left.
+    std::string_view next();
+    // True when no word is left.
+    bool done() const;
+
+private:
+    std::string_view rest_;
+};
 
 // ASCII case-insensitive equality, as MCI compares keywords.
 bool sameWord(std::string_view a, std::string_view b);
@@ -42,12 +54,26 @@ enum class What {
     from, to,
 };
 
-// One thing a verb takes: one or more keywords, maybe followed by one argument.
+// One thing a verb takes: one to four keywords, maybe followed by one argument.
 struct Item {
-    std::string_view keywords; // blank-separated, for example "number of tracks"
+    // `keywords` blank-separated, for example "number of tracks".
+    constexpr Item(std::string_view keywords, ArgKind arg, What what, Needs needs)
+        : arg(arg), what(what), needs(needs)
+    {
+        while (!keywords.empty() && count < words.size()) {
+            const auto blank = keywords.find(' ');
+            words[count++] = keywords.substr(0, blank);
+            keywords = blank == keywords.npos ? std::string_view() : keywords.substr(blank + 1);
+        }
+    }
+
+    std::array<std::string_view, 4> words{};
+    std::size_t count = 0;
     ArgKind arg;
     What what;
     Needs needs;
+
+    std::span<const std::string_view> keywords() const { return std::span(words).first(count); }
 };
 
 // How many items a verb takes.
@@ -58,21 +84,27 @@ enum class Takes {
 };
 
 struct Matched {
-    const Item* item;
+    const Item* item = nullptr;
     std::string_view argument; // empty unless item->arg != ArgKind::none
 };
 
+// At most this many items in one command: a verb that takes any of its items
+// once has no more than this many (the catalogue checks).
+inline constexpr std::size_t maxItems = 4;
+
 struct MatchResult {
     std::uint32_t error = 0;
-    std::vector<Matched> items;
+    std::array<Matched, maxItems> items{};
+    std::size_t count = 0;
+
+    std::span<const Matched> matched() const { return std::span(items).first(count); }
 };
 
 // Matches `words` (what follows the device name) against `items`. The longest
 // complete keyword match wins. Errors: a word that starts no item
 // (unrecognizedKeyword), words or an argument that run out
 // (missingParameter), more than the verb takes (extraCharacters).
-MatchResult matchItems(std::span<const std::string_view> words, std::span<const Item> items,
-                       Takes takes);
+MatchResult matchItems(Words words, std::span<const Item> items, Takes takes);
 
 // A position as written: up to four colon-separated fields.
 struct PositionText {
@@ -88,4 +120,4 @@ std::uint32_t readPosition(std::string_view text, int maxFields, int maxDigits, 
 // A single decimal number of at most `maxDigits` digits, with the same errors.
 std::uint32_t readNumber(std::string_view text, int maxDigits, long& out);
 
-} // namespace spindl::drive
+} // namespace spindl::cdaudio

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/disc/DiscSource.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spindl::app {
+
+// What the player plays, as SPINDL_CDAUDIO or its one argument names it:
+// "auto", "virtual", a CD drive's device path, or CUE sheets joined by ':'.
+struct SourceChoice {
+    enum class Kind { automatic, builtIn, drive, sheets };
+    Kind kind = Kind::automatic;
+    std::string drive;               // with Kind::drive
+    std::vector<std::string> sheets; // with Kind::sheets, in the order of the disc set
+};
+
+// Reads a choice; nullopt with `error` set to one line when it names none.
+// A path ending in ".cue" (any case) is a sheet; several are joined by ':'.
+// Anything else that is not "auto" or "virtual" is taken as a drive's path.
+std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string& error);
+
+// An opened source, and the line to tell the user which one plays (only for
+// "auto", which has to say what it found).
+struct OpenedSource {
+    std::unique_ptr<DiscSource> source;
+    std::string said;
+};
+
+// Opens the choice: a drive through the Linux CD-ROM calls, sheets and the
+// built-in discs in a changer on `clock` (closing its door takes up the next
+// disc of the set). nullopt with `error` set to one line when it cannot.
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error);
+
+} // namespace spindl::app

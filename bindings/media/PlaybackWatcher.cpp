@@ -1,0 +1,81 @@
+#include "bindings/media/PlaybackWatcher.h"
+
+#include "device/ReplyReading.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace spindl {
+
+namespace {
+
+constexpr std::int64_t microsecondsPerSecond = 1'000'000;
+constexpr std::int64_t framesPerSecond = 75;
+
+// "mm:ss:ff" as microseconds; nothing unless it is three fields of digits
+// with seconds below 60 and frames below 75.
+std::optional<std::int64_t> minutesSecondsFrames(std::string_view text)
+{
+    std::int64_t fields[3] = {};
+    std::size_t field = 0;
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if (c == ':') {
+            if (digits == 0 || ++field == 3) return std::nullopt;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 6) {
+            fields[field] = fields[field] * 10 + (c - '0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (field != 2 || digits == 0 || fields[1] >= 60 || fields[2] >= framesPerSecond) return std::nullopt;
+    return (fields[0] * 60 + fields[1]) * microsecondsPerSecond + fields[2] * microsecondsPerSecond / framesPerSecond;
+}
+
+} // namespace
+
+std::uint32_t PlaybackWatcher::mciSendString(const char* command, char* reply, std::uint16_t replyLength,
+                                             std::uint16_t callback)
+{
+    const std::uint32_t result = inner_.mciSendString(command, reply, replyLength, callback);
+    const bool afterPosition = afterPosition_;
+    afterPosition_ = command != nullptr && std::string_view(command) == "status cdaudio position";
+    if (result != 0 || command == nullptr || reply == nullptr || replyLength == 0) return result;
+    // The reply ends at its NUL, or at the end of the area.
+    const char* end = std::find(reply, reply + replyLength, '\0');
+    const Playback before = playback_;
+    learn(command, std::string_view(reply, static_cast<std::size_t>(end - reply)), afterPosition);
+    if (playback_ != before && onChange) onChange(playback_);
+    return result;
+}
+
+void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bool afterPosition)
+{
+    constexpr std::string_view lengthOfTrack = "status cdaudio length track ";
+    if (command == "status cdaudio mode") {
+        if (!afterPosition) return;
+        playback_.mode = contains(reply, "playing") ? Mode::playing
+                         : contains(reply, "paused") ? Mode::paused
+                                                     : Mode::stopped;
+    } else if (command == "status cdaudio current track") {
+        const int track = std::max(readNumber(reply), 0);
+        if (track != playback_.track) {
+            playback_.track = track;
+            playback_.trackLengthMicroseconds = 0;
+        }
+    } else if (command.starts_with(lengthOfTrack)) {
+        const int track = readNumber(command.substr(lengthOfTrack.size()));
+        if (track > 0 && track == playback_.track)
+            playback_.trackLengthMicroseconds = minutesSecondsFrames(reply).value_or(0);
+    } else if (command == "status cdaudio position") {
+        // The track, then the time within it.
+        const std::size_t colon = reply.find(':');
+        position_ =
+            colon == std::string_view::npos ? 0 : minutesSecondsFrames(reply.substr(colon + 1)).value_or(0);
+    }
+}
+
+} // namespace spindl

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+namespace spindl {
+class Form1;
+class PlaybackWatcher;
+} // namespace spindl
+
+namespace spindl::qt {
+
+class MprisPlayer;
+class QtWindow;
+
+// Media keys and the desktop's player controls: the player on the session
+// bus as an MPRIS 2 media player, bus name "org.mpris.MediaPlayer2.spindl",
+// object "/org/mpris/MediaPlayer2" (MprisAdaptors.h has the interfaces).
+//
+// It connects to the bus from the event loop once the window has been
+// painted for the first time (or has been shown already), so the window
+// shows as fast as without it. With no session bus, or the name already
+// taken, it stays off the bus and says nothing; the player runs as before.
+//
+// On the bus, a change of PlaybackStatus, Metadata, CanGoNext,
+// CanGoPrevious, CanPlay or CanPause is announced with one PropertiesChanged
+// signal carrying every such property whose value differs from the last one
+// announced. Changes are gathered until the window's thread returns to its
+// event loop (or to a wait that lets events through), so the track and its
+// length read in one status refresh come in one signal.
+class Mpris final : public QObject {
+public:
+    static constexpr const char* busName = "org.mpris.MediaPlayer2.spindl";
+    static constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
+
+    enum class Registration { waiting, onBus, offBus };
+
+    // `window`, `form` and `watched` (the service `form` sends its commands
+    // through) must outlive this object; it replaces `watched`'s onChange.
+    Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched);
+    ~Mpris() override;
+
+    Registration registration() const { return registration_; }
+
+protected:
+    bool eventFilter(QObject* watchedObject, QEvent* event) override;
+
+private:
+    void registerOnBus();
+    void gatherChange();
+    void announceChanges();
+
+    QtWindow& window_;
+    PlaybackWatcher& watched_;
+    MprisPlayer* player_;
+    Registration registration_ = Registration::waiting;
+    QVariantMap announced_;
+    bool announcementDue_ = false;
+};
+
+} // namespace spindl::qt

@@ -1,0 +1,234 @@
+#include "platform/drive/StreamingMechanism.h"
+
+#include "platform/audio/SilentSink.h"
+#include "platform/drive/DiscReader.h"
+#include "platform/drive/SampleRing.h"
+
+#include <algorithm>
+
+namespace spindl {
+
+namespace {
+
+constexpr std::int64_t perFrame = cd::samplesPerSector;
+// Far beyond any disc, and small enough that no arithmetic on frames,
+// samples or milliseconds can overflow.
+constexpr std::int64_t maxFrames = std::int64_t{1} << 40;
+
+// The table of contents as the drive reads it, or null when it breaks the
+// contract (no tracks, a first track not at 0, an empty track, a gap) or is
+// absurdly long.
+std::shared_ptr<const DiscToc> usable(const DiscToc& toc)
+{
+    auto read = std::make_shared<DiscToc>();
+    const std::size_t count = std::min<std::size_t>(toc.tracks.size(), cd::maxTracks);
+    read->tracks.assign(toc.tracks.begin(), toc.tracks.begin() + static_cast<std::ptrdiff_t>(count));
+    std::int64_t next = 0;
+    for (const TocTrack& track : read->tracks) {
+        if (track.start != next || track.length < 1 || track.length > maxFrames - next) return nullptr;
+        next = track.start + track.length;
+    }
+    if (read->tracks.empty()) return nullptr;
+    return read;
+}
+
+} // namespace
+
+// What exists once the first play has begun: the ring, its reader and the
+// sink, and how the sink's supply indices map onto the disc.
+struct StreamingMechanism::Stream {
+    Stream(DiscSource& source, bool threaded) : reader(source, ring, threaded) {}
+
+    // Destroyed in reverse: the sink stops pulling before the reader and the
+    // ring go.
+    SampleRing ring;
+    DiscReader reader;
+    std::unique_ptr<AudioSink> sink;
+    bool active = false;     // the ring holds a stretch the sink is hearing
+    std::int64_t start = 0;  // disc sample of the stretch's first frame
+    std::int64_t base = 0;   // supply index of that frame
+};
+
+StreamingMechanism::StreamingMechanism(DiscSource& source, Clock& clock, Options options)
+    : source_(source), clock_(clock), options_(std::move(options))
+{
+}
+
+StreamingMechanism::~StreamingMechanism() = default;
+
+DriveStatus StreamingMechanism::status()
+{
+    const TrayState tray = source_.tray();
+    const DiscToc* toc = tray == TrayState::loaded ? source_.toc() : nullptr;
+    if (!toc) {
+        if (loaded_) forget();
+        return {tray == TrayState::loaded ? TrayState::empty : tray, TransportState::stopped, 0};
+    }
+    if (!loaded_ || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
+    if (!toc_) return {TrayState::empty, TransportState::stopped, 0};
+
+    if (transport_ == TransportState::playing) {
+        const std::int64_t at = heard();
+        if (at >= stream_->ring.stretchEnd()) {
+            stream_->sink->setPaused(true);
+            position_ = at;
+            transport_ = TransportState::stopped;
+        }
+    }
+    return {TrayState::loaded, transport_, here() / perFrame};
+}
+
+const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
+
+void StreamingMechanism::forget()
+{
+    if (stream_) {
+        stream_->ring.clear();
+        stream_->sink->setPaused(true);
+        stream_->sink->discard();
+        stream_->active = false;
+    }
+    loaded_ = false;
+    toc_.reset();
+    transport_ = TransportState::stopped;
+    position_ = 0;
+}
+
+void StreamingMechanism::load(const DiscToc& toc)
+{
+    forget();
+    sourceToc_ = toc;
+    loaded_ = true;
+    toc_ = usable(toc);
+}
+
+void StreamingMechanism::ensureStream()
+{
+    if (stream_) return;
+    stream_ = std::make_unique<Stream>(source_, options_.threaded);
+    std::unique_ptr<AudioSink> sink;
+    if (options_.sink) {
+        std::string why;
+        sink = options_.sink(why);
+        if (!sink && why.empty()) why = "no sound output";
+        if (sink && !sink->start(stream_->reader)) {
+            why = sink->lastError();
+            sink.reset();
+        }
+        if (!sink && options_.report) {
+            options_.report("no sound (" + (why.empty() ? std::string("the sound output did not start") : why) +
+                            "); the disc plays silently");
+        }
+    }
+    if (!sink) {
+        sink = std::make_unique<SilentSink>(
+            clock_, options_.threaded ? SilentSink::Pacing::ownThread : SilentSink::Pacing::onDemand);
+        sink->start(stream_->reader);
+    }
+    stream_->sink = std::move(sink);
+    stream_->ring.setChannels(channels_);
+}
+
+void StreamingMechanism::restart(std::int64_t from, std::int64_t to)
+{
+    Stream& s = *stream_;
+    // In this order: once the ring is cleared nothing old can be supplied, so
+    // after the discard the sink's next frame is the new stretch's first.
+    s.ring.clear();
+    s.sink->discard();
+    s.base = s.ring.start(from, to, toc_);
+    s.start = from;
+    s.active = true;
+}
+
+std::int64_t StreamingMechanism::heard()
+{
+    if (!stream_ || !stream_->active) return position_;
+    Stream& s = *stream_;
+    const std::int64_t frames = std::max<std::int64_t>(0, s.sink->heardIndex() - s.base);
+    return std::min(s.start + frames, s.ring.stretchEnd());
+}
+
+std::int64_t StreamingMechanism::here()
+{
+    return transport_ == TransportState::playing ? heard() : position_;
+}
+
+void StreamingMechanism::play(std::optional<std::int64_t> from, std::int64_t to)
+{
+    ensureStream();
+    Stream& s = *stream_;
+    const std::int64_t start = from ? *from * perFrame : here();
+    const std::int64_t end = to * perFrame;
+    // Going on from where the sink stands keeps what is queued.
+    const bool goesOn = s.active && start == heard() && s.ring.setEnd(end);
+    if (!goesOn) restart(start, end);
+    transport_ = TransportState::playing;
+    s.sink->setPaused(false);
+}
+
+void StreamingMechanism::pause()
+{
+    stream_->sink->setPaused(true);
+    position_ = heard();
+    transport_ = TransportState::paused;
+}
+
+void StreamingMechanism::resume()
+{
+    transport_ = TransportState::playing;
+    stream_->sink->setPaused(false);
+}
+
+void StreamingMechanism::stop()
+{
+    if (transport_ == TransportState::playing) {
+        stream_->sink->setPaused(true);
+        position_ = heard();
+    }
+    transport_ = TransportState::stopped;
+}
+
+void StreamingMechanism::seek(std::int64_t frame)
+{
+    stop();
+    position_ = frame * perFrame;
+    // Read ahead from there, so that a play that follows has sound at once.
+    if (stream_ && toc_) restart(position_, toc_->leadOut() * perFrame);
+}
+
+bool StreamingMechanism::moveDoor(bool open)
+{
+    // The source moves no door while a read is in flight.
+    if (stream_) stream_->ring.hold();
+    const bool moved = open ? source_.openTray() : source_.closeTray();
+    if (moved) forget();
+    if (stream_) stream_->ring.release();
+    if (!moved && options_.report) {
+        const std::string why = source_.lastError();
+        options_.report(std::string(open ? "the door did not open" : "the door did not close") +
+                        (why.empty() ? std::string() : ": " + why));
+    }
+    return moved;
+}
+
+bool StreamingMechanism::openDoor() { return moveDoor(true); }
+bool StreamingMechanism::closeDoor() { return moveDoor(false); }
+
+void StreamingMechanism::setChannels(Channels channels)
+{
+    channels_ = channels;
+    if (stream_) stream_->ring.setChannels(channels);
+}
+
+Milliseconds StreamingMechanism::steadyFor()
+{
+    const DriveStatus now = status();
+    if (now.tray == TrayState::settling) return Milliseconds(0);
+    if (now.transport != TransportState::playing) return Milliseconds::max();
+    const std::int64_t remaining = std::max<std::int64_t>(0, stream_->ring.stretchEnd() - heard());
+    const std::int64_t ms = remaining * 1000 / cd::sampleRate;
+    return Milliseconds(ms - ms / 100);
+}
+
+} // namespace spindl

@@ -1,0 +1,273 @@
+// The threaded parts of the audible drive: the ring between a reader thread
+// and a sink's thread, the streaming mechanism with both, and the silent
+// sink's own thread. Built with ThreadSanitizer as well. No test sleeps: each
+// waits on a condition variable for what the threads report, with a bound
+// that only guards against a hang.
+
+#include "platform/Clock.h"
+#include "platform/audio/SilentSink.h"
+#include "platform/cdaudio/CdAudioDevice.h"
+#include "platform/drive/DiscReader.h"
+#include "platform/drive/SampleRing.h"
+#include "platform/drive/StreamingMechanism.h"
+#include "tests/support/DiscChangerFake.h"
+#include "tests/support/PatternCapture.h"
+#include "tests/support/PatternDiscImage.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace spindl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Stretch;
+using test::stretchesOf;
+
+constexpr std::int64_t perFrame = cd::samplesPerSector;
+constexpr auto hangBound = 60s;
+
+// A clock that threads may read while the test moves it.
+class ManualClock final : public Clock {
+public:
+    Milliseconds now() const override { return Milliseconds(now_.load()); }
+    void sleepFor(Milliseconds duration) override { now_ += duration.count(); }
+
+private:
+    std::atomic<std::int64_t> now_{0};
+};
+
+
+// A sink with a thread of its own that pulls as fast as frames come, hears
+// each at once and keeps them all.
+class FreeRunningSink final : public AudioSink {
+public:
+    ~FreeRunningSink() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool start(FrameSupplier& supplier) override
+    {
+        thread_ = std::thread([this, &supplier] {
+            std::array<std::int16_t, 2 * 1000> chunk;
+            std::unique_lock lock(mutex_);
+            while (!stopping_) {
+                if (paused_) {
+                    changed_.wait(lock, [&] { return stopping_ || !paused_; });
+                    continue;
+                }
+                // Under the lock, so the heard index stands still once paused.
+                const auto got = supplier.supply(chunk);
+                captured_.insert(captured_.end(), chunk.begin(), chunk.begin() + 2 * got.frames);
+                heard_ += static_cast<std::int64_t>(got.frames);
+                changed_.notify_all();
+                // Nothing ready yet: look again shortly.
+                if (got.frames == 0) changed_.wait_for(lock, 1ms);
+            }
+        });
+        return true;
+    }
+
+    void setPaused(bool paused) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            paused_ = paused;
+        }
+        changed_.notify_all();
+    }
+    void discard() override {}
+    std::int64_t heardIndex() override
+    {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+    // Waits until `done` holds for the capture so far; false after the bound.
+    bool waitFor(const std::function<bool(const std::vector<std::int16_t>&)>& done)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, hangBound, [&] { return done(captured_); });
+    }
+    std::vector<std::int16_t> captured()
+    {
+        std::lock_guard lock(mutex_);
+        return captured_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool paused_ = true;
+    bool stopping_ = false;
+    std::int64_t heard_ = 0;
+    std::vector<std::int16_t> captured_;
+    std::thread thread_;
+};
+
+// Ends once the capture's last run is `stretch`, complete.
+auto endsWith(Stretch stretch)
+{
+    return [stretch](const std::vector<std::int16_t>& samples) {
+        const auto runs = stretchesOf(samples);
+        return !runs.empty() && runs.back() == stretch;
+    };
+}
+
+DiscToc twelveTracks()
+{
+    return test::tocOfLengths({252 * 75, 185 * 75, 341 * 75, 238 * 75, 270 * 75, 169 * 75, 213 * 75, 302 * 75,
+                               256 * 75, 201 * 75, 285 * 75, 358 * 75});
+}
+
+constexpr std::int64_t track3 = (252 + 185) * 75;
+constexpr std::int64_t track5 = (252 + 185 + 341 + 238) * 75;
+
+TEST(ThreadedRing, AReaderThreadFeedsASinkThreadAndARestartDropsTheOldStretch)
+{
+    ManualClock clock;
+    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, 0ms, 0ms);
+    ASSERT_EQ(changer.tray(), TrayState::loaded);
+    // A small ring, so that it wraps many times.
+    SampleRing ring(3 * perFrame + 100);
+    DiscReader reader(changer, ring, true);
+    FreeRunningSink sink;
+    sink.start(reader);
+
+    const auto toc = std::make_shared<const DiscToc>(twelveTracks());
+    const std::int64_t a = track3 * perFrame + 17; // mid-sector
+    ring.start(a, a + 60 * perFrame, toc);
+    sink.setPaused(false);
+    ASSERT_TRUE(sink.waitFor([](const auto& samples) { return samples.size() >= 2 * 10 * perFrame; }));
+
+    // A seek: the old stretch ends where it got to, the new one is whole.
+    const std::int64_t b = track5 * perFrame;
+    ring.clear();
+    ring.start(b, b + 40 * perFrame, toc);
+    ASSERT_TRUE(sink.waitFor(endsWith({b, 40 * perFrame})));
+    const auto runs = stretchesOf(sink.captured());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, a);
+    EXPECT_GE(runs[0].count, 10 * perFrame);
+}
+
+// The cdaudio device over the streaming mechanism with its reader thread and
+// a free-running sink.
+struct ThreadedDrive {
+    ThreadedDrive()
+        : changer(clock,
+                  {std::make_shared<test::PatternDiscImage>(twelveTracks()),
+                   std::make_shared<test::PatternDiscImage>(test::tocOfLengths({750}))},
+                  0ms, 0ms),
+          drive(clock, mechanism(), {Milliseconds(0)})
+    {
+        for (const char* command : {"open cdaudio", "set cdaudio time format tmsf"}) EXPECT_EQ(send(command), 0u);
+    }
+
+    std::unique_ptr<DriveMechanism> mechanism()
+    {
+        StreamingMechanism::Options options;
+        options.threaded = true;
+        options.sink = [this](std::string&) {
+            auto made = std::make_unique<FreeRunningSink>();
+            sink = made.get();
+            return made;
+        };
+        return std::make_unique<StreamingMechanism>(changer, clock, options);
+    }
+
+    std::uint32_t send(const char* command) { return drive.mciSendString(command, nullptr, 0, 0); }
+    std::string reply(const char* command)
+    {
+        std::array<char, 64> area{};
+        EXPECT_EQ(drive.mciSendString(command, area.data(), area.size(), 0), 0u) << command;
+        return area.data();
+    }
+
+    ManualClock clock;
+    test::DiscChangerFake changer;
+    FreeRunningSink* sink = nullptr;
+    CdAudioDevice drive;
+};
+
+TEST(ThreadedDrive, PlaysAStretchToItsEndAndASeekWhilePlayingIsHeardWhole)
+{
+    ThreadedDrive d;
+    ASSERT_EQ(d.send("play cdaudio from 3 to 03:00:02:00"), 0u);
+    ASSERT_TRUE(d.sink->waitFor(endsWith({track3 * perFrame, 150 * perFrame})));
+    EXPECT_EQ(d.reply("status cdaudio mode"), "stopped");
+    EXPECT_EQ(d.reply("status cdaudio position"), "03:00:02:00");
+
+    ASSERT_EQ(d.send("play cdaudio from 3"), 0u);
+    ASSERT_TRUE(d.sink->waitFor([](const auto& samples) { return samples.size() >= 2 * 300 * perFrame; }));
+    ASSERT_EQ(d.send("play cdaudio from 5 to 05:00:01:00"), 0u);
+    ASSERT_TRUE(d.sink->waitFor(endsWith({track5 * perFrame, 75 * perFrame})));
+    EXPECT_EQ(d.reply("status cdaudio position"), "05:00:01:00");
+    const auto runs = stretchesOf(d.sink->captured());
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].first, track3 * perFrame);
+}
+
+TEST(ThreadedDrive, TheDoorNeverMovesWhileTheReaderReads)
+{
+    ThreadedDrive d;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(d.send("play cdaudio from 1"), 0u);
+        ASSERT_TRUE(d.sink->waitFor([](const auto& samples) { return !samples.empty(); }));
+        ASSERT_EQ(d.send("set cdaudio door open"), 0u);
+        ASSERT_EQ(d.reply("status cdaudio mode"), "open");
+        ASSERT_EQ(d.send("set cdaudio door closed"), 0u);
+        ASSERT_EQ(d.reply("status cdaudio mode"), "stopped");
+    }
+    EXPECT_FALSE(d.changer.readDuringDoorMove());
+}
+
+// Frames of the pattern from sample 0 on, as many as asked.
+class CountingSupplier final : public FrameSupplier {
+public:
+    Supplied supply(std::span<std::int16_t> out) override
+    {
+        const std::size_t frames = out.size() / 2;
+        for (std::size_t i = 0; i < frames; ++i) {
+            out[2 * i] = test::patternLeft(next_);
+            out[2 * i + 1] = test::patternRight(next_);
+            ++next_;
+        }
+        return {frames, false};
+    }
+
+private:
+    std::int64_t next_ = 0;
+};
+
+TEST(SilentSinkThread, KeepsTheClocksTimeWithNobodyAsking)
+{
+    ManualClock clock;
+    CountingSupplier supplier;
+    SilentSink sink(clock, SilentSink::Pacing::ownThread);
+    sink.capture(true);
+    sink.start(supplier);
+    sink.setPaused(false);
+    clock.sleepFor(1s);
+    ASSERT_TRUE(sink.waitUntilHeard(cd::sampleRate, hangBound));
+    sink.setPaused(true);
+    clock.sleepFor(1s);
+    EXPECT_EQ(sink.heardIndex(), cd::sampleRate);
+    EXPECT_EQ(stretchesOf(sink.captured()), (std::vector<Stretch>{{0, cd::sampleRate}}));
+}
+
+} // namespace
+} // namespace spindl
