@@ -8,7 +8,7 @@
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "ClosingBoxes.h"
 
-#include "bindings/qt/Captions.h"
+#include "bindings/qt/CaptionFit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"

@@ -9,7 +9,7 @@
 // It prints what each tick showed and what caption fitting did meanwhile.
 #include "ClosingBoxes.h"
 
-#include "bindings/qt/Captions.h"
+#include "bindings/qt/CaptionFit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"

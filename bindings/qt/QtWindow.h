@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/qt/Captions.h"
+#include "bindings/qt/CaptionFit.h"
 #include "ui/Form1.h"
 
 #include <QWidget>

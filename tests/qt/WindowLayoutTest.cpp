@@ -1,6 +1,7 @@
 // The window on screen: frame, size, places, stacking, symbols and fonts.
 #include "QtFixture.h"
 
+#include "bindings/qt/CaptionFit.h"
 #include "bindings/qt/Captions.h"
 #include "bindings/qt/DiscIcon.h"
 
