@@ -75,28 +75,30 @@ CaptionFace& CaptionFitter::faceAt(int step)
 const QFont& CaptionFitter::fit(const QString& text)
 {
     ++counts.measurements;
+    // In whole pixels, as QFontMetrics gives widths.
+    const auto fits = [this](qreal width) { return qRound(width) <= room_; };
     const qreal natural = plain_.face->fittingWidth(text);
-    if (natural <= room_) return plain_.face->font();
+    if (fits(natural)) return plain_.face->font();
 
     // The widest narrowed face the control has that the text fits.
     const Step* kept = nullptr;
     for (const Step& known : narrowed_)
-        if ((kept == nullptr || known.step > kept->step) && known.face->fittingWidth(text) <= room_) kept = &known;
+        if ((kept == nullptr || known.step > kept->step) && fits(known.face->fittingWidth(text))) kept = &known;
     if (kept != nullptr) return kept->face->font();
 
     // Widths shrink about in proportion to the narrowing: start from the
-    // step that proportion gives, and go narrower while the text still
-    // does not fit.
+    // step that proportion gives for a width that rounds to the room, and go
+    // narrower while the text still does not fit.
     const bool condense = narrowing_ == Narrowing::Condense;
     const int stepSize = condense ? 5 : 1;
     const int narrowest = condense ? 60 : std::min(6, plain_.step);
     const int widest = plain_.step - stepSize;
-    const double proportional = natural > 0 ? plain_.step * std::max(0.0, room_ / natural) : 0.0;
+    const double proportional = natural > 0 ? plain_.step * std::max(0.0, (room_ + 0.5) / natural) : 0.0;
     int step = static_cast<int>(proportional / stepSize) * stepSize;
     step = std::clamp(step, narrowest, std::max(narrowest, widest));
     for (;;) {
         CaptionFace& face = faceAt(step);
-        if (face.fittingWidth(text) <= room_ || step - stepSize < narrowest) return face.font();
+        if (fits(face.fittingWidth(text)) || step - stepSize < narrowest) return face.font();
         step -= stepSize;
     }
 }
