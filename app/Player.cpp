@@ -6,7 +6,6 @@
 #include "app/SourceChoice.h"
 #include "app/Version.h"
 #include "bindings/media/PlaybackWatcher.h"
-#include "bindings/qt/DiscIcon.h"
 #include "bindings/qt/Mpris.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
@@ -114,7 +113,6 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
     QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
     QApplication::setDesktopFileName(QStringLiteral("org.example.spindl"));
-    QApplication::setWindowIcon(qt::discIcon());
     if (hooks.applicationStarted) hooks.applicationStarted();
 
     // No latency on the steady clock: every call returns as soon as it is done.

@@ -1,6 +1,5 @@
 #include "bindings/qt/Captions.h"
 
-#include <QFontMetrics>
 #include <QStringList>
 
 #include <cmath>
@@ -10,23 +9,27 @@ namespace spindl::qt {
 
 namespace {
 
-// The symbol-font captions of the window and the symbols shown for them.
-// Every symbol here is covered by the symbol face (the tests check it).
-struct SymbolCaption {
+// The window's transport buttons by their captions: the symbols shown for
+// the symbol-font ones (null: the caption shows as it is), and the role a
+// screen reader and the tooltip give. Every symbol here is covered by the
+// symbol face (the tests check it).
+struct TransportCaption {
     std::string_view font;
     std::string_view caption;
     const char16_t* symbols;
+    const char* role;
 };
 
-constexpr SymbolCaption symbolCaptions[] = {
-    {"Wingdings", "n", u"\u25A0"},                  // stop: a black square
-    {"Wingdings", "\xC5", u"\u25AE\u25C0"},         // first track: a bar and a left triangle
-    {"Wingdings", "\xEF", u"\u21E6"},               // previous track: a left arrow
-    {"Wingdings", "\xEF\xEF", u"\u25C0\u25C0"},     // reverse search: two left triangles
-    {"Milestones", "9", u"\u25B6"},                 // play: a right triangle
-    {"Wingdings", "\xF0\xF0", u"\u25B6\u25B6"},     // forward search: two right triangles
-    {"Wingdings", "\xF0", u"\u21E8"},               // next track: a right arrow
-    {"QuickType Pi", "$", u"\u275A\u275A"},         // pause: two bars
+constexpr TransportCaption transportCaptions[] = {
+    {"Wingdings", "n", u"\u25A0", "Stop"},                                 // a black square
+    {"Wingdings", "\xC5", u"\u25AE\u25C0", "First track"},                 // a bar and a left triangle
+    {"Wingdings", "\xEF", u"\u21E6", "Previous track"},                    // a left arrow
+    {"Wingdings", "\xEF\xEF", u"\u25C0\u25C0", "Reverse search (hold)"},   // two left triangles
+    {"Milestones", "9", u"\u25B6", "Play"},                                // a right triangle
+    {"Wingdings", "\xF0\xF0", u"\u25B6\u25B6", "Forward search (hold)"},   // two right triangles
+    {"Wingdings", "\xF0", u"\u21E8", "Next track"},                        // a right arrow
+    {"QuickType Pi", "$", u"\u275A\u275A", "Pause"},                       // two bars
+    {"Arial", " Mute", nullptr, "Mute"},
 };
 
 constexpr std::string_view symbolFonts[] = {"Wingdings", "QuickType Pi", "Milestones"};
@@ -63,35 +66,27 @@ QFont qtFont(const Font& font)
     } else {
         result.setFamilies({fromLatin1(font.name)});
     }
-    result.setStyleHint(QFont::SansSerif);
+    result.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
+    result.setKerning(false);
     result.setPixelSize(pixels(font.points));
     result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
     return result;
 }
 
-QFont fittedFont(QFont font, const QString& text, int room, Narrowing narrowing)
-{
-    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= room; };
-    if (narrowing == Narrowing::Condense) {
-        for (int stretch = 95; !fits() && stretch >= 60; stretch -= 5) font.setStretch(stretch);
-    } else {
-        for (int size = font.pixelSize() - 1; !fits() && size >= 6; --size) font.setPixelSize(size);
-    }
-    return font;
-}
-
 ShownCaption shownCaption(const std::string& caption, const Font& font)
 {
-    if (!isSymbolFont(font)) return {fromLatin1(caption), qtFont(font)};
-
-    QFont symbolFont = qtFont(font);
-    symbolFont.setFamilies({QString::fromLatin1(symbolFamily)});
-    for (const SymbolCaption& symbol : symbolCaptions) {
-        if (symbol.font == font.name && symbol.caption == caption)
-            return {QString::fromUtf16(symbol.symbols), symbolFont};
+    ShownCaption shown{fromLatin1(caption), qtFont(font), {}, {}};
+    if (isSymbolFont(font)) shown.font.setFamilies({QString::fromLatin1(symbolFamily)});
+    shown.name = shown.text.simplified();
+    for (const TransportCaption& transport : transportCaptions) {
+        if (transport.font != font.name || transport.caption != caption) continue;
+        if (transport.symbols != nullptr) shown.text = QString::fromUtf16(transport.symbols);
+        shown.name = shown.tooltip = QString::fromLatin1(transport.role);
+        break;
     }
-    // A caption the table does not know: its characters as Latin-1.
-    return {fromLatin1(caption), symbolFont};
+    // A symbol caption the table does not know shows its characters as
+    // Latin-1, in the symbol face.
+    return shown;
 }
 
 } // namespace spindl::qt

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 namespace spindl::qt {
 
 // The face a symbol caption is drawn in. It covers every symbol the window
@@ -14,7 +17,10 @@ inline constexpr const char* symbolFamily = "DejaVu Sans";
 // A model font as Qt asks for it. Sizes are turned into pixels at 96 dots
 // per inch, so text keeps its size against the controls, which are placed in
 // pixels of 15 twips. Faces that are missing fall back through fontconfig to
-// a sans-serif face of about the same width.
+// a sans-serif face of about the same width. Captions are Latin text and
+// plain symbols, which need neither shaping nor kerning: without them a
+// caption is as wide as its characters' advances added up, which is how
+// CaptionFitter (CaptionFit.h) measures it.
 QFont qtFont(const Font& font);
 
 // True for the fonts whose characters are pictures (Wingdings and its kind).
@@ -24,19 +30,17 @@ bool isSymbolFont(const Font& font);
 // is drawn in. Symbol-font captions become Unicode symbols of the same role
 // (stop, first track, previous, reverse search, play, forward search, next,
 // pause) in the symbol face; other captions show as they are, 8-bit text
-// being Latin-1.
+// being Latin-1. `name` is what a screen reader says for a button: its role
+// for the transport buttons, otherwise its caption with runs of blanks
+// closed up. The transport buttons have it as their tooltip too; `tooltip`
+// is empty for the others.
 struct ShownCaption {
     QString text;
     QFont font;
+    QString name;
+    QString tooltip;
 };
 ShownCaption shownCaption(const std::string& caption, const Font& font);
-
-// `font`, narrowed just enough for `text` to fit in `room` pixels: text
-// faces are condensed (down to 60 %), symbols drawn smaller (down to 6
-// pixels). The fallback faces run wider than the ones the window was laid out
-// for, and a caption cut off at its control's edge would lose its end.
-enum class Narrowing { Condense, Shrink };
-QFont fittedFont(QFont font, const QString& text, int room, Narrowing narrowing);
 
 // Latin-1 text of the models as Qt text.
 QString fromLatin1(std::string_view text);

@@ -12,7 +12,6 @@ QImage discImage(int size)
     image.fill(Qt::transparent);
 
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(0.5, 0.5, size - 1.0, size - 1.0);
     const QPointF centre = disc.center();
 
@@ -27,8 +26,15 @@ QImage discImage(int size)
     sheen.setColorAt(0.75, QColor(240, 240, 245));
     sheen.setColorAt(0.87, QColor(230, 180, 255));
     sheen.setColorAt(1.00, QColor(210, 210, 220));
-    painter.setPen(QPen(QColor(90, 90, 100), size >= 32 ? 1.2 : 0.8));
+    // Filled without antialiasing: the raster engine hands the many spans of
+    // a smoothed gradient fill to a thread pool. The smoothed rim drawn over
+    // its edge makes it round.
+    painter.setPen(Qt::NoPen);
     painter.setBrush(sheen);
+    painter.drawEllipse(disc);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 100), size >= 32 ? 1.2 : 0.8));
+    painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(disc);
 
     // The clear inner ring and the clamping area around the hole.

@@ -1,10 +1,10 @@
 #include "bindings/qt/QtToolkit.h"
 
 #include "bindings/qt/Captions.h"
+#include "bindings/qt/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,14 +15,7 @@ namespace spindl::qt {
 void QtToolkit::messageBox(std::string_view title, std::string_view text)
 {
     QWidget* parent = mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr;
-    QMessageBox box(parent);
-    box.setWindowTitle(fromLatin1(title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(fromLatin1(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
+    MessageBox box(parent, fromLatin1(title), fromLatin1(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     box.exec();
 }
 

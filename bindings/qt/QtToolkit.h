@@ -7,7 +7,7 @@
 
 namespace spindl::qt {
 
-// The window toolkit on Qt: modal boxes are QMessageBoxes, letting events
+// The window toolkit on Qt: modal boxes are MessageBoxes, letting events
 // run is the Qt event loop run from inside the handler.
 class QtToolkit final : public Toolkit {
 public:
@@ -15,7 +15,7 @@ public:
     // start-up boxes) they stand alone.
     void setMainWindow(QWidget* window) { mainWindow_ = window; }
 
-    // A modal QMessageBox: the title, the text with each carriage return as a
+    // A modal MessageBox: the title, the text with each carriage return as a
     // line break, one OK button and no icon. Returns once it is closed.
     void messageBox(std::string_view title, std::string_view text) override;
 

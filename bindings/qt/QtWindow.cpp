@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace spindl::qt {
 
@@ -46,10 +49,20 @@ QColor qtColor(Rgb color)
 constexpr int cellBorder = 1;
 const QColor cellFrame(128, 128, 128);
 const QColor cellFace(192, 192, 192);
+// The frame of the cell that has the focus.
+const QColor focusFrame(255, 255, 255);
+
+// Return and Enter (the keypad's too) click a focused control, as Space does
+// on a button.
+bool isEnterKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
 
 class ButtonWidget final : public QPushButton {
 public:
-    ButtonWidget(QtWindow& window, CommandButton& model) : QPushButton(&window), window_(window), model_(model)
+    ButtonWidget(QtWindow& window, CommandButton& model, CaptionFaces& faces)
+        : QPushButton(&window), window_(window), model_(model), faces_(faces)
     {
         // The keyboard's activation of a focused button is a click too.
         connect(this, &QPushButton::clicked, this, [this] { window_.run(model_.onClick); });
@@ -57,19 +70,24 @@ public:
 
     void sync()
     {
-        const ShownCaption shown = shownCaption(model_.caption(), model_.font());
-        if (shown.text != text() || !fitted_) {
-            fitted_ = true;
-            setFont(fittedFont(shown.font, shown.text, width() - 2 * bevel,
-                               isSymbolFont(model_.font()) ? Narrowing::Shrink : Narrowing::Condense));
-            setText(shown.text);
-        }
+        if (!fitter_ || model_.caption() != caption_) showCaption();
         setEnabled(model_.enabled());
         setVisible(model_.visible());
         emit window_.buttonSynced(model_);
     }
 
 protected:
+    // Space goes through QPushButton, which clicks on its release.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!isEnterKey(event)) {
+            QPushButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat()) click();
+    }
+
     // The left button goes through QPushButton first, so the button shows
     // pressed and a release on it makes a click; other buttons are accepted
     // so the release still comes back here. The press callback may run for
@@ -98,21 +116,37 @@ private:
     // Room the button's frame takes on each side.
     static constexpr int bevel = 3;
 
+    void showCaption()
+    {
+        caption_ = model_.caption();
+        const ShownCaption shown = shownCaption(caption_, model_.font());
+        if (!fitter_)
+            fitter_.emplace(faces_, shown.font, width() - 2 * bevel,
+                            isSymbolFont(model_.font()) ? Narrowing::Shrink : Narrowing::Condense);
+        setFont(fitter_->fontFor(shown.text));
+        setText(shown.text);
+        setAccessibleName(shown.name);
+        setToolTip(shown.tooltip);
+    }
+
     QtWindow& window_;
     CommandButton& model_;
-    bool fitted_ = false;
+    CaptionFaces& faces_;
+    std::string caption_;  // the model's caption as shown
+    std::optional<CaptionFitter> fitter_;
 };
 
 class LabelWidget final : public QLabel {
 public:
-    LabelWidget(QtWindow& window, Label& model, QWidget* parent) : QLabel(parent), window_(window), model_(model)
+    LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QWidget* parent)
+        : QLabel(parent), window_(window), model_(model), faces_(faces)
     {
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setFrameShape(QFrame::NoFrame);
         setMargin(0);
         setAutoFillBackground(true);
-        setFont(font_);
+        setFont(qtFont(model_.font()));
         QPalette colours = palette();
         colours.setColor(QPalette::Window, qtColor(model_.backColor()));
         setPalette(colours);
@@ -120,14 +154,7 @@ public:
 
     void sync()
     {
-        const QString text = fromLatin1(model_.caption());
-        if (text != this->text()) {
-            setText(text);
-            if (model_.autoSize())
-                fitToText();
-            else
-                setFont(fittedFont(font_, text, width(), Narrowing::Condense));
-        }
+        if (!shown_ || model_.caption() != caption_) showCaption();
         const QColor fore = qtColor(model_.foreColor());
         if (palette().color(QPalette::WindowText) != fore) {
             QPalette colours = palette();
@@ -135,13 +162,6 @@ public:
             setPalette(colours);
         }
         setVisible(model_.visible());
-    }
-
-    // A self-sizing label takes the size of its caption.
-    void fitToText()
-    {
-        const QFontMetrics metrics(font());
-        resize(metrics.horizontalAdvance(text()), metrics.height());
     }
 
 protected:
@@ -175,15 +195,39 @@ protected:
     }
 
 private:
+    // A self-sizing label takes the size of its caption; the others keep
+    // theirs and narrow the font when the caption needs it.
+    void showCaption()
+    {
+        shown_ = true;
+        caption_ = model_.caption();
+        setText(fromLatin1(caption_));
+        if (model_.autoSize()) {
+            const QFontMetrics metrics(font());
+            setFixedSize(metrics.horizontalAdvance(text()), metrics.height());
+            return;
+        }
+        if (!fitter_) fitter_.emplace(faces_, font(), width(), Narrowing::Condense);
+        const QFont& fitted = fitter_->fontFor(text());
+        if (&fitted != fitted_) setFont(fitted);
+        fitted_ = &fitted;
+    }
+
     QtWindow& window_;
     Label& model_;
-    const QFont font_ = qtFont(model_.font());
+    CaptionFaces& faces_;
+    bool shown_ = false;
+    std::string caption_;  // the model's caption as shown
+    std::optional<CaptionFitter> fitter_;
+    const QFont* fitted_ = nullptr;  // the fitter's font the label has
     bool pressed_ = false;
 };
 
+// A track cell's box. It takes the focus in the tab order; then Space,
+// Return and Enter click its cell, and its frame shows the focus.
 class PictureBoxWidget final : public QFrame {
 public:
-    PictureBoxWidget(QWidget* parent, PictureBox& model) : QFrame(parent), model_(model)
+    PictureBoxWidget(QtWindow& window, PictureBox& model) : QFrame(&window), window_(window), model_(model)
     {
         setFrameStyle(QFrame::Box | QFrame::Plain);
         setLineWidth(cellBorder);
@@ -197,8 +241,39 @@ public:
 
     void sync() { setVisible(model_.visible()); }
 
+    // The cell's label, the one the keys click.
+    void holdCell(Label& label)
+    {
+        cell_ = &label;
+        setAccessibleName(QStringLiteral("Track ") + fromLatin1(label.caption()).trimmed());
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!isEnterKey(event) && event->key() != Qt::Key_Space) {
+            QFrame::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        // As a mouse click, only on a cell that shows.
+        if (!event->isAutoRepeat() && cell_ != nullptr && cell_->showing()) window_.run(cell_->onClick);
+    }
+
+    // Focus changes repaint the widget (QWidget does that).
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setPen(QPen(focusFrame, 0));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
 private:
+    QtWindow& window_;
     PictureBox& model_;
+    Label* cell_ = nullptr;
 };
 
 // A one-pixel outline, transparent inside and to the mouse.
@@ -239,7 +314,8 @@ QtWindow::QtWindow(Form1& form) : QWidget(nullptr), form_(form), controls_(form.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(fromLatin1(Form1::title));
-    setWindowIcon(discIcon());
+    // The application's icon: the boxes show it too, the start-up ones as well.
+    QApplication::setWindowIcon(discIcon());
     const QRect client = pixelRect(Form1::clientArea);
     setFixedSize(client.size());
     setGeometry(client);
@@ -284,7 +360,9 @@ namespace {
 template <typename Widget>
 Widget* follow(Widget* widget, Control& model, const QRect& place)
 {
+    // A fixed size: a caption change then asks the window for no new layout.
     widget->setGeometry(place);
+    widget->setFixedSize(place.size());
     widget->setObjectName(fromLatin1(model.name()));
     widget->sync();
     model.setObserver([widget](Change) { widget->sync(); });
@@ -297,7 +375,7 @@ QWidget* QtWindow::createWidget(Control& control)
 {
     return visit(control, Overloaded{
         [this](CommandButton& model) -> QWidget* {
-            auto* button = new ButtonWidget(*this, model);
+            auto* button = new ButtonWidget(*this, model, captionFaces_);
             // The window's own colours are for the window, not the buttons.
             QPalette colours = button->palette();
             const QPalette standard = QApplication::palette(button);
@@ -311,15 +389,16 @@ QWidget* QtWindow::createWidget(Control& control)
             QWidget* parent = this;
             QPoint offset;
             if (model.container() != nullptr) {
-                parent = widgetFor(*model.container());
+                // Containers are picture boxes, created before their labels.
+                auto* box = static_cast<PictureBoxWidget*>(widgetFor(*model.container()));
+                box->holdCell(model);
+                parent = box;
                 offset = QPoint(cellBorder, cellBorder);
             }
-            auto* label = follow(new LabelWidget(*this, model, parent), model, pixelRect(model.place(), offset));
-            if (model.autoSize()) label->fitToText();
-            return label;
+            return follow(new LabelWidget(*this, model, captionFaces_, parent), model, pixelRect(model.place(), offset));
         },
         [this](PictureBox& model) -> QWidget* {
-            return follow(new PictureBoxWidget(this, model), model, pixelRect(model.place()));
+            return follow(new PictureBoxWidget(*this, model), model, pixelRect(model.place()));
         },
         [this](Shape& model) -> QWidget* {
             return follow(new ShapeWidget(this, model), model, pixelRect(model.place()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindings/qt/CaptionFit.h"
 #include "ui/Form1.h"
 
 #include <QWidget>
@@ -24,13 +25,16 @@ namespace spindl::qt {
 // window has a fixed size and a title bar with the system menu and close
 // button only.
 //
-// Events: a click (left press and release on the button, or the keyboard's
-// activation of a focused button) runs onClick; a press of any mouse button
+// Events: a click (left press and release on the button, or Space, Return
+// or Enter on a focused button) runs onClick; a press of any mouse button
 // runs onMouseDown and its release onMouseUp; the keyboard never runs those
-// two. A left press and release on a label runs its onClick. Disabled and
-// hidden widgets take no input. Each timer model has a QTimer that follows it
-// and hands every tick that falls due to Form1::deliverTick, which decides
-// whether it runs.
+// two. A left press and release on a label runs its onClick, and so do
+// Space, Return and Enter on a track cell that has the focus, which shows a
+// focus frame. Disabled and hidden widgets take no input. Buttons and cells
+// have accessible names (a button's role or caption, "Track 5"); the
+// transport buttons show their role as a tooltip. Each timer model has a
+// QTimer that follows it and hands every tick that falls due to
+// Form1::deliverTick, which decides whether it runs.
 class QtWindow final : public QWidget {
     Q_OBJECT
 
@@ -94,6 +98,9 @@ private:
     bool takesClick(const CommandButton& button) const;
 
     Form1& form_;
+    // The faces of the widgets' captions. The widgets, QWidget's children,
+    // are deleted after it, and no longer fit captions then.
+    CaptionFaces captionFaces_;
     std::vector<Control*> controls_;
     std::map<const Control*, QWidget*> widgets_;
     std::deque<TimerBinding> timers_;  // a deque: the observers hold references

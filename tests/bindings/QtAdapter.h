@@ -1,15 +1,15 @@
 #pragma once
 
 #include "bindings/headless/SequenceRandom.h"
+#include "bindings/qt/MessageBox.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/virtual_drive/VirtualDrive.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -75,7 +75,7 @@ private:
     // open for the box-open time.
     void closeBoxWhenDue()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = dynamic_cast<qt::MessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) return;
         if (box != openBox_) {
             openBox_ = box;
@@ -84,14 +84,11 @@ private:
         if (now() < closeAt_) return;
         lastBoxClosedAt_ = now();
         openBox_ = nullptr;
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->done(0);
+        box->okButton()->click();
     }
 
     QTimer user_;
-    QPointer<QMessageBox> openBox_;
+    QPointer<qt::MessageBox> openBox_;
     Milliseconds closeAt_{0};
     Milliseconds boxOpenTime_{0};
     Milliseconds lastBoxClosedAt_{0};

@@ -110,26 +110,48 @@ TEST_F(ButtonEventsTest, ADoubleClickIsTwoClicks)
     EXPECT_FALSE(widget<QPushButton>(form.Command4)->isDown());
 }
 
+struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+const Key clickKeys[] = {
+    {"space", Qt::Key_Space, Qt::NoModifier},
+    {"return", Qt::Key_Return, Qt::NoModifier},
+    {"keypad enter", Qt::Key_Enter, Qt::KeypadModifier},
+};
+
 TEST_F(ButtonEventsTest, KeyboardClicksButNeverPressesOrReleases)
 {
-    struct Case {
-        const char* name;
-        Qt::Key key;
-        Log expected;
-    };
-    const Case cases[] = {
-        {"space", Qt::Key_Space, {"click"}},
-        // Not a dialog and no default button: Return does nothing.
-        {"return", Qt::Key_Return, {}},
-    };
-    for (const Case& row : cases) {
+    for (const Key& row : clickKeys) {
         SCOPED_TRACE(row.name);
         Log log;
-        recordEvents(form.Command8, log);
-        QWidget* button = window.widgetFor(form.Command8);
+        recordEvents(form.Command4, log);
+        QWidget* button = window.widgetFor(form.Command4);
         button->setFocus();
-        QTest::keyClick(button, row.key);
-        EXPECT_EQ(log, row.expected);
+        QTest::keyClick(button, row.key, row.modifiers);
+        EXPECT_EQ(log, Log{"click"});
+    }
+    Log log;
+    recordEvents(form.Command4, log);
+    QTest::keyClick(window.widgetFor(form.Command4), Qt::Key_A);
+    EXPECT_EQ(log, Log{}) << "other keys do not click";
+}
+
+// The searches have no click handler: keys on them run nothing, and nothing
+// reaches the drive.
+TEST_F(ButtonEventsTest, KeysOnTheSearchButtonsRunNothing)
+{
+    for (CommandButton* search : {&form.Command8, &form.Command9}) {
+        ASSERT_TRUE(search->onMouseDown);
+        for (const Key& row : clickKeys) {
+            SCOPED_TRACE(search->name() + ", " + row.name);
+            QWidget* button = window.widgetFor(*search);
+            button->setFocus();
+            QTest::keyClick(button, row.key, row.modifiers);
+            EXPECT_EQ(mci.commands, std::vector<std::string>{});
+            EXPECT_FALSE(window.busy());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "bindings/headless/SequenceRandom.h"
 #include "platform/RandomSource.h"
+#include "bindings/qt/MessageBox.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/virtual_drive/Disc.h"
@@ -10,10 +11,8 @@
 #include "platform/virtual_drive/VirtualDrive.h"
 #include "ui/Form1.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -35,14 +34,11 @@ public:
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = dynamic_cast<MessageBox*>(QApplication::activeModalWidget());
             // A closed box is hidden at once and is no longer the modal one.
             if (box == nullptr || !box->isVisible()) return;
             closed.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString());
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                QTest::mouseClick(ok, Qt::LeftButton);
-            else
-                box->done(0);
+            QTest::mouseClick(box->okButton(), Qt::LeftButton);
         });
         timer_.start();
     }

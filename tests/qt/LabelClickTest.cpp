@@ -1,5 +1,8 @@
-// A left press and release on a track cell's label runs that cell's click.
+// A left press and release on a track cell's label runs that cell's click,
+// and so do Space, Return and Enter on a cell that has the focus.
 #include "QtFixture.h"
+
+#include <QImage>
 
 #include <functional>
 
@@ -87,6 +90,52 @@ TEST_F(LabelClickTest, HiddenCellsTakeNoClick)
         clickAt(centre);
         EXPECT_EQ(clicked, std::vector<int>{});
     }
+}
+
+TEST_F(LabelClickTest, KeysOnAFocusedCellClickIt)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> expected;
+    };
+    const int cell = 6;
+    const Case cases[] = {
+        {"space", Qt::Key_Space, Qt::NoModifier, {cell}},
+        {"return", Qt::Key_Return, Qt::NoModifier, {cell}},
+        {"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, {cell}},
+        {"a letter", Qt::Key_A, Qt::NoModifier, {}},
+    };
+    QWidget* box = window.widgetFor(form.Picture1[cell]);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        clicked.clear();
+        box->setFocus();
+        QTest::keyClick(box, row.key, row.modifiers);
+        EXPECT_EQ(clicked, row.expected);
+    }
+
+    // As with the mouse, a cell whose number is hidden takes no click.
+    form.lbl1[cell].setVisible(false);
+    clicked.clear();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(clicked, std::vector<int>{});
+}
+
+TEST_F(LabelClickTest, TheFocusedCellShowsAFocusMark)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* box = window.widgetFor(form.Picture1[4]);
+    const QImage unfocused = box->grab().toImage();
+
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_NE(box->grab().toImage(), unfocused);
+
+    window.widgetFor(form.Picture1[5])->setFocus();
+    EXPECT_EQ(box->grab().toImage(), unfocused) << "the mark goes with the focus";
 }
 
 } // namespace

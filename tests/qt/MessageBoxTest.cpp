@@ -1,10 +1,14 @@
 // The toolkit's modal box: title, text with carriage returns as line
-// breaks, one OK button, no icon; it blocks until closed.
+// breaks, one plain OK button, no icon, a title bar with only a close button
+// and room for the whole title; it blocks until closed.
 #include "QtFixture.h"
+
+#include "bindings/qt/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QTimer>
 
 #include <functional>
@@ -17,52 +21,74 @@ struct SeenBox {
     QString title;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
-    QMessageBox::Icon icon = QMessageBox::Information;
+    int labels = 0;
     int buttons = 0;
-    bool okButton = false;
+    QString okText;
+    bool okHasIcon = true;
     QWidget* parent = nullptr;
     QColor textColour;
+    QSize size;
+    bool fixedSize = false;
+    Qt::WindowFlags flags;
+    bool closed = false;
 };
 
-// Watches for the next modal box, notes what it shows and closes it with its
-// OK button, as a user would.
+void clickOk(MessageBox& box)
+{
+    QTest::mouseClick(box.okButton(), Qt::LeftButton);
+}
+
+// Watches for the next modal box, notes what it shows and closes it, by
+// default with its OK button, as a user would.
 class BoxCloser {
 public:
     // `whileOpen` runs once the box is up, before it is closed.
-    explicit BoxCloser(std::function<void()> whileOpen = {})
+    explicit BoxCloser(std::function<void()> whileOpen = {}, std::function<void(MessageBox&)> close = clickOk)
     {
         timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this, whileOpen = std::move(whileOpen)] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) return;
-            timer_.stop();
-            if (whileOpen) whileOpen();
-            seen.found = true;
-            seen.title = box->windowTitle();
-            seen.text = box->text();
-            seen.format = box->textFormat();
-            seen.icon = box->icon();
-            seen.buttons = static_cast<int>(box->buttons().size());
-            seen.okButton = box->button(QMessageBox::Ok) != nullptr;
-            seen.parent = box->parentWidget();
-            seen.textColour = box->palette().color(QPalette::WindowText);
-            if (seen.okButton)
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-            else
-                box->done(0);
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this, whileOpen = std::move(whileOpen), close = std::move(close)] {
+                             auto* box = dynamic_cast<MessageBox*>(QApplication::activeModalWidget());
+                             if (box == nullptr) return;
+                             timer_.stop();
+                             if (whileOpen) whileOpen();
+                             note(*box);
+                             close(*box);
+                             // Closing hides the box at once; one left open
+                             // is closed here, so the test goes on.
+                             seen.closed = !box->isVisible();
+                             if (!seen.closed) box->done(0);
+                         });
         timer_.start();
     }
 
     SeenBox seen;
 
 private:
+    void note(MessageBox& box)
+    {
+        seen.found = true;
+        seen.title = box.windowTitle();
+        seen.text = box.text();
+        const QList<QLabel*> labels = box.findChildren<QLabel*>();
+        seen.labels = static_cast<int>(labels.size());
+        if (!labels.isEmpty()) seen.format = labels.front()->textFormat();
+        seen.buttons = static_cast<int>(box.findChildren<QAbstractButton*>().size());
+        seen.okText = box.okButton()->text();
+        seen.okHasIcon = !box.okButton()->icon().isNull();
+        seen.parent = box.parentWidget();
+        seen.textColour = box.palette().color(QPalette::WindowText);
+        seen.size = box.size();
+        seen.fixedSize = box.minimumSize() == box.maximumSize();
+        seen.flags = box.windowFlags();
+    }
+
     QTimer timer_;
 };
 
 using MessageBoxTest = QtWindowTest;
 
-TEST_F(MessageBoxTest, ShowsTitleTextAndOneOkButtonWithoutIcon)
+TEST_F(MessageBoxTest, ShowsTitleTextAndOnePlainOkButton)
 {
     struct Case {
         const char* title;
@@ -85,10 +111,64 @@ TEST_F(MessageBoxTest, ShowsTitleTextAndOneOkButtonWithoutIcon)
         EXPECT_EQ(closer.seen.title, QString::fromLatin1(row.title));
         EXPECT_EQ(closer.seen.text, row.shown);
         EXPECT_EQ(closer.seen.format, Qt::PlainText);
-        EXPECT_EQ(closer.seen.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(closer.seen.labels, 1) << "the text and no icon";
         EXPECT_EQ(closer.seen.buttons, 1);
-        EXPECT_TRUE(closer.seen.okButton);
+        EXPECT_EQ(closer.seen.okText, "OK");
+        EXPECT_FALSE(closer.seen.okHasIcon);
+        EXPECT_TRUE(closer.seen.closed);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(MessageBoxTest, KeysCloseTheBox)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"return", Qt::Key_Return, Qt::NoModifier},
+        {"keypad enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"escape", Qt::Key_Escape, Qt::NoModifier},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        BoxCloser closer({}, [&row](MessageBox& box) {
+            QWidget* focused = box.focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : &box, row.key, row.modifiers);
+        });
+        qtToolkit.messageBox("Error", "Something is Wrong.");
+        EXPECT_TRUE(closer.seen.found);
+        EXPECT_TRUE(closer.seen.closed);
+    }
+}
+
+// The title bar offers only the close button, and the box leaves room for
+// the whole title beside it: in the title font, bold as window managers
+// draw titles, with room for the close button on each side of a centred
+// title.
+TEST_F(MessageBoxTest, TitleShowsInFullBesideOnlyACloseButton)
+{
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const char* titles[] = {"EMail - spindl@example.org", "A title much longer than any line of the text below it"};
+    for (const char* text : titles) {
+        SCOPED_TRACE(text);
+        BoxCloser closer;
+        qtToolkit.messageBox(text, "OK.");
+        ASSERT_TRUE(closer.seen.found);
+        EXPECT_GE(closer.seen.size.width(), title.horizontalAdvance(QString::fromLatin1(text)) + 4 * title.height());
+        EXPECT_TRUE(closer.seen.fixedSize);
+        const Qt::WindowFlags flags = closer.seen.flags;
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the window manager adds no buttons of its own";
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
     }
 }
 

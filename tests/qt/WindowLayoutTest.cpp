@@ -1,9 +1,12 @@
 // The window on screen: frame, size, places, stacking, symbols and fonts.
 #include "QtFixture.h"
 
+#include "bindings/qt/CaptionFit.h"
 #include "bindings/qt/Captions.h"
 #include "bindings/qt/DiscIcon.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QRawFont>
@@ -29,6 +32,10 @@ TEST_F(WindowLayoutTest, FixedFrameWithTitleAndCloseButtonOnly)
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.autoFillBackground());
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(64, 0, 0));
+    // The disc, which the boxes show too.
+    const QList<QSize> iconSizes = window.windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(32, 32)) && iconSizes.contains(QSize(16, 16)));
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.windowIcon().cacheKey());
 }
 
 TEST_F(WindowLayoutTest, ControlsSitAtTheirTwipsInPixels)
@@ -179,6 +186,75 @@ TEST_F(WindowLayoutTest, CaptionsFitTheirControls)
         for (char32_t character : text.toUcs4())
             EXPECT_TRUE(face.supportsCharacter(character)) << "U+" << std::hex << unsigned(character);
     }
+}
+
+// Screen readers name each button by its role or caption and each cell by
+// its track; the transport buttons carry their role as a tooltip too.
+TEST_F(WindowLayoutTest, ButtonsAndCellsSayWhatTheyAre)
+{
+    struct Case {
+        Control* control;
+        const char* name;
+        bool tooltip;
+    };
+    const Case cases[] = {
+        {&form.Command5, "Stop", true},
+        {&form.Command11, "First track", true},
+        {&form.Command7, "Previous track", true},
+        {&form.Command9, "Reverse search (hold)", true},
+        {&form.Command1, "Play", true},
+        {&form.Command8, "Forward search (hold)", true},
+        {&form.Command6, "Next track", true},
+        {&form.Command2, "Pause", true},
+        {&form.Command10, "Mute", true},
+        {&form.Command3, "Close CD Door", false},
+        {&form.Command4, "Open CD Door", false},
+        {&form.cmd_rand, "Random", false},
+        {&form.Picture1[0], "Track 1", false},
+        {&form.Picture1[4], "Track 5", false},
+        {&form.Picture1[29], "Track 30", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.control->name());
+        QWidget* shown = window.widgetFor(*row.control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), row.name);
+        EXPECT_EQ(shown->toolTip(), row.tooltip ? row.name : "");
+    }
+
+    form.cmd_rep.setCaption("Stop Repeating");
+    EXPECT_EQ(window.widgetFor(form.cmd_rep)->accessibleName(), "Stop Repeating") << "the name follows the caption";
+}
+
+// Fitting measures a text once per control and nothing for a text the
+// control already shows; a read-out whose figures change keeps its face, so
+// no font is loaded while it counts.
+TEST_F(WindowLayoutTest, CaptionsAreMeasuredOncePerText)
+{
+    const FittingCounts start = fittingCounts();
+    form.lblet5.setForeColor(colors::red);
+    form.cmd_rep.setEnabled(false);
+    EXPECT_EQ(fittingCounts().measurements, start.measurements) << "a change that keeps the caption";
+
+    for (const char* caption : {"01:02", "03:04", "01:02", "03:04", "01:02"}) form.lblet5.setCaption(caption);
+    for (const char* caption : {"Stop Repeating", "Start Repeat", "Stop Repeating"}) form.cmd_rep.setCaption(caption);
+    EXPECT_EQ(fittingCounts().measurements, start.measurements + 3) << "two new read-outs, one new button caption";
+
+    struct Case {
+        Label* readOut;
+        const char* prefix;
+    };
+    const Case readOuts[] = {{&form.lblet5, ""}, {&form.lblsl4, ""}, {&form.Label6, "Time Remaining:   "}};
+    const std::uint64_t faces = fittingCounts().faces;
+    for (const Case& row : readOuts) {
+        for (int seconds = 0; seconds < 3600; seconds += 97) {
+            const std::string figures = (seconds / 60 < 10 ? "0" : "") + std::to_string(seconds / 60) + ":" +
+                                        (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+            row.readOut->setCaption(row.prefix + figures);
+        }
+    }
+    EXPECT_EQ(fittingCounts().faces, faces);
 }
 
 TEST(DiscIcon, ADiscWithAHoleAtBothSizes)
