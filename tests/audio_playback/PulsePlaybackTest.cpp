@@ -240,11 +240,11 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
                 static_cast<double>(aheadSum) / static_cast<double>(measured),
                 static_cast<double>(latencySum) / static_cast<double>(measured));
 
-    // Pause: silence follows, and the heard index stands at the first frame
-    // not heard.
+    // Pause: silence follows, and the heard index settles at the first frame
+    // not heard once the server has confirmed the pause.
     sink.setPaused(true);
-    const std::int64_t heardAtPause = sink.heardIndex();
     ASSERT_TRUE(until([&] { return silentAfterSound(); }, "silence after the pause"));
+    const std::int64_t heardAtPause = sink.heardIndex();
     const test::MonitorRecorder::State paused = recorder.state();
     const std::optional<std::int64_t> lastHeardFrame = supplier.supplyIndexOf(paused.last);
     ASSERT_TRUE(lastHeardFrame);
@@ -252,9 +252,9 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
                 static_cast<long long>(heardAtPause), static_cast<long long>(*lastHeardFrame + 1),
                 static_cast<long long>(heardAtPause - (*lastHeardFrame + 1)));
     // Never ahead of what was heard (but for rounding the device's latency),
-    // and behind by less than the stream's whole latency.
+    // and behind by less than a CD frame (588 frames).
     EXPECT_LE(heardAtPause, *lastHeardFrame + 1 + rate / 1000);
-    EXPECT_GE(heardAtPause, *lastHeardFrame + 1 - rate / 20);
+    EXPECT_GE(heardAtPause, *lastHeardFrame + 1 - rate / 75);
     ASSERT_TRUE(until([&] { return recorder.state().frames >= paused.frames + tenthSecond; }, "more silence"));
     EXPECT_EQ(sink.heardIndex(), heardAtPause);
     EXPECT_EQ(recorder.state().last, paused.last) << "sound while paused";

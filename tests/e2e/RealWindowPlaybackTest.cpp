@@ -317,14 +317,12 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     EXPECT_EQ(afterPause.first + afterPause.count, leadOut * perSector);
 
     // The position the drive reports against the frame of the first sample
-    // not heard. While paused it is the sink's heard index at the pause,
-    // which may lag what the server still played (after its last report,
-    // and the device's buffer, which the test's sink does not rewind) by up
-    // to the stream's latency of 50 ms, that is up to 4 frames, and never
-    // leads but for rounding; at the end of the disc it is exact.
+    // not heard. While paused it is the sink's heard index once the server
+    // has confirmed the pause: within a frame of what was heard, never ahead
+    // but for rounding; at the end of the disc it is exact.
     const std::int64_t pausedOff = *reportedPaused - pausedAt / perSector;
     const std::int64_t endOff = *reportedEnd - leadOut;
-    EXPECT_GE(pausedOff, -4) << "paused at sample " << pausedAt;
+    EXPECT_GE(pausedOff, -1) << "paused at sample " << pausedAt;
     EXPECT_LE(pausedOff, 1) << "paused at sample " << pausedAt;
     EXPECT_EQ(endOff, 0);
 
