@@ -221,8 +221,8 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
-        char name[] = "/tmp/spindl-bench-XXXXXX";
-        if (mkdtemp(name) == nullptr) throw std::runtime_error("cannot make a folder in /tmp");
+        std::string name = (std::filesystem::temp_directory_path() / "spindl-bench-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a folder for callgrind's files");
         path_ = name;
     }
     ~ScratchFolder()
