@@ -124,7 +124,8 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     PlaybackWatcher watched(drive);
     ClockSeededRandom random;
     qt::QtToolkit toolkit;
-    Form1 form({watched, toolkit, random, clock});
+    MciService& called = hooks.windowDrive ? hooks.windowDrive(watched) : watched;
+    Form1 form({called, toolkit, random, clock});
     qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
     qt::Mpris mediaControls(window, form, watched);

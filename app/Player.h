@@ -4,16 +4,24 @@
 
 class QWidget;
 
+namespace spindl {
+class MciService;
+}
+
 namespace spindl::app {
 
 // What a caller may add to a run of the player. The benchmark uses it to
-// close the start-up boxes as they come and to watch the window; the player
-// itself adds nothing.
+// close the start-up boxes as they come, to watch the window and to count
+// the window's commands; the player itself adds nothing.
 struct PlayerHooks {
     // After the application exists, before the start-up boxes.
     std::function<void()> applicationStarted;
     // The main window, before it is first shown.
     std::function<void(QWidget&)> windowCreated;
+    // Given the drive as the window would call it, returns the service the
+    // window is to call instead: one that passes every call on to `drive`
+    // unchanged and outlives the run. Called once, before the window exists.
+    std::function<MciService&(MciService& drive)> windowDrive;
 };
 
 // The whole player: reads the command line and the environment, opens the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building, running and testing SPINDL
 # needs, and only what is missing. Run as root or as a user with sudo.
-# Usage: scripts/install-deps.sh [run|test|screenshot]   (default: test)
+# Usage: scripts/install-deps.sh [run|test|screenshot|bench]   (default: test)
 set -euo pipefail
 
 purpose=${1:-test}
@@ -10,7 +10,8 @@ case "$purpose" in
   run) ;;
   test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio pulseaudio-utils xvfb xdotool) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
-  *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
+  bench) packages+=(xvfb valgrind dbus) ;;
+  *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,10 +1,12 @@
 // Sends "status cdaudio mode" to the virtual drive and to the audible drive
 // (over a silent in-memory disc) many times and prints what one poll costs
 // in time and heap allocations:
-//   spindl-drive-bench [COUNT [N]]   (N: only measurement N, 1 to 4)
-// Under valgrind --tool=callgrind --toggle-collect='*pollMany*' the collected
+//   spindl-bench-drive [COUNT [N]]   (N: only measurement N, 1 to 4)
+// Under valgrind --tool=callgrind --collect-atstart=no the polls of each
+// measurement go to a dump of their own, named as its line: its
 // instructions / COUNT is one poll's instruction count.
 
+#include "bench/Callgrind.h"
 #include "platform/Clock.h"
 #include "platform/drive/StreamingMechanism.h"
 #include "platform/virtual_drive/VirtualDrive.h"
@@ -66,8 +68,11 @@ void measure(const char* what, MciService& drive, int count)
 {
     const long before = allocations.load();
     const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
     const auto results = pollMany(drive, count);
+    CALLGRIND_TOGGLE_COLLECT;
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    CALLGRIND_DUMP_STATS_AT(what);
     const double ns = std::chrono::duration<double, std::nano>(elapsed).count() / count;
     std::printf("%-28s %8.1f ns a poll, %.3f allocations a poll%s\n", what, ns,
                 static_cast<double>(allocations.load() - before) / count, results ? " (a poll failed)" : "");

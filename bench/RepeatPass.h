@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/MciService.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+namespace spindl::bench {
+
+// What one A-B repeat pass costs in the real window. Stands between the
+// window and its drive, passing every call on unchanged, and watches the
+// window's commands. start() clicks Play in the shown window, marks A at
+// once and B `passSeconds` later, so the repeat plays passes of that length.
+// Over the first pass, from its play command to the first mode reply that
+// is not "playing", it takes the process's CPU time (utime + stime of
+// /proc/self/stat) and counts the window's calls; then it clicks the repeat
+// button a third time, which ends the repeat, writes
+//   repeat pass_ms=<n> cpu_ms=<n> polls=<n> calls=<n> playing_ms=<n>
+//          playing_cpu_ms=<n> end=<the last mode reply, to the line's end>
+// (one line; "playing" is the stretch between A and B, played with the
+// status refresh alone) and ends the event loop. Under callgrind the
+// pass's instructions on the window thread, after its play command, are
+// collected in a dump named "repeat pass".
+class RepeatPass final : public MciService {
+public:
+    explicit RepeatPass(int passSeconds) : passSeconds_(passSeconds) {}
+
+    // The service the window is to call: `drive`, watched.
+    MciService& watch(MciService& drive)
+    {
+        drive_ = &drive;
+        return *this;
+    }
+
+    // Once the window is shown.
+    void start(QWidget& window);
+
+    std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
+                                std::uint16_t callback) override;
+    Milliseconds modeSteadyFor() override { return drive_->modeSteadyFor(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Phase { beforePass, inPass, afterPass };
+
+    void markB();
+    void endRepeat();
+
+    int passSeconds_;
+    MciService* drive_ = nullptr;
+    QWidget* window_ = nullptr;
+    Phase phase_ = Phase::beforePass;
+    Clock::time_point markedA_, markedB_, passStart_, passEnd_;
+    long cpuAtA_ = 0, cpuAtB_ = 0, cpuAtPassStart_ = 0, cpuAtPassEnd_ = 0;
+    long polls_ = 0;
+    long calls_ = 0;
+    std::string endReply_;
+};
+
+} // namespace spindl::bench
