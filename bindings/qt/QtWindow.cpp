@@ -4,6 +4,7 @@
 #include "bindings/qt/DiscIcon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -52,7 +53,7 @@ public:
     ButtonWidget(QtWindow& window, CommandButton& model) : QPushButton(&window), window_(window), model_(model)
     {
         // The keyboard's activation of a focused button is a click too.
-        connect(this, &QPushButton::clicked, this, [this] { window_.run(model_.onClick); });
+        connect(this, &QPushButton::clicked, this, [this] { window_.runInput(model_.onClick); });
     }
 
     void sync()
@@ -80,13 +81,13 @@ protected:
             QPushButton::mousePressEvent(event);
         else
             event->accept();
-        window_.run(model_.onMouseDown);
+        window_.runInput(model_.onMouseDown);
     }
 
     // MouseUp comes before the click that the release completes.
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        window_.run(model_.onMouseUp);
+        window_.runInput(model_.onMouseUp);
         if (event->button() == Qt::LeftButton)
             QPushButton::mouseReleaseEvent(event);
         else
@@ -163,7 +164,7 @@ protected:
         const bool click = pressed_ && rect().contains(event->position().toPoint());
         pressed_ = false;
         event->accept();
-        if (click) window_.run(model_.onClick);
+        if (click) window_.runInput(model_.onClick);
     }
 
     // The second press of a double click is not a click of its own.
@@ -225,6 +226,16 @@ private:
     Shape& model_;
 };
 
+// Events of the window's own.
+const QEvent::Type postedInputEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type runHeldEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class PostedInput final : public QEvent {
+public:
+    explicit PostedInput(std::function<void()> input) : QEvent(postedInputEvent), input(std::move(input)) {}
+    const std::function<void()> input;
+};
+
 void endProcess()
 {
     std::fflush(nullptr);
@@ -233,7 +244,9 @@ void endProcess()
 
 } // namespace
 
-QtWindow::QtWindow(Form1& form) : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess)
+QtWindow::QtWindow(Form1& form)
+    : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess),
+      held_(new HeldEvents(*this))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -370,7 +383,8 @@ void QtWindow::tickFellDue(TimerBinding& binding)
     if (binding.due <= now) binding.due = now + interval;
     binding.timer->start(std::chrono::ceil<std::chrono::milliseconds>(binding.due - now));
     Timer& model = *binding.model;
-    run([this, &model] { form_.deliverTick(model); });
+    auto tick = [this, &model] { run([this, &model] { form_.deliverTick(model); }); };
+    if (!held_->holdTick(&model, tick)) tick();
 }
 
 QWidget* QtWindow::widgetFor(const Control& control) const
@@ -394,6 +408,41 @@ void QtWindow::run(const std::function<void()>& callback)
     ++busy_;
     handler();
     --busy_;
+    // What a wait held runs once the handlers have returned, from the event
+    // loop.
+    if (busy_ == 0 && !held_->empty() && !runHeldPosted_) {
+        runHeldPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(runHeldEvent));
+    }
+}
+
+void QtWindow::runInput(const std::function<void()>& callback)
+{
+    if (!callback) return;
+    run(callback);
+    if (onInputHandled_) onInputHandled_();
+}
+
+void QtWindow::postInput(std::function<void()> input)
+{
+    QCoreApplication::postEvent(this, new PostedInput(std::move(input)));
+}
+
+bool QtWindow::event(QEvent* event)
+{
+    if (event->type() == postedInputEvent) {
+        const std::function<void()> input = static_cast<PostedInput*>(event)->input;
+        auto run = [this, input] { runInput(input); };
+        if (!held_->holdInput(run)) run();
+        return true;
+    }
+    if (event->type() == runHeldEvent) {
+        runHeldPosted_ = false;
+        // Inside a handler they run at its next doEvents, or after it.
+        if (busy_ == 0) held_->runHeld();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void QtWindow::closeEvent(QCloseEvent* event)

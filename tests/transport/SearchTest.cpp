@@ -294,5 +294,37 @@ TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
     EXPECT_EQ(seekTarget(sent), "02:0:6");
 }
 
+// A short tap in a play mode: the release and the mode's next tick fall due
+// in the same 100 ms pass, the release 50 ms first. The pass goes on to its
+// mode query once the release has run, so the stop is seen and the jump is
+// made in the track that played; the tick, after the press, finds the drive
+// playing again and starts nothing.
+TEST(Search, APassEndsOnceTheReleaseHasRunBeforeALaterTick)
+{
+    TestPlayer p{fourTracks()};
+    p.playTrack(1);
+    PlayerState::TrackList list{};
+    list.fill(PlayerState::emptyEntry);
+    list[1] = 2;
+    p.form.ProgramFlag = true;
+    p.form.ProgramList = list;
+    p.form.ProgramPos = 0;
+    // Passes begin 1 ms after the press, 100 ms apart: the 20th holds both.
+    p.form.Timer3.setEnabled(true);
+    p.toolkit.at(Milliseconds(1950), [&] { p.toolkit.release(p.form.Command8); });
+    p.toolkit.press(p.form.Command8);
+
+    const Commands sent = p.takeCommands();
+    const auto seek = std::find_if(sent.begin(), sent.end(), [](const std::string& c) { return startsWith(c, "seek"); });
+    ASSERT_NE(seek, sent.end());
+    EXPECT_EQ(std::count(sent.begin(), seek, "stop cdaudio"), 1);
+    EXPECT_EQ(std::find_if(sent.begin(), seek, [](const std::string& c) { return startsWith(c, "play"); }), seek);
+    EXPECT_EQ(p.form.lblsf.caption(), captionPrefix(true) + "3");
+    EXPECT_EQ(seekTarget(sent), "01:0:4");
+    p.toolkit.advance(Milliseconds(100));
+    EXPECT_EQ(p.form.ProgramPos, 0);
+    EXPECT_EQ(p.currentTrack(), 1);
+}
+
 } // namespace
 } // namespace spindl
