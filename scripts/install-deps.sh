@@ -8,7 +8,10 @@ purpose=${1:-test}
 packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev)
 case "$purpose" in
   run) ;;
-  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream) ;;
+  # The desktop test: a virtual X server, a window manager, xdotool for the
+  # user's input, ImageMagick's import for screenshots, Xlib for its client.
+  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream
+                   xvfb openbox xdotool imagemagick libx11-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
 esac
