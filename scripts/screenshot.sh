@@ -28,49 +28,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls `command` every 0.1 s until it succeeds; fails after `tries` polls.
-wait_for() {
-    local what=$1 tries=$2
-    shift 2
-    for _ in $(seq "$tries"); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    echo "screenshot.sh: timed out waiting for $what" >&2
-    return 1
-}
-
-# The server picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "the X server" 100 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+source scripts/x-session.sh
+start_x_server "$work"
 
 "$player" >"$work/player.log" 2>&1 &
 player_pid=$!
 
-# The id of a visible window whose name matches; empty when there is none.
-visible_window() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
-has_box() {
-    box=$(visible_window '^EMail - ')
-    [ -n "$box" ] && [ "$box" != "${closed_box:-}" ]
-}
-box_gone() {
-    xdotool search --onlyvisible --name '^EMail - ' 2>/dev/null | grep -qx "$closed_box" && return 1
-    return 0
-}
-
-# The two start-up boxes come one after the other; Return presses OK.
-closed_box=""
-for _ in 1 2; do
-    wait_for "a start-up box" 100 has_box
-    xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers Return
-    closed_box=$box
-    wait_for "the box to close" 50 box_gone
-done
+close_startup_boxes
 
 has_main() {
     main=$(visible_window '^Spindle 2$')

@@ -14,9 +14,16 @@ set -euo pipefail
 player=$1
 client=$2
 
+source "$(dirname "$0")/../../scripts/x-session.sh"
+
 work=$(mktemp -d)
 xvfb_pid="" wm_pid="" player_pid=""
 cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        if [ -s "$work/drawn.txt" ]; then cat "$work/drawn.txt" >&2; fi
+        if [ -s "$work/player.err" ]; then echo "--- the player's errors:" >&2; cat "$work/player.err" >&2; fi
+    fi
     for pid in "$player_pid" "$wm_pid" "$xvfb_pid"; do
         if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
     done
@@ -26,20 +33,7 @@ trap cleanup EXIT
 
 fail() {
     echo "desktop-waits: $*" >&2
-    if [ -s "$work/drawn.txt" ]; then cat "$work/drawn.txt" >&2; fi
-    if [ -s "$work/player.err" ]; then echo "--- the player's errors:" >&2; cat "$work/player.err" >&2; fi
     exit 1
-}
-
-# Checks `command` every 0.1 s until it succeeds; fails after `tries` checks.
-wait_for() {
-    local what=$1 tries=$2
-    shift 2
-    for _ in $(seq "$tries"); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for $what"
 }
 
 log="$work/player.log"
@@ -48,10 +42,7 @@ logged() { grep -qF -- "$1" "$log"; }
 line_of() { awk -v from="$2" -v text="$1" 'NR >= from && index($0, text) { print NR; exit }' "$log"; }
 field() { sed -n "${1}p" "$log" | cut -d' ' -f"$2"; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "the X server" 100 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_x_server "$work"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 "$client" wm || fail "openbox did not come up"
@@ -60,18 +51,7 @@ mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$player" >"$log" 2>"$work/player.err" &
 player_pid=$!
 
-# The two start-up boxes, one after the other: Return presses OK.
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
-closed_box=""
-has_box() { box=$(visible_window '^EMail - '); [ -n "$box" ] && [ "$box" != "$closed_box" ]; }
-box_gone() { ! xdotool search --onlyvisible --name '^EMail - ' 2>/dev/null | grep -qx "$closed_box"; }
-for _ in 1 2; do
-    wait_for "a start-up box" 100 has_box
-    xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers Return
-    closed_box=$box
-    wait_for "the box to close" 100 box_gone
-done
+close_startup_boxes
 wait_for "the player's window" 100 logged "window "
 window=$(awk '$1 == "window" { print $2; exit }' "$log")
 shown() { [ -n "$(visible_window '^Spindle 2$')" ]; }

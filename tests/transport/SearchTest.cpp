@@ -255,23 +255,29 @@ TEST(Search, RefreshTicksRunDuringTheWait)
     EXPECT_EQ(p.form.lblet5.caption().substr(0, 4), "00:0");  // refreshed while held
 }
 
+// Track 1 plays as the first pick of a program whose next picks are `next`;
+// the program's timer ticks first 2 s from now.
+void playTrackOneInProgramMode(TestPlayer& p, std::initializer_list<int> next)
+{
+    p.playTrack(1);
+    PlayerState::TrackList list{};
+    list.fill(PlayerState::emptyEntry);
+    std::copy(next.begin(), next.end(), list.begin() + 1);
+    p.form.ProgramFlag = true;
+    p.form.ProgramList = list;
+    p.form.ProgramPos = 0;
+    p.form.Timer3.setEnabled(true);
+}
+
 // A mode tick that finds the drive stopped after the release starts the next
 // track before the pass asks for the mode; the wait goes on until the next
 // stop, and the jump is made within the track the tick started.
 TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
 {
     TestPlayer p{fourTracks()};
-    p.playTrack(1);
-    PlayerState::TrackList list{};
-    list.fill(PlayerState::emptyEntry);
-    list[1] = 2;
-    list[2] = 4;
-    p.form.ProgramFlag = true;
-    p.form.ProgramList = list;
-    p.form.ProgramPos = 0;
+    playTrackOneInProgramMode(p, {2, 4});
     // The program tick and the first release fall due at the same moment; the
     // release comes first.
-    p.form.Timer3.setEnabled(true);
     p.toolkit.at(Milliseconds(2000), [&] { p.toolkit.release(p.form.Command8); });
     p.toolkit.at(Milliseconds(3500), [&] { p.toolkit.release(p.form.Command8); });
     p.toolkit.press(p.form.Command8);
@@ -302,15 +308,8 @@ TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
 TEST(Search, APassEndsOnceTheReleaseHasRunBeforeALaterTick)
 {
     TestPlayer p{fourTracks()};
-    p.playTrack(1);
-    PlayerState::TrackList list{};
-    list.fill(PlayerState::emptyEntry);
-    list[1] = 2;
-    p.form.ProgramFlag = true;
-    p.form.ProgramList = list;
-    p.form.ProgramPos = 0;
+    playTrackOneInProgramMode(p, {2});
     // Passes begin 1 ms after the press, 100 ms apart: the 20th holds both.
-    p.form.Timer3.setEnabled(true);
     p.toolkit.at(Milliseconds(1950), [&] { p.toolkit.release(p.form.Command8); });
     p.toolkit.press(p.form.Command8);
 
