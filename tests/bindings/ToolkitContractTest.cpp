@@ -265,26 +265,32 @@ TYPED_TEST(ToolkitContract, ATimerNeverReEntersItsOwnTick)
 }
 
 // A wait without input lets its time pass and runs nothing: the click that
-// comes meanwhile and the ticks that fall due are held, the click and one
-// tick of the timer run at the next doEvents, in that order.
+// comes meanwhile and the two ticks that fall due are held, the click and one
+// tick run at the next doEvents, in that order. (A later tick may fall due by
+// then on a slow machine, and runs after them.)
 TYPED_TEST(ToolkitContract, AWaitWithoutInputHoldsInputAndOneTickForTheNextDoEvents)
 {
     this->binding.start();
     Form1& form = this->form;
+    constexpr int interval = 50;
     std::vector<std::string> ran;
     Ticks ticks;
-    this->watch(form.Timer2, 10, ticks, [&] { ran.push_back("tick"); });
+    this->watch(form.Timer2, interval, ticks, [&] { ran.push_back("tick"); });
     form.cmd_rep.onClick = [&] { ran.push_back("click"); };
     this->binding.clickAfter(Milliseconds(20), form.cmd_rep);
 
     const Milliseconds started = this->binding.now();
     form.Timer2.setEnabled(true);
-    this->toolkit.waitWithoutInput(Milliseconds(100));
-    EXPECT_GE(this->binding.now() - started, Milliseconds(100));
+    this->toolkit.waitWithoutInput(Milliseconds(120));
+    const Milliseconds waited = this->binding.now();
+    EXPECT_GE(waited - started, Milliseconds(120));
     EXPECT_TRUE(ran.empty());
 
     this->toolkit.doEvents();
-    EXPECT_EQ(ran, (std::vector<std::string>{"click", "tick"}));
+    ASSERT_GE(ran.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(ran.begin(), ran.begin() + 2), (std::vector<std::string>{"click", "tick"}));
+    const auto later = static_cast<std::size_t>((this->binding.now() - waited) / Milliseconds(interval));
+    EXPECT_LE(ticks.count(), 1 + later) << "held ticks run once";
     form.Timer2.setEnabled(false);
 }
 

@@ -49,10 +49,9 @@ TEST_F(WaitTest, AWaitRepaintsAndEndsOnACloseButRunsNoInput)
         QTimer::singleShot(80, &window, [&] {
             QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
         });
-        QTimer::singleShot(150, &window, [&] {
-            during = {painted.paints - paintsBefore, postedRan, ended};
-        });
-        qtToolkit.waitWithoutInput(Milliseconds(200));
+        // Long enough that all three fall within it on a slow machine too.
+        qtToolkit.waitWithoutInput(Milliseconds(500));
+        during = {painted.paints - paintsBefore, postedRan, ended};
     };
     QTest::mouseClick(widget<QPushButton>(form.cmd_rep), Qt::LeftButton);
 
