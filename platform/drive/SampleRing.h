@@ -55,8 +55,7 @@ public:
     void setChannels(Channels channels);
     // hold() returns once no read is in flight and hands out no job until
     // release(): the disc source may then move its door. Both may also come
-    // from the thread a door move runs on, while the window thread calls
-    // none of this group.
+    // from the thread a door move runs on.
     void hold();
     void release();
     // From now on waitForJob() returns nothing (the reader thread ends).
