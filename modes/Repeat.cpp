@@ -20,6 +20,9 @@ namespace {
 constexpr Milliseconds shortestPass{100};
 // What the wait for the end of a pass allows beyond the stretch's length.
 constexpr Milliseconds passMargin{5000};
+// The pause between two polls of the pass's wait when the drive cannot tell
+// when its play ends: B is seen this late at most.
+constexpr Milliseconds passPollInterval{10};
 // No audio disc plays longer than this.
 constexpr long longestDiscFrames = 100L * 60 * 75;
 constexpr long framesPerSecond = 75;
@@ -153,10 +156,10 @@ void Form1::playRepeatPass(ReplyBuffer& reply, Milliseconds bound)
 
 bool Form1::waitForRepeatPassEnd(Milliseconds started, Milliseconds bound, ReplyBuffer& reply)
 {
-    // Until the drive stops at B; no events meanwhile. A drive that cannot
-    // report stopped (door open, no disc, a failing query, a refused play
-    // that left it paused, or a play that outlasts the stretch) ends the wait
-    // as well.
+    // Until the drive stops at B; no events meanwhile, and no poll before the
+    // drive's mode may have changed. A drive that cannot report stopped (door
+    // open, no disc, a failing query, a refused play that left it paused, or
+    // a play that outlasts the stretch) ends the wait as well.
     for (;;) {
         const std::uint32_t result = device_.send("status cdaudio mode", reply);
         const std::string_view mode = reply.text();
@@ -164,6 +167,7 @@ bool Form1::waitForRepeatPassEnd(Milliseconds started, Milliseconds bound, Reply
         if (result != 0 || contains(mode, "open") || contains(mode, "not ready") || contains(mode, "paused") ||
             services_.clock.now() - started > bound)
             return false;
+        pauseBeforeNextPoll(passPollInterval);
     }
 }
 

@@ -39,6 +39,24 @@ public:
     // Costs nothing while no event comes: used where a loop must let events
     // through but not spin.
     virtual void doEventsFor(Milliseconds duration) = 0;
+
+    // As doEventsFor, but returns early as soon as an input handler (a
+    // click, a mouse press or release, input the binding queues itself) has
+    // run in it, once the events pending at that moment have run once, as
+    // doEvents runs them. A loop around it so sees what an input handler did
+    // to the drive before any event that comes later runs.
+    virtual void doEventsUntilInput(Milliseconds atMost) = 0;
+
+    // Lets `duration` pass on the player's clock without running any input
+    // handler or timer tick; zero or less returns at once. Input that comes
+    // meanwhile stays queued, and each timer whose tick falls due meanwhile
+    // keeps one tick back; they run, input first, at the next doEvents (or
+    // doEventsFor, doEventsUntilInput) or once the running handler has
+    // returned, as a busy loop would have left them queued. Meanwhile the
+    // window keeps painting and answering the window manager, and a close of
+    // the window ends the program at once. Costs nothing while it waits: used
+    // between the polls of a wait that handles no events.
+    virtual void waitWithoutInput(Milliseconds duration) = 0;
 };
 
 } // namespace spindl

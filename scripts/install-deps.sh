@@ -8,7 +8,11 @@ purpose=${1:-test}
 packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev libpulse-dev)
 case "$purpose" in
   run) ;;
-  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio pulseaudio-utils xvfb xdotool) ;;
+  # The window-backed tests: a virtual X server, a window manager, xdotool
+  # for the user's input, ImageMagick's import for screenshots, Xlib for the
+  # window manager's client; a private PulseAudio server and session bus.
+  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio
+                   pulseaudio-utils xvfb openbox xdotool imagemagick libx11-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   bench) packages+=(xvfb valgrind dbus) ;;
   *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;

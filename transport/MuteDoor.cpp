@@ -9,7 +9,8 @@ namespace spindl {
 
 namespace {
 
-// How often and how long a door wait polls the drive.
+// How often a door wait polls a drive that cannot tell when its door
+// settles, and how long it waits.
 constexpr Milliseconds pollInterval{50};
 constexpr Milliseconds waitBound{20000};
 
@@ -38,7 +39,7 @@ void Form1::waitWhileNotReady(ReplyBuffer& reply)
             Doink();
             return;
         }
-        services_.clock.sleepFor(pollInterval);
+        pauseBeforeNextPoll(pollInterval);
         report(device_.send("status cdaudio mode", reply));
     }
 }

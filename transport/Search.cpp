@@ -11,7 +11,8 @@ namespace spindl {
 
 namespace {
 
-// One pass at most this often, so the seconds shown follow real seconds.
+// One pass at most this often, so the seconds shown follow real seconds;
+// a pass in which input was handled ends early.
 constexpr Milliseconds passInterval{100};
 
 // One second before the end of a track of `lengthMinutes`:`lengthSeconds`
@@ -40,12 +41,10 @@ int Form1::countSearchSeconds(Label& readOut, std::string_view captionPrefix, Re
         readOut.setVisible(true);
         readOut.setCaption(std::string(captionPrefix) + decimal(seconds));
 
-        // The release handler runs in here.
+        // The release handler runs in here; the pass goes on to its mode query
+        // as soon as it has, so the stop is seen before a later tick.
         const Milliseconds remaining = passInterval - (services_.clock.now() - passStart);
-        if (remaining > Milliseconds(0))
-            services_.toolkit.doEventsFor(remaining);
-        else
-            services_.toolkit.doEvents();
+        services_.toolkit.doEventsUntilInput(remaining);
 
         // The wait ends when the drive has stopped, and also when it can no
         // longer report stopped (door open, not ready, paused) or the query

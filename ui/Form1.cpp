@@ -1,11 +1,28 @@
 // How the window takes events: start-up first, ticks only when they may run,
-// and modal boxes that hold the ticks back.
+// modal boxes that hold the ticks back, and the pause between two polls of a
+// wait that takes no events.
 #include "ui/Form1.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace spindl {
+
+namespace {
+
+// The longest pause between two polls, whatever the drive foresees: a change
+// it cannot foresee (a door pushed in by hand, another program's command) is
+// seen within this, and ten polls a second cost next to nothing.
+constexpr Milliseconds longestPollPause{100};
+
+} // namespace
+
+void Form1::pauseBeforeNextPoll(Milliseconds whenUnforeseen)
+{
+    const Milliseconds steady = services_.mci.modeSteadyFor();
+    const Milliseconds pause = steady.count() > 0 ? std::min(steady, longestPollPause) : whenUnforeseen;
+    services_.toolkit.waitWithoutInput(pause);
+}
 
 void Form1::load()
 {

@@ -38,7 +38,7 @@ void HeadlessToolkit::messageBox(std::string_view title, std::string_view text)
     // A box closed at once has nothing fall due while it is open.
     if (boxOpenTime_.count() <= 0) return;
     const Milliseconds closes = clock_.after(boxOpenTime_);
-    while (runNextDue(closes, 0)) {
+    while (runNextDue(closes, 0, true)) {
     }
     clock_.advanceTo(closes);
 }
@@ -105,14 +105,16 @@ void HeadlessToolkit::deliver(const QueuedInput& event)
     if (handler != nullptr && *handler) {
         // Copy: the handler may run for long and the control stays as it is.
         const std::function<void()> run = *handler;
+        ++inputHandled_;
         run();
     }
 }
 
-bool HeadlessToolkit::runNextDue(Milliseconds limit, unsigned long actionsBefore)
+bool HeadlessToolkit::runNextDue(Milliseconds limit, unsigned long actionsBefore, bool ticks)
 {
     TimerSchedule* nextTimer = nullptr;
     for (TimerSchedule& schedule : timers_) {
+        if (!ticks) break;
         if (schedule.timer->enabled() && schedule.due <= limit && (nextTimer == nullptr || schedule.due < nextTimer->due))
             nextTimer = &schedule;
     }
@@ -146,7 +148,7 @@ bool HeadlessToolkit::runNextDue(Milliseconds limit, unsigned long actionsBefore
 
 void HeadlessToolkit::runUntil(Milliseconds target)
 {
-    while (runNextDue(target, anyAction)) {
+    while (runNextDue(target, anyAction, true)) {
     }
     clock_.advanceTo(target);
 }
@@ -159,8 +161,12 @@ void HeadlessToolkit::doEvents()
         input_.pop_front();
         deliver(event);
     }
+    // Input before ticks, as a busy loop leaves them: the scripted actions
+    // due by now first, then the ticks.
     const Milliseconds now = clock_.now();
-    while (runNextDue(now, actionsPending)) {
+    while (runNextDue(now, actionsPending, false)) {
+    }
+    while (runNextDue(now, actionsPending, true)) {
     }
 }
 
@@ -169,6 +175,26 @@ void HeadlessToolkit::doEventsFor(Milliseconds duration)
     const Milliseconds target = clock_.after(duration);
     doEvents();
     if (duration.count() > 0) runUntil(target);
+}
+
+void HeadlessToolkit::doEventsUntilInput(Milliseconds atMost)
+{
+    const Milliseconds target = clock_.after(atMost);
+    const unsigned long before = inputHandled_;
+    doEvents();
+    if (atMost.count() <= 0 || inputHandled_ != before) return;
+    while (runNextDue(target, anyAction, true)) {
+        if (inputHandled_ != before) {
+            doEvents();
+            return;
+        }
+    }
+    clock_.advanceTo(target);
+}
+
+void HeadlessToolkit::waitWithoutInput(Milliseconds duration)
+{
+    clock_.advanceBy(duration);
 }
 
 void HeadlessToolkit::advance(Milliseconds duration)

@@ -36,13 +36,18 @@ public:
     void attach(Form1& form);
 
     // Toolkit. A box is recorded, shown to onMessageBox and closed after the
-    // box-open time (at once unless set). doEvents runs the input queued and
-    // the actions and ticks due when it is called, each once; what they queue
-    // or make due waits for the next call. doEventsFor runs that, then lets
-    // the time pass, running input, actions and ticks as they come.
+    // box-open time (at once unless set). doEvents runs the input queued,
+    // then the actions and then the ticks due when it is called, each once;
+    // what they queue or make due waits for the next call. doEventsFor runs
+    // that, then lets the time pass, running input, actions and ticks as they
+    // come; doEventsUntilInput stops once an action has delivered input to a
+    // handler. waitWithoutInput only moves the clock on: what falls due
+    // meanwhile runs at the next call or advance.
     void messageBox(std::string_view title, std::string_view text) override;
     void doEvents() override;
     void doEventsFor(Milliseconds duration) override;
+    void doEventsUntilInput(Milliseconds atMost) override;
+    void waitWithoutInput(Milliseconds duration) override;
 
     // How long each later box stays open. Simulated time passes meanwhile
     // and ticks fall due (the window withholds them); scripted input and
@@ -94,11 +99,14 @@ private:
     static constexpr unsigned long anyAction = ~0UL;
 
     void queue(Control& control, std::initializer_list<Input> inputs);
+    // Runs the event's handler, if the control takes it; counts it in
+    // inputHandled_.
     void deliver(const QueuedInput& event);
     void runQueuedInput();
-    // Runs the earliest tick or action due at or before `limit`, taking only
-    // actions queued before sequence `actionsBefore`; false when there is none.
-    bool runNextDue(Milliseconds limit, unsigned long actionsBefore);
+    // Runs the earliest tick (unless not `ticks`) or action due at or before
+    // `limit`, taking only actions queued before sequence `actionsBefore`;
+    // false when there is none.
+    bool runNextDue(Milliseconds limit, unsigned long actionsBefore, bool ticks);
     void runUntil(Milliseconds target);
     void timerChanged(TimerSchedule& schedule, Change change);
 
@@ -109,6 +117,7 @@ private:
     std::deque<QueuedInput> input_;
     std::vector<ScheduledAction> actions_;
     unsigned long nextSequence_ = 0;
+    unsigned long inputHandled_ = 0; // input handlers run so far
     std::vector<MessageBoxShown> boxes_;
     bool keepBoxes_ = true;
     Milliseconds boxOpenTime_{0};

@@ -4,6 +4,7 @@
 #include "bindings/qt/DiscIcon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -65,7 +66,7 @@ public:
         : QPushButton(&window), window_(window), model_(model), faces_(faces)
     {
         // The keyboard's activation of a focused button is a click too.
-        connect(this, &QPushButton::clicked, this, [this] { window_.run(model_.onClick); });
+        connect(this, &QPushButton::clicked, this, [this] { window_.runInput(model_.onClick); });
     }
 
     void sync()
@@ -99,13 +100,13 @@ protected:
             QPushButton::mousePressEvent(event);
         else
             event->accept();
-        window_.run(model_.onMouseDown);
+        window_.runInput(model_.onMouseDown);
     }
 
     // MouseUp comes before the click that the release completes.
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        window_.run(model_.onMouseUp);
+        window_.runInput(model_.onMouseUp);
         if (event->button() == Qt::LeftButton)
             QPushButton::mouseReleaseEvent(event);
         else
@@ -184,7 +185,7 @@ protected:
         const bool click = pressed_ && rect().contains(event->position().toPoint());
         pressed_ = false;
         event->accept();
-        if (click) window_.run(model_.onClick);
+        if (click) window_.runInput(model_.onClick);
     }
 
     // The second press of a double click is not a click of its own.
@@ -301,6 +302,16 @@ private:
     Shape& model_;
 };
 
+// Events of the window's own.
+const QEvent::Type postedInputEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type runHeldEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class PostedInput final : public QEvent {
+public:
+    explicit PostedInput(std::function<void()> input) : QEvent(postedInputEvent), input(std::move(input)) {}
+    const std::function<void()> input;
+};
+
 void endProcess()
 {
     std::fflush(nullptr);
@@ -309,7 +320,9 @@ void endProcess()
 
 } // namespace
 
-QtWindow::QtWindow(Form1& form) : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess)
+QtWindow::QtWindow(Form1& form)
+    : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess),
+      held_(new HeldEvents(*this))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -450,7 +463,8 @@ void QtWindow::tickFellDue(TimerBinding& binding)
     if (binding.due <= now) binding.due = now + interval;
     binding.timer->start(std::chrono::ceil<std::chrono::milliseconds>(binding.due - now));
     Timer& model = *binding.model;
-    run([this, &model] { form_.deliverTick(model); });
+    auto tick = [this, &model] { run([this, &model] { form_.deliverTick(model); }); };
+    if (!held_->holdTick(&model, tick)) tick();
 }
 
 QWidget* QtWindow::widgetFor(const Control& control) const
@@ -474,6 +488,41 @@ void QtWindow::run(const std::function<void()>& callback)
     ++busy_;
     handler();
     --busy_;
+    // What a wait held runs once the handlers have returned, from the event
+    // loop.
+    if (busy_ == 0 && !held_->empty() && !runHeldPosted_) {
+        runHeldPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(runHeldEvent));
+    }
+}
+
+void QtWindow::runInput(const std::function<void()>& callback)
+{
+    if (!callback) return;
+    run(callback);
+    if (onInputHandled_) onInputHandled_();
+}
+
+void QtWindow::postInput(std::function<void()> input)
+{
+    QCoreApplication::postEvent(this, new PostedInput(std::move(input)));
+}
+
+bool QtWindow::event(QEvent* event)
+{
+    if (event->type() == postedInputEvent) {
+        const std::function<void()> input = static_cast<PostedInput*>(event)->input;
+        auto run = [this, input] { runInput(input); };
+        if (!held_->holdInput(run)) run();
+        return true;
+    }
+    if (event->type() == runHeldEvent) {
+        runHeldPosted_ = false;
+        // Inside a handler they run at its next doEvents, or after it.
+        if (busy_ == 0) held_->runHeld();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void QtWindow::closeEvent(QCloseEvent* event)
@@ -482,30 +531,16 @@ void QtWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-namespace {
-
-// A click from the keyboard queued from outside the window.
-class KeyboardClick final : public QEvent {
-public:
-    KeyboardClick(CommandButton& button, CommandButton* otherwise)
-        : QEvent(type()), button(button), otherwise(otherwise)
-    {
-    }
-    static Type type()
-    {
-        static const Type registered = static_cast<Type>(registerEventType());
-        return registered;
-    }
-
-    CommandButton& button;
-    CommandButton* otherwise;
-};
-
-} // namespace
-
 void QtWindow::queueKeyboardClick(CommandButton& button, CommandButton* otherwise)
 {
-    QCoreApplication::postEvent(this, new KeyboardClick(button, otherwise));
+    // Through the window's posted input, so a wait without input holds it.
+    // Which button takes it is decided when it runs.
+    postInput([this, &button, otherwise] {
+        CommandButton* taker = takesClick(button) ? &button
+                               : otherwise != nullptr && takesClick(*otherwise) ? otherwise
+                                                                                : nullptr;
+        if (taker != nullptr && taker->onClick) taker->onClick();
+    });
 }
 
 bool QtWindow::takesClick(const CommandButton& button) const
@@ -513,19 +548,6 @@ bool QtWindow::takesClick(const CommandButton& button) const
     const QWidget* widget = widgetFor(button);
     return widget != nullptr && widget->isEnabled() && widget->isVisible() &&
            QApplication::activeModalWidget() == nullptr;
-}
-
-void QtWindow::customEvent(QEvent* event)
-{
-    if (event->type() != KeyboardClick::type()) {
-        QWidget::customEvent(event);
-        return;
-    }
-    const auto& click = static_cast<const KeyboardClick&>(*event);
-    if (takesClick(click.button))
-        run(click.button.onClick);
-    else if (click.otherwise != nullptr && takesClick(*click.otherwise))
-        run(click.otherwise->onClick);
 }
 
 } // namespace spindl::qt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings/qt/CaptionFit.h"
+#include "bindings/qt/HeldEvents.h"
 #include "ui/Form1.h"
 
 #include <QWidget>
@@ -53,6 +54,20 @@ public:
     // included).
     bool busy() const { return busy_ > 0; }
 
+    // Input the window gives itself (a remote control's click): `input`
+    // runs from the event loop as the user's input does, counted as input,
+    // and is held like it while a handler waits without input.
+    void postInput(std::function<void()> input);
+
+    // What the window keeps back while a handler waits without input. Held
+    // input and ticks run at runHeld(), or soon after the running handler
+    // has returned.
+    HeldEvents& heldEvents() { return *held_; }
+    void runHeld() { held_->runHeld(); }
+
+    // Told after each input callback has run (not after ticks).
+    void setOnInputHandled(std::function<void()> handled) { onInputHandled_ = std::move(handled); }
+
     // Closing the window ends the program at once. When no handler runs, the
     // window just closes and the event loop ends. A handler that waits for
     // the drive while letting events through would keep running without a
@@ -62,6 +77,9 @@ public:
 
     // Runs an event callback of a model (no-op when empty), counted as busy.
     void run(const std::function<void()>& callback);
+    // The same for an input callback (a click, press or release), which is
+    // held while a handler waits without input.
+    void runInput(const std::function<void()>& callback);
 
     // Input from outside the window (the desktop's media controls): queues
     // a click of `button` from the keyboard, an input event of the window
@@ -79,7 +97,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void customEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // A timer model's ticks: a single-shot QTimer armed for the next tick,
@@ -106,6 +124,9 @@ private:
     std::deque<TimerBinding> timers_;  // a deque: the observers hold references
     int busy_ = 0;
     std::function<void()> endWhileBusy_;
+    HeldEvents* held_;           // a child of the window
+    bool runHeldPosted_ = false; // a request to run the held events is queued
+    std::function<void()> onInputHandled_;
 };
 
 } // namespace spindl::qt

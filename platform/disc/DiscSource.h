@@ -54,10 +54,12 @@ enum class ReadStatus {
 
 // A source of audio sectors: disc images, the built-in discs, a real drive.
 //
-// Threads: tray(), toc(), openTray() and closeTray() are called from one
-// thread (the window's). read() is called from one other thread (the
-// reader), possibly while tray() or toc() run, but never at the same time as
-// openTray() or closeTray(): the caller stops its reader first.
+// Threads: tray() and toc() are called from one thread (the window's).
+// read() is called from one other thread (the reader), possibly while tray()
+// or toc() run. openTray() and closeTray() may be called from any thread, one
+// at a time, but never while any other method runs: the caller stops its
+// reader first, and asks nothing else of the source until the move has
+// returned (which orders the move's effects before the calls that follow).
 class DiscSource {
 public:
     virtual ~DiscSource() = default;
@@ -81,6 +83,7 @@ public:
     // Opens the door (eject) or closes it (load). Returns true when the
     // command was taken; false with lastError() set when the drive refused.
     // A source may pass through TrayState::settling before open or loaded.
+    // May block until the tray has moved (a real drive: a few seconds).
     virtual bool openTray() = 0;
     virtual bool closeTray() = 0;
 

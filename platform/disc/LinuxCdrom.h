@@ -77,9 +77,9 @@ private:
     // Every system call on descriptor_ and every change of disc_ hold it.
     std::mutex drive_;
     // The loaded disc; null unless the drive was last seen with a disc.
-    // Changed only on the window thread.
+    // Changed only by tray() and the tray moves, which never run together.
     std::unique_ptr<Disc> disc_;
-    // Window thread only.
+    // Used only by tray() and the tray moves.
     TrayState shown_ = TrayState::settling;
     std::string lastError_;
 };

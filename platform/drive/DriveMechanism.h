@@ -31,11 +31,12 @@ struct Channels {
 // ranges, the drive's readiness) before it calls here, so each operation
 // below has preconditions instead of errors, and a refused command reaches
 // no mechanism. The one thing the hardware may still refuse is a door: then
-// nothing has changed.
+// nothing has changed, or, for a door that moves while the command has
+// returned, as little as can be kept (below).
 //
 // Threads: every method is called from one thread (the window's). None
-// blocks on disc or audio I/O, except that moving the door may wait for one
-// disc read in flight.
+// blocks on disc or audio I/O, except that a door moved within its command
+// may wait for one disc read in flight.
 class DriveMechanism {
 public:
     virtual ~DriveMechanism() = default;
@@ -72,6 +73,9 @@ public:
     // door; the tray settles, then reads open. Only while open: closes it;
     // the tray settles, then reads loaded or empty. Either stops a play and
     // leaves the position at 0. False when the drive refused: nothing changed.
+    // A mechanism whose door takes long to move may instead take the command
+    // at once and read settling while the door moves; a refusal that comes
+    // then is reported its own way, and the door then reads as it is.
     virtual bool openDoor() = 0;
     virtual bool closeDoor() = 0;
 

@@ -54,7 +54,8 @@ public:
     // Which channels supply() leaves on; the others come out as silence.
     void setChannels(Channels channels);
     // hold() returns once no read is in flight and hands out no job until
-    // release(): the disc source may then move its door.
+    // release(): the disc source may then move its door. Both may also come
+    // from the thread a door move runs on.
     void hold();
     void release();
     // From now on waitForJob() returns nothing (the reader thread ends).

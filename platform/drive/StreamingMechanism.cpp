@@ -5,6 +5,8 @@
 #include "platform/drive/SampleRing.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace spindl {
 
@@ -54,10 +56,21 @@ StreamingMechanism::StreamingMechanism(DiscSource& source, Clock& clock, Options
 {
 }
 
-StreamingMechanism::~StreamingMechanism() = default;
+StreamingMechanism::~StreamingMechanism()
+{
+    // The move goes on with the source and the ring: it ends first.
+    if (doorMove_.valid()) doorMove_.wait();
+}
 
 DriveStatus StreamingMechanism::status()
 {
+    if (doorMove_.valid()) {
+        // The source is not asked while its door moves.
+        if (doorMove_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return {TrayState::settling, TransportState::stopped, 0};
+        const bool moved = takeUpDoorMove(doorOpening_, doorMove_.get());
+        if (std::exchange(resumeIfRefused_, false) && !moved) resume();
+    }
     const TrayState tray = source_.tray();
     const DiscToc* toc = tray == TrayState::loaded ? source_.toc() : nullptr;
     if (!toc) {
@@ -198,19 +211,46 @@ void StreamingMechanism::seek(std::int64_t frame)
     if (stream_ && toc_) restart(position_, toc_->leadOut() * perFrame);
 }
 
-bool StreamingMechanism::moveDoor(bool open)
+namespace {
+
+// The move itself, on any thread, while nothing else asks the source.
+StreamingMechanism::DoorOutcome moveTray(DiscSource& source, SampleRing* ring, bool open)
 {
     // The source moves no door while a read is in flight.
-    if (stream_) stream_->ring.hold();
-    const bool moved = open ? source_.openTray() : source_.closeTray();
-    if (moved) forget();
-    if (stream_) stream_->ring.release();
-    if (!moved && options_.report) {
-        const std::string why = source_.lastError();
-        options_.report(std::string(open ? "the door did not open" : "the door did not close") +
-                        (why.empty() ? std::string() : ": " + why));
+    if (ring) ring->hold();
+    StreamingMechanism::DoorOutcome outcome{open ? source.openTray() : source.closeTray(), {}};
+    if (!outcome.moved) outcome.why = source.lastError();
+    if (ring) ring->release();
+    return outcome;
+}
+
+} // namespace
+
+bool StreamingMechanism::moveDoor(bool open)
+{
+    SampleRing* ring = stream_ ? &stream_->ring : nullptr;
+    if (!options_.threaded) return takeUpDoorMove(open, moveTray(source_, ring, open));
+    // A real drive's call returns only once its tray has moved, seconds
+    // later: the move runs on a thread of its own and the door reads
+    // settling meanwhile. A play is held; a refusal lets it go on.
+    resumeIfRefused_ = transport_ == TransportState::playing;
+    if (resumeIfRefused_) pause();
+    doorOpening_ = open;
+    doorMove_ = std::async(std::launch::async, [&source = source_, ring, open] { return moveTray(source, ring, open); });
+    return true;
+}
+
+bool StreamingMechanism::takeUpDoorMove(bool open, const DoorOutcome& outcome)
+{
+    if (outcome.moved) {
+        forget();
+        return true;
     }
-    return moved;
+    if (options_.report) {
+        options_.report(std::string(open ? "the door did not open" : "the door did not close") +
+                        (outcome.why.empty() ? std::string() : ": " + outcome.why));
+    }
+    return false;
 }
 
 bool StreamingMechanism::openDoor() { return moveDoor(true); }

@@ -6,6 +6,7 @@
 #include "platform/drive/DriveMechanism.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,12 @@ namespace spindl {
 // Data tracks play as silence.
 //
 // The door comes from the source: settling reads "not ready"; the reader is
-// held while the door moves, as the source asks. A change of disc noticed
+// held while the door moves, as the source asks. Threaded, a door command is
+// taken at once and the move, which blocks on a real drive until the tray
+// has moved, runs on a thread of its own; the door reads settling until it
+// has returned and a play is held meanwhile. A move the source refuses then
+// is reported, the play goes on, and the door reads as it is. Inline, the
+// move is made within the command, and a refused one fails it. A change of disc noticed
 // while stopped loads the new table of contents. A table of contents that
 // breaks the source's contract reads as an empty tray; more than 99 tracks
 // are cut to 99.
@@ -48,7 +54,7 @@ public:
         // and nothing reported.
         SinkFactory sink;
         // Told, one line each, when the sink cannot start and when the drive
-        // refuses to move its door.
+        // refuses to move its door (on the window thread, in a command).
         Reporter report;
     };
 
@@ -72,6 +78,12 @@ public:
     // tray settles (the source does not tell for how long).
     Milliseconds steadyFor() override;
 
+    // How a door move ended: whether the source took it, and why not.
+    struct DoorOutcome {
+        bool moved = false;
+        std::string why;
+    };
+
 private:
     struct Stream;
 
@@ -85,6 +97,9 @@ private:
     std::int64_t heard();
     std::int64_t here(); // heard() while playing, else the position
     bool moveDoor(bool open);
+    // The window thread's part once a move has returned: a moved door
+    // forgets the disc, a refused one is reported. Returns whether it moved.
+    bool takeUpDoorMove(bool open, const DoorOutcome& outcome);
 
     DiscSource& source_;
     Clock& clock_;
@@ -96,6 +111,11 @@ private:
     TransportState transport_ = TransportState::stopped;
     std::int64_t position_ = 0; // disc sample while stopped or paused
     Channels channels_;
+    // The door move under way on its thread (threaded only), where to, and
+    // whether a play it held goes on when it is refused.
+    std::future<DoorOutcome> doorMove_;
+    bool doorOpening_ = false;
+    bool resumeIfRefused_ = false;
 };
 
 } // namespace spindl

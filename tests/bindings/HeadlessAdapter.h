@@ -26,6 +26,12 @@ public:
     // An event pending from now on, as input queued for the window.
     void post(std::function<void()> event) { player.toolkit.at(Milliseconds(0), std::move(event)); }
 
+    // The user clicks `button` `fromNow` from now.
+    void clickAfter(Milliseconds fromNow, CommandButton& button)
+    {
+        player.toolkit.at(fromNow, [this, &button] { player.toolkit.click(button); });
+    }
+
     // Each later box stays open for `open` before the user closes it.
     void holdBoxesOpenFor(Milliseconds open)
     {

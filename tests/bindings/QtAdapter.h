@@ -10,6 +10,9 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
 #include <QTimer>
 
 #include <functional>
@@ -25,6 +28,9 @@ public:
 
     QtAdapter()
     {
+        qtToolkit.setMainWindow(&window);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) ADD_FAILURE() << "the window did not come up";
         user_.setInterval(1);
         QObject::connect(&user_, &QTimer::timeout, [this] { closeBoxWhenDue(); });
         user_.start();
@@ -35,6 +41,17 @@ public:
 
     // An event pending from now on, posted to the window.
     void post(std::function<void()> event) { QMetaObject::invokeMethod(&window, std::move(event), Qt::QueuedConnection); }
+
+    // The user clicks `button` `fromNow` from now, with the mouse through
+    // the window system, as the platform delivers it.
+    void clickAfter(Milliseconds fromNow, CommandButton& button)
+    {
+        QWidget* widget = window.widgetFor(button);
+        const QPoint centre = widget->mapTo(&window, widget->rect().center());
+        QTimer::singleShot(fromNow, &window, [this, centre] {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
+        });
+    }
 
     // Each later box stays open for at least `open` before the user closes it.
     void holdBoxesOpenFor(Milliseconds open) { boxOpenTime_ = open; }

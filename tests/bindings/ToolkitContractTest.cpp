@@ -264,5 +264,61 @@ TYPED_TEST(ToolkitContract, ATimerNeverReEntersItsOwnTick)
     EXPECT_GE(own.at[1] - own.at[0], Milliseconds(60));
 }
 
+// A wait without input lets its time pass and runs nothing: the click that
+// comes meanwhile and the two ticks that fall due are held, the click and one
+// tick run at the next doEvents, in that order. (A later tick may fall due by
+// then on a slow machine, and runs after them.)
+TYPED_TEST(ToolkitContract, AWaitWithoutInputHoldsInputAndOneTickForTheNextDoEvents)
+{
+    this->binding.start();
+    Form1& form = this->form;
+    constexpr int interval = 50;
+    std::vector<std::string> ran;
+    Ticks ticks;
+    this->watch(form.Timer2, interval, ticks, [&] { ran.push_back("tick"); });
+    form.cmd_rep.onClick = [&] { ran.push_back("click"); };
+    this->binding.clickAfter(Milliseconds(20), form.cmd_rep);
+
+    const Milliseconds started = this->binding.now();
+    form.Timer2.setEnabled(true);
+    this->toolkit.waitWithoutInput(Milliseconds(120));
+    const Milliseconds waited = this->binding.now();
+    EXPECT_GE(waited - started, Milliseconds(120));
+    EXPECT_TRUE(ran.empty());
+
+    this->toolkit.doEvents();
+    ASSERT_GE(ran.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(ran.begin(), ran.begin() + 2), (std::vector<std::string>{"click", "tick"}));
+    const auto later = static_cast<std::size_t>((this->binding.now() - waited) / Milliseconds(interval));
+    EXPECT_LE(ticks.count(), 1 + later) << "held ticks run once";
+    form.Timer2.setEnabled(false);
+}
+
+// The pass of a loop that waits for a release: input ends it early, once the
+// input's handler has run; ticks alone do not.
+TYPED_TEST(ToolkitContract, DoEventsUntilInputReturnsOnceAnInputHandlerHasRun)
+{
+    this->binding.start();
+    Form1& form = this->form;
+    Ticks ticks;
+    this->watch(form.Timer2, 10, ticks);
+    bool clicked = false;
+    form.cmd_rep.onClick = [&] { clicked = true; };
+    form.Timer2.setEnabled(true);
+
+    Milliseconds started = this->binding.now();
+    this->toolkit.doEventsUntilInput(Milliseconds(60));
+    EXPECT_GE(this->binding.now() - started, Milliseconds(60));
+    EXPECT_GE(ticks.count(), 1u);
+
+    this->binding.clickAfter(Milliseconds(30), form.cmd_rep);
+    started = this->binding.now();
+    this->toolkit.doEventsUntilInput(hangGuard);
+    EXPECT_TRUE(clicked);
+    EXPECT_GE(this->binding.now() - started, Milliseconds(29));  // 1 ms for the clock's rounding
+    EXPECT_LT(this->binding.now() - started, hangGuard);
+    form.Timer2.setEnabled(false);
+}
+
 } // namespace
 } // namespace spindl::bindings_test

@@ -113,8 +113,11 @@ TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
     ASSERT_NE(stopped, log.end());
     for (auto it = pass + 1; it != stopped + 1; ++it) ASSERT_EQ(it->command, "status cdaudio mode");
     EXPECT_EQ(stopped->reply, "stopped");
-    EXPECT_GT(stopped - pass, 2000);  // 3 s of polls at the drive's 1 ms per call
+    // 3 s of polls, one every 100 ms, the last one as the drive reaches B.
+    EXPECT_GE(stopped - pass, 30);
+    EXPECT_LE(stopped - pass, 32);
     EXPECT_GE(stopped->at - pass->at, Milliseconds(3000));
+    EXPECT_LE(stopped->at - pass->at, Milliseconds(3002));
 
     // The refresh ticks and the third click, due during the pass, run after it.
     const auto later = [&](const std::string& command) {

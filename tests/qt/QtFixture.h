@@ -43,6 +43,8 @@ public:
     }
     void doEvents() override { qt_.doEvents(); }
     void doEventsFor(Milliseconds duration) override { qt_.doEventsFor(duration); }
+    void doEventsUntilInput(Milliseconds atMost) override { qt_.doEventsUntilInput(atMost); }
+    void waitWithoutInput(Milliseconds duration) override { qt_.waitWithoutInput(duration); }
     std::vector<std::string> boxes;
 
 private:

@@ -13,22 +13,8 @@
 # a hang; a wait that runs out fails with a line saying what it waited for.
 set -euo pipefail
 
-# Polls `command` every 0.1 s until it succeeds; fails after `tries` polls.
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for _ in $(seq "$tries"); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "drive-player.sh: timed out waiting for $what" >&2
-  return 1
-}
+source "$(dirname "$0")/x-waits.sh"
 
-# The id of a visible window whose name matches; empty when there is none.
-visible_window() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true
-}
 has_box() {
   box=$(visible_window '^EMail - ')
   [ -n "$box" ] && [ "$box" != "${closed_box:-}" ]

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/audio/SilentSink.h"
 #include "platform/cdaudio/CdAudioDevice.h"
+#include "platform/cdaudio/ErrorCodes.h"
 #include "platform/drive/DiscReader.h"
 #include "platform/drive/SampleRing.h"
 #include "platform/drive/StreamingMechanism.h"
@@ -21,6 +22,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,8 +167,69 @@ TEST(ThreadedRing, AReaderThreadFeedsASinkThreadAndARestartDropsTheOldStretch)
     EXPECT_GE(runs[0].count, 10 * perFrame);
 }
 
+// A source whose tray moves, once the gate is shut, block until it opens
+// again, as a real drive's eject blocks until the tray is out.
+class GatedDoor final : public DiscSource {
+public:
+    explicit GatedDoor(DiscSource& inner) : inner_(inner) {}
+
+    TrayState tray() override { return inner_.tray(); }
+    const DiscToc* toc() override { return inner_.toc(); }
+    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    {
+        return inner_.read(first, count, out);
+    }
+    bool openTray() override
+    {
+        waitAtTheGate();
+        return inner_.openTray();
+    }
+    bool closeTray() override
+    {
+        waitAtTheGate();
+        return inner_.closeTray();
+    }
+    std::string lastError() const override { return inner_.lastError(); }
+
+    void shut()
+    {
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            shut_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Waits until a move stands at the shut gate; false after the bound.
+    bool waitForAMove()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, hangBound, [&] { return waiting_; });
+    }
+
+private:
+    void waitAtTheGate()
+    {
+        std::unique_lock lock(mutex_);
+        waiting_ = shut_;
+        changed_.notify_all();
+        changed_.wait_for(lock, hangBound, [&] { return !shut_; });
+        waiting_ = false;
+    }
+
+    DiscSource& inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool shut_ = false;
+    bool waiting_ = false;
+};
+
 // The cdaudio device over the streaming mechanism with its reader thread and
-// a free-running sink.
+// a free-running sink; the changer's door behind a gate.
 struct ThreadedDrive {
     ThreadedDrive()
         : changer(clock,
@@ -186,7 +250,8 @@ struct ThreadedDrive {
             sink = made.get();
             return made;
         };
-        return std::make_unique<StreamingMechanism>(changer, clock, options);
+        options.report = [this](const std::string& line) { reported.push_back(line); };
+        return std::make_unique<StreamingMechanism>(door, clock, options);
     }
 
     std::uint32_t send(const char* command) { return drive.mciSendString(command, nullptr, 0, 0); }
@@ -196,10 +261,23 @@ struct ThreadedDrive {
         EXPECT_EQ(drive.mciSendString(command, area.data(), area.size(), 0), 0u) << command;
         return area.data();
     }
+    // The mode once the door has stopped moving, asked as a door wait asks.
+    std::string settledMode()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + hangBound;
+        std::string mode = reply("status cdaudio mode");
+        while (mode == "not ready" && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+            mode = reply("status cdaudio mode");
+        }
+        return mode;
+    }
 
     ManualClock clock;
     test::DiscChangerFake changer;
+    GatedDoor door{changer};
     FreeRunningSink* sink = nullptr;
+    std::vector<std::string> reported;
     CdAudioDevice drive;
 };
 
@@ -228,11 +306,44 @@ TEST(ThreadedDrive, TheDoorNeverMovesWhileTheReaderReads)
         ASSERT_EQ(d.send("play cdaudio from 1"), 0u);
         ASSERT_TRUE(d.sink->waitFor([](const auto& samples) { return !samples.empty(); }));
         ASSERT_EQ(d.send("set cdaudio door open"), 0u);
-        ASSERT_EQ(d.reply("status cdaudio mode"), "open");
+        ASSERT_EQ(d.settledMode(), "open");
         ASSERT_EQ(d.send("set cdaudio door closed"), 0u);
-        ASSERT_EQ(d.reply("status cdaudio mode"), "stopped");
+        ASSERT_EQ(d.settledMode(), "stopped");
     }
     EXPECT_FALSE(d.changer.readDuringDoorMove());
+}
+
+// A door that takes long to move: the command is taken at once and the door
+// reads "not ready" until the move has returned; then it reads open, or, when
+// the drive refused, the refusal is reported and the held play goes on.
+TEST(ThreadedDrive, ADoorMoveThatBlocksLeavesTheCommandAtOnce)
+{
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "moved");
+        ThreadedDrive d;
+        ASSERT_EQ(d.send("play cdaudio from 3"), 0u);
+        ASSERT_TRUE(d.sink->waitFor([](const auto& samples) { return !samples.empty(); }));
+        if (refused) d.changer.refuseDoor("the tray is locked");
+
+        d.door.shut();
+        ASSERT_EQ(d.send("set cdaudio door open"), 0u);
+        ASSERT_TRUE(d.door.waitForAMove());
+        EXPECT_EQ(d.reply("status cdaudio mode"), "not ready");
+        EXPECT_EQ(d.send("play cdaudio"), mci_error::deviceNotReady);
+        d.door.open();
+
+        EXPECT_EQ(d.settledMode(), refused ? "playing" : "open");
+        if (!refused) {
+            EXPECT_TRUE(d.reported.empty());
+            continue;
+        }
+        EXPECT_EQ(d.reported, (std::vector<std::string>{"the door did not open: the tray is locked"}));
+        const std::size_t heard = d.sink->captured().size();
+        ASSERT_TRUE(d.sink->waitFor([&](const auto& samples) { return samples.size() > heard + 2 * 75 * perFrame; }));
+        const auto runs = stretchesOf(d.sink->captured());
+        ASSERT_EQ(runs.size(), 1u) << "the play went on where it was held";
+        EXPECT_EQ(runs[0].first, track3 * perFrame);
+    }
 }
 
 // Frames of the pattern from sample 0 on, as many as asked.

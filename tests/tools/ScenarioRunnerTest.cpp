@@ -82,16 +82,16 @@ protected:
 
 TEST(ScenarioRunner, ARunKeepsNothingItHasWritten)
 {
-    // An A-B pass across tracks polls the drive once a simulated millisecond
-    // until B: tens of thousands of calls on this short disc.
+    // An A-B pass across a 40-minute track polls the drive ten times a
+    // simulated second until B: tens of thousands of calls.
     LineCounter counter;
     std::ostream transcript(&counter);
-    std::istringstream scenario("disc 0:20 0:20 0:20\n"
+    std::istringstream scenario("disc 0:20 40:00 0:20\n"
                                 "start\n"
                                 "click Command1\n"
                                 "advance 2000\n"
                                 "click cmd_rep\n"
-                                "click lbl1(1)\n"
+                                "click lbl1(2)\n"
                                 "advance 5000\n"
                                 "at 1000 click cmd_rep\n"
                                 "click cmd_rep\n");

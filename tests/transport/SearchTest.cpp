@@ -307,23 +307,29 @@ TEST(Search, TheWaitEndsWhenTheDriveCannotReportStopped)
     }
 }
 
+// Track 1 plays as the first pick of a program whose next picks are `next`;
+// the program's timer ticks first 2 s from now.
+void playTrackOneInProgramMode(TestPlayer& p, std::initializer_list<int> next)
+{
+    p.playTrack(1);
+    PlayerState::TrackList list{};
+    list.fill(PlayerState::emptyEntry);
+    std::copy(next.begin(), next.end(), list.begin() + 1);
+    p.form.ProgramFlag = true;
+    p.form.ProgramList = list;
+    p.form.ProgramPos = 0;
+    p.form.Timer3.setEnabled(true);
+}
+
 // A mode tick that finds the drive stopped after the release starts the next
 // track before the pass asks for the mode; the wait goes on until the next
 // stop, and the jump is made within the track the tick started.
 TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
 {
     TestPlayer p{fourTracks()};
-    p.playTrack(1);
-    PlayerState::TrackList list{};
-    list.fill(PlayerState::emptyEntry);
-    list[1] = 2;
-    list[2] = 4;
-    p.form.ProgramFlag = true;
-    p.form.ProgramList = list;
-    p.form.ProgramPos = 0;
+    playTrackOneInProgramMode(p, {2, 4});
     // The program tick and the first release fall due at the same moment; the
     // release comes first.
-    p.form.Timer3.setEnabled(true);
     p.toolkit.at(Milliseconds(2000), [&] { p.toolkit.release(p.form.Command8); });
     p.toolkit.at(Milliseconds(3500), [&] { p.toolkit.release(p.form.Command8); });
     p.toolkit.press(p.form.Command8);
@@ -344,6 +350,31 @@ TEST(Search, AModeTickDuringTheWaitCanRestartPlay)
     // seconds held.
     EXPECT_EQ(p.form.lblsf.caption(), captionPrefix(true) + "5");
     EXPECT_EQ(seekTarget(sent), "02:0:6");
+}
+
+// A short tap in a play mode: the release and the mode's next tick fall due
+// in the same 100 ms pass, the release 50 ms first. The pass goes on to its
+// mode query once the release has run, so the stop is seen and the jump is
+// made in the track that played; the tick, after the press, finds the drive
+// playing again and starts nothing.
+TEST(Search, APassEndsOnceTheReleaseHasRunBeforeALaterTick)
+{
+    TestPlayer p{fourTracks()};
+    playTrackOneInProgramMode(p, {2});
+    // Passes begin 1 ms after the press, 100 ms apart: the 20th holds both.
+    p.toolkit.at(Milliseconds(1950), [&] { p.toolkit.release(p.form.Command8); });
+    p.toolkit.press(p.form.Command8);
+
+    const Commands sent = p.takeCommands();
+    const auto seek = std::find_if(sent.begin(), sent.end(), [](const std::string& c) { return startsWith(c, "seek"); });
+    ASSERT_NE(seek, sent.end());
+    EXPECT_EQ(std::count(sent.begin(), seek, "stop cdaudio"), 1);
+    EXPECT_EQ(std::find_if(sent.begin(), seek, [](const std::string& c) { return startsWith(c, "play"); }), seek);
+    EXPECT_EQ(p.form.lblsf.caption(), captionPrefix(true) + "3");
+    EXPECT_EQ(seekTarget(sent), "01:0:4");
+    p.toolkit.advance(Milliseconds(100));
+    EXPECT_EQ(p.form.ProgramPos, 0);
+    EXPECT_EQ(p.currentTrack(), 1);
 }
 
 } // namespace
