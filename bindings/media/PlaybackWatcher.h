@@ -43,6 +43,8 @@ public:
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
+    // The drive's own hint, passed on.
+    Milliseconds modeSteadyFor() override { return inner_.modeSteadyFor(); }
 
     const Playback& playback() const { return playback_; }
     // The time within the track at the last position reply; it changes with

@@ -67,6 +67,8 @@ public:
         return answer.result;
     }
 
+    Milliseconds modeSteadyFor() override { return Milliseconds(1234); }
+
     std::vector<std::string> received;
 
 private:
@@ -194,6 +196,15 @@ TEST(PlaybackWatcher, ReadsThePositionWithinTheTrackWithoutTellingIt)
     watcher.mciSendString("status cdaudio position", reply.data(), reply.size(), 0);
     EXPECT_EQ(watcher.positionMicroseconds(), 0);
     EXPECT_EQ(told, 0);
+}
+
+// Loops that poll the mode through the watcher pace themselves by the
+// drive's own hint.
+TEST(PlaybackWatcher, PassesTheDrivesPacingHintOn)
+{
+    AnsweringMci device({});
+    PlaybackWatcher watcher(device);
+    EXPECT_EQ(watcher.modeSteadyFor(), Milliseconds(1234));
 }
 
 // A call without a reply area, or with a reply that fills it without a NUL,
