@@ -10,7 +10,9 @@ namespace spindl {
 namespace {
 
 constexpr std::int64_t scratchFrames = 4096;
-constexpr auto threadPeriod = std::chrono::milliseconds(20);
+// The thread only drains the read-ahead ring while nobody asks; the ring
+// holds two seconds.
+constexpr auto threadPeriod = std::chrono::milliseconds(100);
 constexpr std::int64_t maxElapsed = std::int64_t{1} << 40;
 
 } // namespace
