@@ -10,7 +10,7 @@ FittingCounts counts;
 
 // Texts a control keeps fits for; past that it starts afresh, so a read-out
 // that shows ever new figures does not grow without end.
-constexpr qsizetype fitsKept = 1024;
+constexpr std::size_t fitsKept = 1024;
 
 } // namespace
 
@@ -105,10 +105,10 @@ const QFont& CaptionFitter::fit(const QString& text)
 
 const QFont& CaptionFitter::fontFor(const QString& text)
 {
-    if (const auto found = fitted_.constFind(text); found != fitted_.cend()) return *found.value();
+    if (const auto found = fitted_.find(text); found != fitted_.end()) return *found->second;
     if (fitted_.size() >= fitsKept) fitted_.clear();
     const QFont* font = &fit(text);
-    fitted_.insert(text, font);
+    fitted_.emplace(text, font);
     return *font;
 }
 

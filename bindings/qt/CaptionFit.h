@@ -2,12 +2,12 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace spindl::qt {
@@ -80,7 +80,9 @@ private:
     const Narrowing narrowing_;
     const Step plain_;
     std::vector<Step> narrowed_;  // those this control has used
-    QHash<QString, const QFont*> fitted_;
+    // A std::unordered_map: a QHash takes a block for 128 entries at its
+    // first, and most controls only ever show one or two texts.
+    std::unordered_map<QString, const QFont*> fitted_;
 };
 
 // What caption fitting has done since the program started: the texts it has
