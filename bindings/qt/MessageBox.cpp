@@ -14,11 +14,17 @@ namespace spindl::qt {
 namespace {
 
 // The font title bars are drawn in, as far as Qt knows it: the system's
-// title font, bold as most window managers draw it.
+// title font, bold as most window managers draw it. Qt asks fontconfig for
+// it each time, so the first box keeps its description for the others.
 QFont titleFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
+    static const QString described = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        return font.toString();
+    }();
+    QFont font;
+    font.fromString(described);
     return font;
 }
 
