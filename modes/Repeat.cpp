@@ -141,9 +141,12 @@ void Form1::playRepeatPass(ReplyBuffer& reply, Milliseconds bound)
     // A stop clicked between passes does not leave "Stopped" showing while
     // the stretch plays.
     lblds.setCaption(captions::statusPlaying);
-    device_.send("play cdaudio from " + RepeatStart + " to " + RepeatEnd, reply);
+    const bool refused = device_.send("play cdaudio from " + RepeatStart + " to " + RepeatEnd, reply) != 0;
 
-    const bool settled = waitForRepeatPassEnd(started, bound, reply);
+    // A refused play plays nothing, so its pass waits for nothing: a drive
+    // still playing what it played before would hold the window to the
+    // bound (to the end of the disc when B did not read).
+    const bool settled = waitForRepeatPassEnd(started, refused ? Milliseconds(0) : bound, reply);
 
     // The events that came during the pass run now, the third click among
     // them; a pass that ended at once, or without the drive stopping, is

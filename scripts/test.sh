@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds SPINDL and runs every test: a bounded run
 # of the drive's command fuzzer, then every test in a plain build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, and the tests
-# without the window under ThreadSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (with a bounded
+# soak of random sessions after them), and the tests without the window under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,4 +33,9 @@ for flavour in plain asan tsan; do
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs")
+  if [ "$flavour" = asan ]; then
+    echo "== soak: 1000 random sessions in the sanitizer build =="
+    "$dir"/tools/soak/spindl-soak --sessions 1000 --seed 1 --jobs "$jobs" \
+      --known tools/soak/known-failures.txt --out "$dir"/soak-failures
+  fi
 done

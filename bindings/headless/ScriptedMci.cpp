@@ -13,14 +13,16 @@ void ScriptedMci::fail(std::string prefix, std::optional<int> count)
     failRules_.push_back({std::move(prefix), count});
 }
 
-void ScriptedMci::reply(std::string command, std::string reply)
+void ScriptedMci::reply(std::string command, std::string reply, std::optional<int> count)
 {
+    if (count && *count <= 0) return;
     const auto same = std::find_if(replyRules_.begin(), replyRules_.end(),
                                    [&](const ReplyRule& rule) { return rule.command == command; });
     if (same != replyRules_.end()) {
         same->reply = std::move(reply);
+        same->remaining = count;
     } else {
-        replyRules_.push_back({std::move(command), std::move(reply)});
+        replyRules_.push_back({std::move(command), std::move(reply), count});
     }
 }
 
@@ -59,13 +61,15 @@ std::uint32_t ScriptedMci::mciSendString(const char* command, char* reply, std::
 
     const auto rule = replyRuleFor(text);
     if (rule != replyRules_.end()) {
+        const std::string answer = rule->reply;
+        if (rule->remaining && --*rule->remaining == 0) replyRules_.erase(rule);
         if (!replyWanted) return answered(0);
-        if (rule->reply.size() >= replyLength) {
+        if (answer.size() >= replyLength) {
             reply[0] = '\0';
             return answered(mci_error::paramOverflow);
         }
-        std::copy(rule->reply.begin(), rule->reply.end(), reply);
-        reply[rule->reply.size()] = '\0';
+        std::copy(answer.begin(), answer.end(), reply);
+        reply[answer.size()] = '\0';
         return answered(0);
     }
     return inner_.mciSendString(command, reply, replyLength, callback);

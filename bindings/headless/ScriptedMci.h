@@ -31,9 +31,10 @@ public:
     // The next `count` commands that start with `prefix` fail with an empty
     // reply and are not passed on; all of them when `count` is empty.
     void fail(std::string prefix, std::optional<int> count = std::nullopt);
-    // From now on, a command equal to `command` succeeds with `reply` and is
-    // not passed on. A later rule for the same command replaces this one.
-    void reply(std::string command, std::string reply);
+    // The next `count` commands equal to `command` succeed with `reply` and
+    // are not passed on; all of them when `count` is empty. A later rule for
+    // the same command replaces this one.
+    void reply(std::string command, std::string reply, std::optional<int> count = std::nullopt);
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
@@ -49,6 +50,7 @@ private:
     struct ReplyRule {
         std::string command;
         std::string reply;
+        std::optional<int> remaining;
     };
 
     std::vector<FailRule>::iterator failRuleFor(std::string_view command);

@@ -69,6 +69,21 @@ TEST_F(Scripted, RepliesToTheExactCommandAndALaterRuleReplaces)
     EXPECT_EQ(passedOn.commands(), (std::vector<std::string>{"status cdaudio mode ", "STATUS CDAUDIO MODE"}));
 }
 
+TEST_F(Scripted, RepliesAsOftenAsCountedThenPassesOn)
+{
+    scripted.reply("status cdaudio mode", "seeking", 2);
+    EXPECT_EQ(send(scripted, "status cdaudio mode").reply, "seeking");
+    EXPECT_EQ(scripted.mciSendString("status cdaudio mode", nullptr, 0, 0), 0u);  // counts without a reply area
+    EXPECT_EQ(send(scripted, "status cdaudio mode").reply, "stopped");
+    scripted.reply("status cdaudio mode", "paused", 0);  // nothing to count: no rule
+    EXPECT_EQ(send(scripted, "status cdaudio mode").reply, "stopped");
+
+    scripted.reply("status cdaudio number of tracks", "x");
+    scripted.reply("status cdaudio number of tracks", "y", 1);  // the count replaces the rule's too
+    EXPECT_EQ(send(scripted, "status cdaudio number of tracks").reply, "y");
+    EXPECT_EQ(send(scripted, "status cdaudio number of tracks").reply, "12");
+}
+
 TEST_F(Scripted, AFailureRuleComesBeforeAReplyRule)
 {
     scripted.reply("status cdaudio mode", "seeking");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -404,38 +405,45 @@ TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNo
     }
 }
 
+enum class DriveBefore { stopped, paused, playing };
+
 struct RefusedCase {
     const char* name;
     std::string a;
-    std::string b;
-    bool paused;
+    std::optional<std::string> b;  // none: the position query for B fails
+    DriveBefore drive;
 };
 
-// A pass whose play the drive refuses: on a stopped drive the wait ends at
-// once and the pass still takes 100 ms; a paused drive never reports
-// stopped, but no pass leaves it paused, so "paused" ends the wait as well.
+// A pass whose play the drive refuses plays nothing, so it waits for
+// nothing and still takes 100 ms: on a stopped drive the wait ends at once;
+// a paused drive never reports stopped; a playing one plays on (B did not
+// read, so the pass would otherwise wait to the end of the disc).
 TEST_F(Repeat, RefusedPassesNeitherSpinNorWaitForever)
 {
     constexpr Milliseconds passLength(100);
     const std::vector<RefusedCase> cases{
-        {"stopped, A equals B", "03:00:10:00", "03:00:10:00", false},
-        {"stopped, B before A across tracks", "03:00:10:00", "01:00:05:00", false},
-        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", true},
-        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", true},
+        {"stopped, A equals B", "03:00:10:00", "03:00:10:00", DriveBefore::stopped},
+        {"stopped, B before A across tracks", "03:00:10:00", "01:00:05:00", DriveBefore::stopped},
+        {"paused, B before A in one track", "03:00:10:00", "03:00:05:00", DriveBefore::paused},
+        {"paused, B past the end of the track", "03:00:10:00", "03:00:40:00", DriveBefore::paused},
+        {"playing, B did not read", "01:00:01:00", std::nullopt, DriveBefore::playing},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.paused) {
+        if (c.drive == DriveBefore::stopped) {
+            toolkit.click(form.Command5);
+        } else {
             toolkit.click(form.Command1);
             toolkit.advance(Milliseconds(1000));
-            toolkit.click(form.Command2);
-        } else {
-            toolkit.click(form.Command5);
+            if (c.drive == DriveBefore::paused) toolkit.click(form.Command2);
         }
         const std::string modeBefore = p.drive.mode();
         position(c.a);
         clickRepeat();
-        position(c.b);
+        if (c.b)
+            position(*c.b);
+        else
+            p.scripted.fail("status cdaudio position", 1);
         endRepeatAfter(passLength * 3 - Milliseconds(50));
         p.clearLog();
         clickRepeat();
@@ -447,7 +455,9 @@ TEST_F(Repeat, RefusedPassesNeitherSpinNorWaitForever)
             EXPECT_LE(made[i].at - made[i - 1].at, passLength + Milliseconds(10));
         }
         EXPECT_EQ(form.cmd_rep.caption(), "Start Repeat");
-        EXPECT_EQ(modeBefore, c.paused ? "paused" : "stopped");
+        EXPECT_EQ(modeBefore, c.drive == DriveBefore::stopped  ? "stopped"
+                              : c.drive == DriveBefore::paused ? "paused"
+                                                               : "playing");
     }
 }
 

@@ -104,6 +104,39 @@ TEST(ScenarioRunner, ARunKeepsNothingItHasWritten)
     EXPECT_TRUE(runner.player().toolkit.messageBoxes().empty());
 }
 
+// Writes what it is told, one word each.
+class ActionLog : public ScenarioObserver {
+public:
+    std::string log;
+    HeadlessPlayer* player = nullptr;
+
+    void playerBuilt(HeadlessPlayer& built) override
+    {
+        player = &built;
+        log += "built ";
+    }
+    void actionStarts(const ScenarioAction& action, bool queued) override
+    {
+        log += (queued ? "(" : "") + std::string(action.verb) + std::to_string(action.line) + " ";
+    }
+    void actionEnded(const ScenarioAction& action, bool queued) override
+    {
+        log += "/" + std::string(action.verb) + (queued ? ") " : " ");
+    }
+};
+
+TEST(ScenarioRunner, AnObserverSeesThePlayerBuiltAndEveryActionAsItRuns)
+{
+    ActionLog observer;
+    std::istringstream scenario("disc 3:00\nstart\nat 500 keyclick Command5\nadvance 1000\n");
+    ScenarioRunner runner(scenario, observer);
+    EXPECT_EQ(observer.log, "built ");
+    runner.run();
+    // The queued click runs inside the advance that reaches it.
+    EXPECT_EQ(observer.log, "built start2 /start at3 /at advance4 (keyclick3 /keyclick) /advance ");
+    EXPECT_EQ(observer.player, &runner.player());
+}
+
 TEST(ScenarioRunner, TheToolRefusesABadTimeWithOneLineAndStatus2)
 {
     const std::string command = "printf 'start\\nadvance 9223372036854775807\\n' | " +

@@ -48,6 +48,20 @@ TEST(Scenario, RulesAndDumpsShowInTheTranscript)
     EXPECT_NE(transcript.find("RepeatStart=\"\"\nRepeatEnd=\"\"\nend\n"), std::string::npos);
 }
 
+TEST(Scenario, AnEmptyTrayAndACountedReply)
+{
+    const std::string transcript = runScenario(
+        "disc\n"
+        "reply \"status cdaudio mode\" \"seeking\" 1\n"
+        "start\n"
+        "click Command11\n"
+        "click Command11\n");
+    EXPECT_NE(transcript.find("mci reply \"status cdaudio number of tracks\" -> 284 \"\"\n"), std::string::npos);
+    const auto seeking = transcript.find("mci reply \"status cdaudio mode\" -> 0 \"seeking\"\n");
+    ASSERT_NE(seeking, std::string::npos);
+    EXPECT_NE(transcript.find("mci reply \"status cdaudio mode\" -> 0 \"open\"\n", seeking), std::string::npos);
+}
+
 TEST(Scenario, InputToADisabledControlDoesNothing)
 {
     // Pause is disabled after start-up.

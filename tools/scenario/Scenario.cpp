@@ -151,7 +151,7 @@ std::string_view wordsTaken(Takes takes)
     case Takes::time: return "MS";
     case Takes::timeAndAction: return "MS ACTION";
     case Takes::textAndCount: return "\"TEXT\" [N]";
-    case Takes::textAndReply: return "\"TEXT\" \"REPLY\"";
+    case Takes::textAndReply: return "\"TEXT\" \"REPLY\" [N]";
     }
     return "";
 }
@@ -167,7 +167,7 @@ std::string pastLatest()
 
 class ScenarioRunner::Impl {
 public:
-    Impl(std::istream& scenario, std::ostream& out) : out_(out)
+    Impl(std::istream& scenario, std::ostream* out, ScenarioObserver* observer) : out_(out), observer_(observer)
     {
         std::string line;
         for (int number = 1; std::getline(scenario, line); ++number) {
@@ -175,7 +175,7 @@ public:
             LineReader reader(line, number);
             if (reader.atEnd() || reader.rest().front() == '#') continue;
             Action action = read(reader);
-            if (action.verb->when == When::reading) perform(action);
+            if (action.entry->when == When::reading) (this->*action.entry->handler)(action);
             else actions_.push_back(std::move(action));
         }
         ensurePlayer();
@@ -185,7 +185,7 @@ public:
     {
         if (ran_) return;
         ran_ = true;
-        for (const Action& action : actions_) perform(action);
+        for (const Action& action : actions_) perform(action, false);
     }
 
     const HeadlessPlayer& player() const { return *player_; }
@@ -207,16 +207,13 @@ private:
     static const Verb verbs[];
 
     // A line as read: its verb and the words it takes.
-    struct Action {
-        const Verb* verb = nullptr;
-        int line = 0;
+    struct Action : ScenarioAction {
+        const Verb* entry = nullptr;
         std::vector<std::string> trackLengths;
-        Control* control = nullptr;
-        Milliseconds time{0};
         std::string text;
         std::string reply;
         std::optional<int> count;
-        std::unique_ptr<Action> queued;  // the action of `at`
+        std::unique_ptr<Action> queuedAction;  // the action of `at`; `queued` points to it
     };
 
     static const Verb* verbNamed(std::string_view name);
@@ -238,7 +235,8 @@ private:
         if (verb->when == When::running) ensurePlayer();
 
         Action action;
-        action.verb = verb;
+        action.entry = verb;
+        action.verb = verb->name;
         action.line = number;
         switch (verb->takes) {
         case Takes::trackLengths:
@@ -251,22 +249,28 @@ private:
             action.time = readTime(reader);
             LineReader queued(reader.rest(), number);
             if (queued.atEnd()) reader.fail("'at' needs an action");
-            action.queued = std::make_unique<Action>(read(queued));
+            action.queuedAction = std::make_unique<Action>(read(queued));
+            action.queued = action.queuedAction.get();
             return action;
         }
         case Takes::textAndCount:
             action.text = reader.quotedText();
-            if (!reader.atEnd())
-                action.count = static_cast<int>(
-                    reader.wholeNumber(std::numeric_limits<int>::max(), "is more than a count holds"));
+            action.count = optionalCount(reader);
             break;
         case Takes::textAndReply:
             action.text = reader.quotedText();
             action.reply = reader.quotedText();
+            action.count = optionalCount(reader);
             break;
         }
         reader.expectEnd();
         return action;
+    }
+
+    static std::optional<int> optionalCount(LineReader& reader)
+    {
+        if (reader.atEnd()) return std::nullopt;
+        return static_cast<int>(reader.wholeNumber(std::numeric_limits<int>::max(), "is more than a count holds"));
     }
 
     static Milliseconds readTime(LineReader& reader)
@@ -282,15 +286,25 @@ private:
         return *control;
     }
 
-    void perform(const Action& action) { (this->*action.verb->handler)(action); }
+    void perform(const Action& action, bool queued)
+    {
+        if (observer_) observer_->actionStarts(action, queued);
+        (this->*action.entry->handler)(action);
+        if (observer_) observer_->actionEnded(action, queued);
+    }
 
     // --- the handlers ---------------------------------------------------------
 
     void chooseDisc(const Action& action)
     {
+        // No lengths: an empty tray.
+        if (action.trackLengths.empty()) {
+            tray_ = TraySlot{};
+            return;
+        }
         const std::vector<std::string_view> lengths(action.trackLengths.begin(), action.trackLengths.end());
-        disc_ = Disc::fromLengths(lengths);
-        if (!disc_) throw ScenarioError(action.line, "a disc needs track lengths written m:ss");
+        tray_ = Disc::fromLengths(lengths);
+        if (!*tray_) throw ScenarioError(action.line, "a disc needs track lengths written m:ss");
     }
 
     void start(const Action&) { player_->start(); }
@@ -308,18 +322,19 @@ private:
     void at(const Action& action)
     {
         checkReachable(action);
-        const Action* queued = action.queued.get();
-        player_->toolkit.at(action.time, [this, queued] { perform(*queued); });
+        const Action* queued = action.queuedAction.get();
+        player_->toolkit.at(action.time, [this, queued] { perform(*queued, true); });
     }
 
     void fail(const Action& action) { player_->scripted.fail(action.text, action.count); }
-    void reply(const Action& action) { player_->scripted.reply(action.text, action.reply); }
+    void reply(const Action& action) { player_->scripted.reply(action.text, action.reply, action.count); }
 
     void dump(const Action&)
     {
+        if (!out_) return;
         Form1& form = player_->form;
-        for (Control* control : form.controls()) out_ << describe(*control) << '\n';
-        out_ << "MuteFlag=" << flag(form.MuteFlag) << '\n'
+        for (Control* control : form.controls()) *out_ << describe(*control) << '\n';
+        *out_ << "MuteFlag=" << flag(form.MuteFlag) << '\n'
              << "RandomFlag=" << flag(form.RandomFlag) << '\n'
              << "ShuffleFlag=" << flag(form.ShuffleFlag) << '\n'
              << "ShuffleCount=" << flag(form.ShuffleCount) << '\n'
@@ -349,22 +364,27 @@ private:
     {
         if (!player_) {
             HeadlessPlayer::Setup setup;
-            if (disc_) setup.discs = {*disc_};
+            if (tray_) setup.discs = {*tray_};
             setup.keepLogs = false;  // the transcript streams every call and box
             player_ = std::make_unique<HeadlessPlayer>(std::move(setup));
-            player_->recorder.onCall = [this](const RecordingMci::Call& call) {
-                out_ << "mci " << (call.replyWanted ? "reply" : "noreply") << ' ' << quoted(call.command) << " -> "
-                     << call.result << ' ' << quoted(call.reply) << '\n';
-            };
-            player_->toolkit.onMessageBox = [this](const HeadlessToolkit::MessageBoxShown& box) {
-                out_ << "box " << quoted(box.title) << ' ' << quoted(box.text) << '\n';
-            };
+            if (out_) {
+                player_->recorder.onCall = [out = out_](const RecordingMci::Call& call) {
+                    *out << "mci " << (call.replyWanted ? "reply" : "noreply") << ' ' << quoted(call.command)
+                         << " -> " << call.result << ' ' << quoted(call.reply) << '\n';
+                };
+                player_->toolkit.onMessageBox = [out = out_](const HeadlessToolkit::MessageBoxShown& box) {
+                    *out << "box " << quoted(box.title) << ' ' << quoted(box.text) << '\n';
+                };
+            }
+            if (observer_) observer_->playerBuilt(*player_);
         }
         return *player_;
     }
 
-    std::ostream& out_;
-    std::optional<Disc> disc_;
+    std::ostream* out_;
+    ScenarioObserver* observer_;
+    std::optional<TraySlot> tray_;  // what the scenario puts in the drive, if it says
+
     std::unique_ptr<HeadlessPlayer> player_;
     std::vector<Action> actions_;
     bool startRead_ = false;
@@ -396,7 +416,12 @@ const ScenarioRunner::Impl::Verb* ScenarioRunner::Impl::verbNamed(std::string_vi
 }
 
 ScenarioRunner::ScenarioRunner(std::istream& scenario, std::ostream& transcript)
-    : impl_(std::make_unique<Impl>(scenario, transcript))
+    : impl_(std::make_unique<Impl>(scenario, &transcript, nullptr))
+{
+}
+
+ScenarioRunner::ScenarioRunner(std::istream& scenario, ScenarioObserver& observer)
+    : impl_(std::make_unique<Impl>(scenario, nullptr, &observer))
 {
 }
 

@@ -1,0 +1,321 @@
+#include "tools/soak/Watcher.h"
+
+#include "bindings/headless/HeadlessPlayer.h"
+#include "device/ReplyReading.h"
+#include "ui/Captions.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace spindl::soak {
+
+namespace {
+
+constexpr int framesPerSecond = 75;
+
+std::string seconds(Milliseconds time)
+{
+    const long long ms = time.count();
+    const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    return std::to_string(ms / 1000) + "." + fraction + " s";
+}
+
+// A position "tt:mm:ss:ff" as the track and the frame within it.
+std::optional<std::pair<int, long>> readPosition(std::string_view text)
+{
+    if (text.size() != 11) return std::nullopt;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool colon = at % 3 == 2;
+        if (colon != (text[at] == ':') || (!colon && (text[at] < '0' || text[at] > '9'))) return std::nullopt;
+    }
+    const auto field = [&](std::size_t at) { return readNumber(text.substr(at, 2)); };
+    return std::pair<int, long>{field(0), (field(3) * 60L + field(6)) * framesPerSecond + field(9)};
+}
+
+bool listFilled(const PlayerState::TrackList& list)
+{
+    return std::any_of(list.begin() + 1, list.end(), [](std::int16_t entry) { return entry != 0; });
+}
+
+} // namespace
+
+Watcher::Watcher(const HandlerTable& handlers, Limits limits, std::function<void(HeadlessPlayer&)> plant)
+    : handlers_(handlers), limits_(limits), plant_(std::move(plant))
+{
+}
+
+void Watcher::playerBuilt(HeadlessPlayer& player)
+{
+    player_ = &player;
+    if (plant_) plant_(player);
+    wrapCallbacks();
+    player.recorder.onCall = [this](const RecordingMci::Call& c) { call(c); };
+    player.toolkit.onMessageBox = [this](const HeadlessToolkit::MessageBoxShown& shown) { box(shown.title); };
+    Form1& form = player.form;
+    for (std::size_t i = 0; i < form.lbl1.size(); ++i) {
+        cellColors_[i] = form.lbl1[i].foreColor();
+        form.lbl1[i].setObserver([this, &cell = form.lbl1[i], i](Change) {
+            // A cell turning red is a marking: it read the latest track count.
+            if (cell.foreColor() == colors::red && !(cellColors_[i] == colors::red)) markedCount_ = lastTrackCount_;
+            cellColors_[i] = cell.foreColor();
+        });
+    }
+}
+
+void Watcher::wrapCallbacks()
+{
+    for (Control* control : player_->form.controls()) {
+        const std::string& name = control->name();
+        if (auto* button = dynamic_cast<CommandButton*>(control)) {
+            button->onClick = wrapped(name + "_Click", std::move(button->onClick));
+            button->onMouseDown = wrapped(name + "_MouseDown", std::move(button->onMouseDown));
+            button->onMouseUp = wrapped(name + "_MouseUp", std::move(button->onMouseUp));
+        } else if (auto* label = dynamic_cast<Label*>(control)) {
+            // The cells share one handler: lbl1(4) runs lbl1_Click.
+            label->onClick = wrapped(name.substr(0, name.find('(')) + "_Click", std::move(label->onClick));
+        } else if (auto* timer = dynamic_cast<Timer*>(control)) {
+            timer->onTick = wrapped(name + "_Timer", std::move(timer->onTick));
+        }
+    }
+}
+
+std::function<void()> Watcher::wrapped(const std::string& handler, std::function<void()> inner)
+{
+    if (!inner) return inner;
+    const HandlerRule* rule = findHandler(handlers_, handler);
+    if (rule == nullptr) fail(check::errorBoxes, handler + " has no rule in the handler table");
+    return [this, handler = rule->name, inner = std::move(inner)] {
+        push(handler);
+        inner();
+        pop();
+    };
+}
+
+void Watcher::actionStarts(const ScenarioAction& action, bool queued)
+{
+    if (!queued) line_ = action.line;
+    if (queued) {
+        std::erase_if(pending_, [&](const Pending& p) { return p.action == &action; });
+    } else if (action.verb == "at") {
+        pending_.push_back({action.queued, player_->clock.after(action.time)});
+    }
+    if (action.verb == "start") push("Form_Load");
+}
+
+void Watcher::actionEnded(const ScenarioAction& action, bool queued)
+{
+    if (action.verb == "start") pop();
+    if (queued) return;
+    settle();
+    checkState();
+}
+
+Milliseconds Watcher::own(const Frame& frame) const { return player_->clock.now() - frame.start - frame.childTime; }
+
+void Watcher::push(std::string_view handler)
+{
+    settle();
+    const HandlerRule* rule = findHandler(handlers_, handler);
+    if (rule == nullptr) fail(check::errorBoxes, std::string(handler) + " has no rule in the handler table");
+    Frame frame;
+    frame.rule = rule;
+    frame.start = player_->clock.now();
+    if (rule->wait == Wait::repeat && player_->form.cmd_rep.caption() == captions::endRepeat) {
+        // The loop ends at the pass after the earliest click on the button
+        // that is queued; without one it cannot end at all.
+        frame.repeatLoop = true;
+        std::optional<Milliseconds> due;
+        for (const Pending& p : pending_) {
+            const bool clicks = p.action->verb == "click" || p.action->verb == "keyclick";
+            if (clicks && p.action->control == &player_->form.cmd_rep && (!due || p.due < *due)) due = p.due;
+        }
+        // A scenario that never ends the loop is no fault of the program.
+        if (!due) fail(check::scenario, "the A-B loop starts, and no click on cmd_rep is queued to end it", rule->name);
+        frame.loopEndsAfter = *due;
+    }
+    frames_.push_back(std::move(frame));
+}
+
+void Watcher::pop()
+{
+    settle();
+    checkWait(frames_.back());
+    const Milliseconds ran = player_->clock.now() - frames_.back().start;
+    const bool played = frames_.back().sentPlay;
+    frames_.pop_back();
+    if (!frames_.empty()) {
+        Frame& outer = frames_.back();
+        outer.childTime += ran;
+        outer.sentPlay = outer.sentPlay || played;
+        // A nested handler that started play starts the outer wait afresh.
+        if (played) outer.restartOwn = own(outer);
+    }
+    checkState();
+}
+
+void Watcher::call(const RecordingMci::Call& c)
+{
+    settle();
+    const Milliseconds now = player_->clock.now();
+    callsWithoutTime_ = now == lastCallTime_ ? callsWithoutTime_ + 1 : 0;
+    lastCallTime_ = now;
+    const std::string_view running = frames_.empty() ? std::string_view() : frames_.back().rule->name;
+    if (callsWithoutTime_ >= limits_.callsWithoutTime)
+        fail(check::watchdog,
+             std::to_string(callsWithoutTime_) + " device calls in a row without simulated time passing (\"" +
+                 c.command + "\"" + (running.empty() ? "" : " in " + std::string(running)) + ")",
+             running);
+    if (++calls_ > limits_.calls) fail(check::watchdog, std::to_string(calls_) + " device calls in one session");
+    if (frames_.empty()) fail(check::errorBoxes, "\"" + c.command + "\" is sent outside any handler");
+
+    Frame& frame = frames_.back();
+    const std::vector<CommandStep>& steps = frame.rule->steps;
+    std::size_t at = frame.cursor;
+    while (at < steps.size() && !fits(steps[at].pattern, c.command) && steps[at].optional) ++at;
+    if (at >= steps.size() || !fits(steps[at].pattern, c.command))
+        fail(check::errorBoxes,
+             std::string(frame.rule->name) + " sends \"" + c.command + "\", which its table does not expect there",
+             frame.rule->name);
+    const CommandStep& step = steps[at];
+    frame.cursor = step.repeats ? at : at + 1;
+
+    int expected = c.result != 0 && step.reported ? 1 : 0;
+    if (expected && step.group != 0) {
+        int& shown = frame.groupReports[step.group];
+        if (shown >= step.maxReports) expected = 0;
+        else ++shown;
+    }
+    const bool boundReached = own(frame) >= limits_.doorBound - Milliseconds(1000);
+    last_.open = true;
+    last_.handler = frame.rule->name;
+    last_.command = c.command;  // reuses its room: this runs for every call
+    last_.result = c.result;
+    last_.reported = step.reported;
+    last_.expectedBoxes = expected;
+    last_.boundBoxAllowed =
+        step.doorBound && !frame.boundBoxTaken && c.result == 0 && boundReached && contains(c.reply, "not ready");
+    last_.boundStep = at;
+    last_.boxes = 0;
+
+    if (c.command.starts_with("play")) frame.sentPlay = true;
+    if (frame.repeatLoop && c.command.starts_with("play cdaudio from ") && c.command.find(" to ") != std::string::npos)
+        frame.passRefused = c.result != 0;  // a pass starts
+    if (c.command == "status cdaudio number of tracks") lastTrackCount_ = readNumber(c.reply);
+    checkWait(frame);
+}
+
+void Watcher::box(const std::string& title)
+{
+    if (title != "Error") return;  // the start-up and program boxes
+    if (!last_.open) {
+        const std::string_view running = frames_.empty() ? std::string_view() : frames_.back().rule->name;
+        fail(check::errorBoxes,
+             "an error box with no device call before it" + (running.empty() ? "" : " in " + std::string(running)),
+             running);
+    }
+    ++last_.boxes;
+    if (last_.boxes > std::max(last_.expectedBoxes, last_.boundBoxAllowed ? 1 : 0)) settle();
+}
+
+void Watcher::settle()
+{
+    if (!last_.open) return;
+    last_.open = false;
+    if (last_.boxes == last_.expectedBoxes) return;
+    if (last_.boxes == 1 && last_.expectedBoxes == 0 && last_.boundBoxAllowed && !frames_.empty()) {
+        // The door wait's bound: one box, and the wait is over.
+        frames_.back().boundBoxTaken = true;
+        frames_.back().cursor = last_.boundStep + 1;
+        return;
+    }
+    fail(check::errorBoxes, std::string(last_.handler) + ": \"" + last_.command + "\" -> " +
+                                std::to_string(last_.result) + " (" + (last_.reported ? "reported" : "ignored") +
+                                "), then " + std::to_string(last_.boxes) + " error boxes; expected " +
+                                std::to_string(last_.expectedBoxes),
+         last_.handler);
+}
+
+Milliseconds Watcher::passBound(const Frame& frame) const
+{
+    // A stretch the drive refused plays nothing; one within a track is as
+    // long as its points say; any other may be as long as a disc.
+    Milliseconds stretch{0};
+    if (!frame.passRefused) {
+        const Form1& form = player_->form;
+        const auto a = readPosition(slice(form.RepeatStart, 1, 11));
+        const auto b = readPosition(slice(form.RepeatEnd, 1, 11));
+        stretch = limits_.longestDisc;
+        if (a && b && a->first == b->first)
+            stretch = Milliseconds(std::max(0L, b->second - a->second) * 1000 / framesPerSecond);
+    }
+    // The pass sees its bound pass at its next poll.
+    return stretch + limits_.passMargin + limits_.pollPause + limits_.shortestPass;
+}
+
+void Watcher::checkWait(const Frame& frame)
+{
+    Milliseconds ran = own(frame);
+    Milliseconds bound = limits_.shortBound;
+    std::string what = "its own";
+    switch (frame.rule->wait) {
+    case Wait::none:
+        break;
+    case Wait::door:
+        bound += limits_.doorBound;
+        break;
+    case Wait::search:
+        ran -= frame.restartOwn;
+        bound += limits_.longestDisc + limits_.passMargin;
+        what = "since its press, or the input that last started play";
+        break;
+    case Wait::repeat:
+        if (!frame.repeatLoop) break;
+        bound += std::max(Milliseconds(0), frame.loopEndsAfter - frame.start) + passBound(frame);
+        what += "; the third click is due " + seconds(frame.loopEndsAfter - frame.start) +
+                " after the second, the pass then running (" + (frame.passRefused ? "refused" : "playing") +
+                ") may last " + seconds(passBound(frame));
+        break;
+    }
+    if (ran > bound)
+        fail(check::waitBound,
+             std::string(frame.rule->name) + " has run " + seconds(ran) + " (" + what + "); its bound is " +
+                 seconds(bound),
+             frame.rule->name);
+}
+
+void Watcher::checkState()
+{
+    const Form1& form = player_->form;
+    if (form.ProgramFlag + form.ShuffleFlag + form.RandomFlag > 1)
+        fail(check::modeFlags, std::string("ProgramFlag=") + (form.ProgramFlag ? "1" : "0") + " ShuffleFlag=" +
+                                   (form.ShuffleFlag ? "1" : "0") + " RandomFlag=" + (form.RandomFlag ? "1" : "0"));
+
+    const std::pair<const char*, const PlayerState::TrackList*> lists[] = {{"ProgramList", &form.ProgramList},
+                                                                           {"ShuffleList", &form.ShuffleList}};
+    for (const auto& [name, list] : lists) {
+        if (!listFilled(*list)) continue;  // all 0 until the mode first fills it
+        for (std::size_t position = 1; position < list->size(); ++position) {
+            const int entry = (*list)[position];
+            if ((entry < 1 || entry > 99) && entry != PlayerState::emptyEntry)
+                fail(check::listEntries,
+                     std::string(name) + " position " + std::to_string(position) + " holds " + std::to_string(entry));
+        }
+    }
+
+    // The marking rule resets cells 0 to N - 1, N the count it read; a cell
+    // beyond them keeps its red (a count of 0, a shorter disc than before).
+    const int covered = std::clamp(markedCount_, 0, Form1::trackCells);
+    std::string red;
+    for (int cell = 0; cell < covered; ++cell)
+        if (form.lbl1[cell].foreColor() == colors::red) red += (red.empty() ? "" : ", ") + std::to_string(cell);
+    if (red.find(',') != std::string::npos)
+        fail(check::redCells,
+             "cells " + red + " are red among the " + std::to_string(covered) + " that the latest marking reset");
+}
+
+void Watcher::fail(std::string_view which, const std::string& message, std::string_view handler) const
+{
+    throw CheckFailed(Finding{std::string(which), message, line_, std::string(handler)});
+}
+
+} // namespace spindl::soak
