@@ -1,8 +1,13 @@
 #include "bindings/qt/Captions.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace spindl::qt {
@@ -53,19 +58,51 @@ bool isSymbolFont(const Font& font)
     return false;
 }
 
+namespace {
+
+// The faces to try for a model font, the model's own first: faces of the
+// same widths (the ones fontconfig's own aliases name) for the window's
+// fonts, any narrow face for the cue line.
+QStringList candidateFamilies(std::string_view name)
+{
+    if (name == "Arial")
+        return {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
+    if (name == "MS Sans Serif") return {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")};
+    if (name == "QuickType Condensed")
+        // DejaVu's condensed face comes first among the stand-ins because its
+        // blanks stay wide enough to keep the track numbers apart.
+        return {QStringLiteral("QuickType Condensed"), QStringLiteral("DejaVu Sans Condensed"),
+                QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                QStringLiteral("Nimbus Sans Narrow")};
+    return {fromLatin1(name)};
+}
+
+// The first of `candidates` that is installed, or else the face the
+// application's own font is drawn in. Qt asks fontconfig for fallbacks, a
+// sort of every installed font, for each face it does not have; a face
+// picked from the installed ones never needs that.
+QString installedFamily(const QStringList& candidates)
+{
+    // Qt knows every installed family by name from the start, but lists
+    // their styles only when asked: asking for one family's is cheap, and
+    // QFontDatabase::families() would read every family's.
+    for (const QString& candidate : candidates)
+        if (!QFontDatabase::styles(candidate).isEmpty()) return candidate;
+    static const QString applications = QFontInfo(QGuiApplication::font()).family();
+    return applications;
+}
+
+} // namespace
+
 QFont qtFont(const Font& font)
 {
     QFont result;
-    if (font.name == "QuickType Condensed") {
-        // Any narrow face will do for the cue line; DejaVu's condensed face
-        // comes first among the stand-ins because its blanks stay wide enough
-        // to keep the track numbers apart.
-        result.setFamilies({QStringLiteral("QuickType Condensed"), QStringLiteral("DejaVu Sans Condensed"),
-                            QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
-                            QStringLiteral("Nimbus Sans Narrow")});
-    } else {
-        result.setFamilies({fromLatin1(font.name)});
-    }
+    // Each model font's face is picked once; the window has a handful.
+    static std::map<std::string, QString, std::less<>> picked;
+    auto found = picked.find(font.name);
+    if (found == picked.end()) found = picked.emplace(font.name, installedFamily(candidateFamilies(font.name))).first;
+    result.setFamilies({found->second});
     result.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
     result.setKerning(false);
     result.setPixelSize(pixels(font.points));

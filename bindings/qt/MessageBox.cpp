@@ -1,11 +1,12 @@
 #include "bindings/qt/MessageBox.h"
 
 #include <QFontDatabase>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -13,19 +14,22 @@ namespace spindl::qt {
 
 namespace {
 
-// The font title bars are drawn in, as far as Qt knows it: the system's
-// title font, bold as most window managers draw it. Qt asks fontconfig for
-// it each time, so the first box keeps its description for the others.
-QFont titleFont()
+// A font's size in pixels on a screen of `dpi` dots per inch.
+qreal pixelsOf(const QFont& font, int dpi)
 {
-    static const QString described = [] {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-        font.setBold(true);
-        return font.toString();
-    }();
-    QFont font;
-    font.fromString(described);
-    return font;
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
+}
+
+// How much wider than the box's own font the title bar draws a text: in the
+// system's title font, its size taken from Qt's description of it, and bold
+// as most window managers draw titles (a fifth wider, to be safe). Measuring
+// in the title font itself would load a font, and often first ask fontconfig
+// to stand in for it, only to size the box.
+qreal titleWidening(const QFont& boxFont, int dpi)
+{
+    static const qreal titlePixels = pixelsOf(QFontDatabase::systemFont(QFontDatabase::TitleFont), dpi);
+    constexpr qreal boldWidening = 1.2;
+    return titlePixels / pixelsOf(boxFont, dpi) * boldWidening;
 }
 
 } // namespace
@@ -54,10 +58,11 @@ MessageBox::MessageBox(QWidget* parent, const QString& title, const QString& tex
 
     // Room beside the title for the title bar's icon and close button, and
     // the same on the other side, where a window manager centres the title.
-    const QFontMetrics titleMetrics(titleFont());
-    const int titleRoom = titleMetrics.horizontalAdvance(title) + 6 * titleMetrics.height();
+    const QFontMetricsF metrics(font());
+    const qreal titleRoom =
+        (metrics.horizontalAdvance(title) + 6 * metrics.height()) * titleWidening(font(), logicalDpiY());
     const QSize natural = sizeHint();
-    setFixedSize(std::max(natural.width(), titleRoom), natural.height());
+    setFixedSize(std::max(natural.width(), qCeil(titleRoom)), natural.height());
 }
 
 QString MessageBox::text() const
