@@ -53,63 +53,26 @@ CaptionFace& CaptionFaces::face(const QFont& font)
 }
 
 CaptionFitter::CaptionFitter(CaptionFaces& faces, const QFont& font, int room, Narrowing narrowing)
-    : faces_(faces), room_(room), narrowing_(narrowing),
-      plain_{narrowing == Narrowing::Condense ? 100 : font.pixelSize(), &faces.face(font)}
+    : face_(faces.face(font)), room_(room), narrowing_(narrowing)
 {
 }
 
-CaptionFace& CaptionFitter::faceAt(int step)
-{
-    for (const Step& known : narrowed_)
-        if (known.step == step) return *known.face;
-    QFont font = plain_.face->font();
-    if (narrowing_ == Narrowing::Condense)
-        font.setStretch(step);
-    else
-        font.setPixelSize(step);
-    CaptionFace& face = faces_.face(font);
-    narrowed_.push_back({step, &face});
-    return face;
-}
-
-const QFont& CaptionFitter::fit(const QString& text)
+qreal CaptionFitter::fit(const QString& text)
 {
     ++counts.measurements;
     // In whole pixels, as QFontMetrics gives widths.
-    const auto fits = [this](qreal width) { return qRound(width) <= room_; };
-    const qreal natural = plain_.face->fittingWidth(text);
-    if (fits(natural)) return plain_.face->font();
-
-    // The widest narrowed face the control has that the text fits.
-    const Step* kept = nullptr;
-    for (const Step& known : narrowed_)
-        if ((kept == nullptr || known.step > kept->step) && fits(known.face->fittingWidth(text))) kept = &known;
-    if (kept != nullptr) return kept->face->font();
-
-    // Widths shrink about in proportion to the narrowing: start from the
-    // step that proportion gives for a width that rounds to the room, and go
-    // narrower while the text still does not fit.
-    const bool condense = narrowing_ == Narrowing::Condense;
-    const int stepSize = condense ? 5 : 1;
-    const int narrowest = condense ? 60 : std::min(6, plain_.step);
-    const int widest = plain_.step - stepSize;
-    const double proportional = natural > 0 ? plain_.step * std::max(0.0, (room_ + 0.5) / natural) : 0.0;
-    int step = static_cast<int>(proportional / stepSize) * stepSize;
-    step = std::clamp(step, narrowest, std::max(narrowest, widest));
-    for (;;) {
-        CaptionFace& face = faceAt(step);
-        if (fits(face.fittingWidth(text)) || step - stepSize < narrowest) return face.font();
-        step -= stepSize;
-    }
+    const qreal natural = face_.fittingWidth(text);
+    if (qRound(natural) <= room_) return 1;
+    const qreal narrowest =
+        narrowing_ == Narrowing::Condense ? 0.6 : std::min(1.0, 6.0 / std::max(1, font().pixelSize()));
+    return natural > 0 ? std::max(narrowest, room_ / natural) : narrowest;  // no room at all: the narrowest
 }
 
-const QFont& CaptionFitter::fontFor(const QString& text)
+qreal CaptionFitter::scaleFor(const QString& text)
 {
-    if (const auto found = fitted_.find(text); found != fitted_.end()) return *found->second;
+    if (const auto found = fitted_.find(text); found != fitted_.end()) return found->second;
     if (fitted_.size() >= fitsKept) fitted_.clear();
-    const QFont* font = &fit(text);
-    fitted_.emplace(text, font);
-    return *font;
+    return fitted_.emplace(text, fit(text)).first->second;
 }
 
 FittingCounts fittingCounts()

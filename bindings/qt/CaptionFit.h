@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
-#include <vector>
 
 namespace spindl::qt {
 
@@ -45,17 +44,17 @@ private:
     std::deque<CaptionFace> faces_;  // a deque: the fitters hold references
 };
 
-// Fits one control's captions into `room` pixels: the font each text is
-// drawn in, narrowed when the text does not fit: text faces condensed in
-// steps of 5 % down to 60 %, symbols drawn a pixel smaller at a time down to
-// 6 pixels. The fallback faces run wider than the ones the window was laid
-// out for, and a caption cut off at its control's edge would lose its end.
+// Fits one control's captions into `room` pixels: each is drawn in the
+// control's font, scaled down when it does not fit: text condensed across
+// down to 60 %, symbols shrunk across and down to 6 pixels high. The
+// fallback faces run wider than the ones the window was laid out for, and a
+// caption cut off at its control's edge would lose its end.
 //
 // Cost: each distinct text is measured once (later calls look it up), by
-// adding up the advances of its characters, and the narrowing is worked out
-// from that width, so a face is loaded only for a narrowing that is used. A
-// text that fits a narrowed face the control has already keeps it: a
-// read-out keeps its face as its figures change, and no font is loaded then.
+// adding up the advances of its characters in the control's face, and the
+// scale is worked out from that width. The scale is drawn with the painter's
+// transform, so narrowing loads no font: Qt would load one, and ask
+// fontconfig for its settings, for each condensed stretch or smaller size.
 enum class Narrowing { Condense, Shrink };
 class CaptionFitter {
 public:
@@ -63,26 +62,19 @@ public:
     CaptionFitter(const CaptionFitter&) = delete;
     CaptionFitter& operator=(const CaptionFitter&) = delete;
 
-    // The font to draw `text` in; it stays valid as long as the faces.
-    const QFont& fontFor(const QString& text);
+    const QFont& font() const { return face_.font(); }
+    Narrowing narrowing() const { return narrowing_; }
+    // The scale to draw `text` at: 1 when it fits as it is, else what makes
+    // it fit, but no smaller than the narrowest.
+    qreal scaleFor(const QString& text);
 
 private:
-    // A narrowing and its face: the stretch in percent or the pixel size.
-    struct Step {
-        int step;
-        CaptionFace* face;
-    };
-    const QFont& fit(const QString& text);
-    CaptionFace& faceAt(int step);
+    qreal fit(const QString& text);
 
-    CaptionFaces& faces_;
+    CaptionFace& face_;
     const int room_;
     const Narrowing narrowing_;
-    const Step plain_;
-    std::vector<Step> narrowed_;  // those this control has used
-    // A std::unordered_map: a QHash takes a block for 128 entries at its
-    // first, and most controls only ever show one or two texts.
-    std::unordered_map<QString, const QFont*> fitted_;
+    std::unordered_map<QString, qreal> fitted_;
 };
 
 // What caption fitting has done since the program started: the texts it has

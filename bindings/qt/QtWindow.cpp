@@ -12,7 +12,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
+#include <QTransform>
 
 #include <chrono>
 #include <cmath>
@@ -52,6 +55,18 @@ const QColor cellFrame(128, 128, 128);
 const QColor cellFace(192, 192, 192);
 // The frame of the cell that has the focus.
 const QColor focusFrame(255, 255, 255);
+
+// The painter's scale that draws a caption fitted at `scale`.
+QTransform captionTransform(Narrowing narrowing, qreal scale)
+{
+    return QTransform::fromScale(scale, narrowing == Narrowing::Shrink ? scale : 1.0);
+}
+
+// `rect` in the coordinates of a painter scaled by `transform`.
+QRect unscaled(const QRect& rect, const QTransform& transform)
+{
+    return transform.inverted().mapRect(QRectF(rect)).toAlignedRect();
+}
 
 // Return and Enter (the keypad's too) click a focused control, as Space does
 // on a button.
@@ -113,6 +128,27 @@ protected:
             event->accept();
     }
 
+    // A narrowed caption: the button as the style draws it without its
+    // text, then the text through the fit's scale.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (scale_ == 1) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString text = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QTransform transform = captionTransform(fitter_->narrowing(), scale_);
+        option.text = text;
+        option.rect = unscaled(style()->subElementRect(QStyle::SE_PushButtonContents, &option, this), transform);
+        painter.setTransform(transform);
+        painter.drawControl(QStyle::CE_PushButtonLabel, option);
+    }
+
 private:
     // Room the button's frame takes on each side.
     static constexpr int bevel = 3;
@@ -121,10 +157,14 @@ private:
     {
         caption_ = model_.caption();
         const ShownCaption shown = shownCaption(caption_, model_.font());
-        if (!fitter_)
+        if (!fitter_) {
             fitter_.emplace(faces_, shown.font, width() - 2 * bevel,
                             isSymbolFont(model_.font()) ? Narrowing::Shrink : Narrowing::Condense);
-        setFont(fitter_->fontFor(shown.text));
+            setFont(fitter_->font());
+        }
+        const qreal scale = fitter_->scaleFor(shown.text);
+        if (scale != scale_) setProperty(captionScaleProperty, scale);
+        scale_ = scale;
         setText(shown.text);
         setAccessibleName(shown.name);
         setToolTip(shown.tooltip);
@@ -135,6 +175,7 @@ private:
     CaptionFaces& faces_;
     std::string caption_;  // the model's caption as shown
     std::optional<CaptionFitter> fitter_;
+    qreal scale_ = 1;  // the caption's fit
 };
 
 class LabelWidget final : public QLabel {
@@ -209,9 +250,24 @@ private:
             return;
         }
         if (!fitter_) fitter_.emplace(faces_, font(), width(), Narrowing::Condense);
-        const QFont& fitted = fitter_->fontFor(text());
-        if (&fitted != fitted_) setFont(fitted);
-        fitted_ = &fitted;
+        const qreal scale = fitter_->scaleFor(text());
+        if (scale != scale_) setProperty(captionScaleProperty, scale);
+        scale_ = scale;
+    }
+
+    // A narrowed caption goes through the fit's scale, drawn as the label
+    // draws its text (no frame, no margin, no indent).
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (scale_ == 1) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        const QTransform transform = captionTransform(Narrowing::Condense, scale_);
+        painter.setTransform(transform);
+        style()->drawItemText(&painter, unscaled(rect(), transform), int(alignment()), palette(), isEnabled(), text(),
+                              foregroundRole());
     }
 
     QtWindow& window_;
@@ -220,7 +276,7 @@ private:
     bool shown_ = false;
     std::string caption_;  // the model's caption as shown
     std::optional<CaptionFitter> fitter_;
-    const QFont* fitted_ = nullptr;  // the fitter's font the label has
+    qreal scale_ = 1;  // the caption's fit
     bool pressed_ = false;
 };
 

@@ -17,6 +17,11 @@ class QTimer;
 
 namespace spindl::qt {
 
+// The property of a button's or a label's widget that holds the scale its
+// caption is drawn at when it had to be narrowed to fit (CaptionFitter);
+// unset while the caption has fitted as it is.
+inline constexpr const char* captionScaleProperty = "captionScale";
+
 // The window on screen: one Qt widget per control model of a Form1, kept up
 // to date by observing the models, and the Qt input and timers turned into
 // the models' event callbacks.

@@ -177,11 +177,15 @@ TEST_F(WindowLayoutTest, CaptionsFitTheirControls)
         QWidget* shown = window.widgetFor(*row.control);
         const QString text = row.control->kind() == ControlKind::Label ? qobject_cast<QLabel*>(shown)->text()
                                                                        : qobject_cast<QPushButton*>(shown)->text();
-        const QFontMetrics metrics(shown->font());
+        const QFontMetricsF metrics(shown->font());
         // Buttons keep a little room for their bevel.
         const int room = row.control->kind() == ControlKind::Label ? shown->width() : shown->width() - 4;
-        EXPECT_LE(metrics.horizontalAdvance(text), room);
-        EXPECT_LE(metrics.ascent(), shown->height());
+        const QVariant scale = shown->property(captionScaleProperty);
+        const qreal across = scale.isValid() ? scale.toReal() : 1.0;
+        const bool shrunk = row.control->kind() == ControlKind::CommandButton &&
+                            isSymbolFont(row.control->font());
+        EXPECT_LE(qRound(metrics.horizontalAdvance(text) * across), room);
+        EXPECT_LE(metrics.ascent() * (shrunk ? across : 1.0), shown->height());
         const QRawFont face = QRawFont::fromFont(shown->font());
         for (char32_t character : text.toUcs4())
             EXPECT_TRUE(face.supportsCharacter(character)) << "U+" << std::hex << unsigned(character);
