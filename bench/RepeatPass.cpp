@@ -7,34 +7,23 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <ctime>
 #include <string_view>
 
 namespace spindl::bench {
 
 namespace {
 
-// utime + stime of the whole process, in milliseconds.
+// CPU time of the whole process (all its threads), in milliseconds: from
+// the kernel's own accounting to the nanosecond, where /proc/self/stat
+// counts in clock ticks of 10 ms.
 long processCpuMilliseconds()
 {
-    std::ifstream file("/proc/self/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which is in parentheses and may
-    // hold blanks: state is field 3, utime 14, stime 15.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field) fields >> skipped;
-    long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return -1;
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 long milliseconds(std::chrono::steady_clock::duration d)

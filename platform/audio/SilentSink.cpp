@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::int64_t scratchFrames = 4096;
 // The thread only drains the read-ahead ring while nobody asks; the ring
-// holds two seconds.
-constexpr auto threadPeriod = std::chrono::milliseconds(100);
+// holds two seconds, and its reader refills it every half second.
+constexpr auto threadPeriod = std::chrono::milliseconds(250);
 constexpr std::int64_t maxElapsed = std::int64_t{1} << 40;
 
 } // namespace

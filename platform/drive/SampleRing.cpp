@@ -118,11 +118,21 @@ std::optional<SampleRing::Job> SampleRing::takeJob()
     return makeJob();
 }
 
+bool SampleRing::refillDue()
+{
+    if (!jobReady()) {
+        refilling_ = false;
+        return false;
+    }
+    return refilling_ || capacity_ - queued_ >= refillRoom();
+}
+
 std::optional<SampleRing::Job> SampleRing::waitForJob()
 {
     std::unique_lock lock(mutex_);
-    work_.wait(lock, [&] { return shutdown_ || jobReady(); });
+    work_.wait(lock, [&] { return shutdown_ || refillDue(); });
     if (shutdown_) return std::nullopt;
+    refilling_ = true;
     return makeJob();
 }
 
@@ -160,6 +170,7 @@ FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
 {
     FrameSupplier::Supplied supplied;
     Channels channels;
+    bool refillWanted = false;
     {
         std::lock_guard lock(mutex_);
         const std::int64_t frames = std::min(queued_, static_cast<std::int64_t>(out.size() / 2));
@@ -175,8 +186,9 @@ FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
         supplied.frames = static_cast<std::size_t>(frames);
         supplied.endOfPlay = queued_ == 0 && (!active_ || discGone_ || write_ >= end_);
         channels = channels_;
+        refillWanted = supplied.frames > 0 && capacity_ - queued_ >= refillRoom();
     }
-    if (supplied.frames > 0) work_.notify_all();
+    if (refillWanted) work_.notify_all();
     // A channel that is off: every other sample, from the left (0) or the right (1).
     for (const std::size_t channel : {std::size_t{0}, std::size_t{1}}) {
         if (channel == 0 ? channels.left : channels.right) continue;

@@ -4,6 +4,7 @@
 #include "platform/disc/DiscSource.h"
 #include "platform/drive/DriveMechanism.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,10 @@ public:
     // The next sectors to read when there is room for them, or nothing. A job
     // handed out is a read in flight until it is delivered.
     std::optional<Job> takeJob();
-    // Waits for a job; nothing once shutdown() was called.
+    // Waits for a job; nothing once shutdown() was called. A reader on a
+    // thread of its own waits here: it is woken once the ring has room for a
+    // quarter of its frames and then takes jobs until the ring is full, so it
+    // wakes a few times a second, not once for every supply.
     std::optional<Job> waitForJob();
     // Hands in the frames read for `job` (interleaved left, right, from the
     // job's first sector on), or, with `discGone`, that the disc could not be
@@ -87,6 +91,9 @@ public:
 
 private:
     bool jobReady() const;
+    // For waitForJob(): a job is ready and a refill is under way or due.
+    bool refillDue();
+    std::int64_t refillRoom() const { return std::max<std::int64_t>(cd::samplesPerSector, capacity_ / 4); }
     Job makeJob();
 
     mutable std::mutex mutex_;
@@ -104,6 +111,7 @@ private:
     std::shared_ptr<const DiscToc> toc_;
     std::int64_t supplied_ = 0;    // supply index of the next frame supplied
     bool inFlight_ = false;
+    bool refilling_ = false;       // waitForJob() hands out jobs until the ring is full
     bool held_ = false;
     bool shutdown_ = false;
     Channels channels_;
