@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,6 +25,23 @@ public:
     // not counted as heard. Called on the sink's own thread, or on the thread
     // that calls the sink (the silent sink). Never blocks on I/O.
     virtual Supplied supply(std::span<std::int16_t> out) = 0;
+
+    // As supply(), for up to `frames` frames that nobody hears (the silent
+    // sink's): a supplier that can leave them uncopied says so here. This one
+    // supplies them into a scratch buffer and drops them.
+    virtual Supplied skip(std::size_t frames)
+    {
+        std::array<std::int16_t, 2 * 1024> scratch;
+        Supplied skipped;
+        while (skipped.frames < frames) {
+            const std::size_t wanted = std::min(frames - skipped.frames, scratch.size() / 2);
+            const Supplied got = supply(std::span(scratch).first(2 * wanted));
+            skipped.frames += got.frames;
+            skipped.endOfPlay = got.endOfPlay;
+            if (got.frames < wanted) break;
+        }
+        return skipped;
+    }
 };
 
 // The sound output: a stream the sink pulls from a FrameSupplier.

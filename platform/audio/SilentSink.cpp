@@ -62,11 +62,18 @@ void SilentSink::playUpToNow()
     const std::int64_t elapsed = std::clamp<std::int64_t>((clock_.now() - resumedAt_).count(), 0, maxElapsed);
     const std::int64_t due = timelineAtResume_ + elapsed * cd::sampleRate / 1000;
     while (timeline_ < due) {
+        // In pieces: an inline supplier reads what it lacks at each call.
         const std::int64_t wanted = std::min(due - timeline_, scratchFrames);
-        const auto out = std::span(scratch_).first(static_cast<std::size_t>(wanted) * 2);
-        const auto got = supplier_->supply(out);
-        const auto frames = static_cast<std::int64_t>(std::min<std::size_t>(got.frames, out.size() / 2));
-        if (capturing_) captured_.insert(captured_.end(), out.begin(), out.begin() + frames * 2);
+        std::int64_t frames = 0;
+        if (capturing_) {
+            const auto out = std::span(scratch_).first(static_cast<std::size_t>(wanted) * 2);
+            frames = static_cast<std::int64_t>(std::min<std::size_t>(supplier_->supply(out).frames, out.size() / 2));
+            captured_.insert(captured_.end(), out.begin(), out.begin() + frames * 2);
+        } else {
+            // Nobody hears them: the supplier need not copy them anywhere.
+            const auto size = static_cast<std::size_t>(wanted);
+            frames = static_cast<std::int64_t>(std::min(supplier_->skip(size).frames, size));
+        }
         heard_ += frames;
         if (frames < wanted) {
             timeline_ = due; // nothing more is ready: the rest passes in silence

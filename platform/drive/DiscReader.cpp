@@ -26,10 +26,20 @@ DiscReader::~DiscReader()
 
 FrameSupplier::Supplied DiscReader::supply(std::span<std::int16_t> out)
 {
-    if (!thread_.joinable()) {
-        while (const auto job = ring_.takeJob()) read(*job);
-    }
+    readInline();
     return ring_.supply(out);
+}
+
+FrameSupplier::Supplied DiscReader::skip(std::size_t frames)
+{
+    readInline();
+    return ring_.skip(frames);
+}
+
+void DiscReader::readInline()
+{
+    if (thread_.joinable()) return;
+    while (const auto job = ring_.takeJob()) read(*job);
 }
 
 void DiscReader::read(const SampleRing::Job& job)

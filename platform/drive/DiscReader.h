@@ -27,9 +27,12 @@ public:
     DiscReader& operator=(const DiscReader&) = delete;
 
     Supplied supply(std::span<std::int16_t> out) override;
+    Supplied skip(std::size_t frames) override;
 
 private:
     void read(const SampleRing::Job& job);
+    // Inline: reads what the ring lacks. Threaded: nothing.
+    void readInline();
 
     DiscSource& source_;
     SampleRing& ring_;

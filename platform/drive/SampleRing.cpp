@@ -168,16 +168,35 @@ void SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, 
 
 FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
 {
-    FrameSupplier::Supplied supplied;
     Channels channels;
+    const FrameSupplier::Supplied supplied = take(out.size() / 2, out, channels);
+    // A channel that is off: every other sample, from the left (0) or the right (1).
+    for (const std::size_t channel : {std::size_t{0}, std::size_t{1}}) {
+        if (channel == 0 ? channels.left : channels.right) continue;
+        for (std::size_t i = channel; i < 2 * supplied.frames; i += 2) out[i] = 0;
+    }
+    return supplied;
+}
+
+FrameSupplier::Supplied SampleRing::skip(std::size_t frames)
+{
+    Channels unused;
+    return take(frames, {}, unused);
+}
+
+FrameSupplier::Supplied SampleRing::take(std::size_t wanted, std::span<std::int16_t> out, Channels& channels)
+{
+    FrameSupplier::Supplied supplied;
     bool refillWanted = false;
     {
         std::lock_guard lock(mutex_);
-        const std::int64_t frames = std::min(queued_, static_cast<std::int64_t>(out.size() / 2));
+        const std::int64_t frames = std::min(queued_, static_cast<std::int64_t>(wanted));
         for (std::int64_t done = 0; done < frames;) {
             const std::int64_t run = std::min(frames - done, capacity_ - head_);
-            const auto from = samples_.begin() + head_ * 2;
-            std::copy(from, from + run * 2, out.begin() + done * 2);
+            if (!out.empty()) {
+                const auto from = samples_.begin() + head_ * 2;
+                std::copy(from, from + run * 2, out.begin() + done * 2);
+            }
             head_ = (head_ + run) % capacity_;
             queued_ -= run;
             done += run;
@@ -189,11 +208,6 @@ FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
         refillWanted = supplied.frames > 0 && capacity_ - queued_ >= refillRoom();
     }
     if (refillWanted) work_.notify_all();
-    // A channel that is off: every other sample, from the left (0) or the right (1).
-    for (const std::size_t channel : {std::size_t{0}, std::size_t{1}}) {
-        if (channel == 0 ? channels.left : channels.right) continue;
-        for (std::size_t i = channel; i < 2 * supplied.frames; i += 2) out[i] = 0;
-    }
     return supplied;
 }
 

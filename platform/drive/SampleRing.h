@@ -88,8 +88,13 @@ public:
     // As FrameSupplier::supply; endOfPlay once the stretch has been supplied
     // to its end (or when there is none).
     FrameSupplier::Supplied supply(std::span<std::int16_t> out);
+    // As FrameSupplier::skip: supply() without the copy.
+    FrameSupplier::Supplied skip(std::size_t frames);
 
 private:
+    // Takes up to `wanted` queued frames, copied into `out` unless it is
+    // empty; `channels` gets the channels that are on.
+    FrameSupplier::Supplied take(std::size_t wanted, std::span<std::int16_t> out, Channels& channels);
     bool jobReady() const;
     // For waitForJob(): a job is ready and a refill is under way or due.
     bool refillDue();

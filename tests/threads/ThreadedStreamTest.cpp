@@ -364,6 +364,22 @@ private:
     std::int64_t next_ = 0;
 };
 
+// Frames that nobody hears still pass in order: counted as heard, and what
+// is captured afterwards carries on from them.
+TEST(SilentSink, SkipsWhatNobodyHearsInOrder)
+{
+    ManualClock clock;
+    CountingSupplier supplier;
+    SilentSink sink(clock, SilentSink::Pacing::onDemand);
+    sink.start(supplier);
+    sink.setPaused(false);
+    clock.sleepFor(1s);
+    EXPECT_EQ(sink.heardIndex(), cd::sampleRate);
+    sink.capture(true);
+    clock.sleepFor(1s);
+    EXPECT_EQ(stretchesOf(sink.captured()), (std::vector<Stretch>{{cd::sampleRate, cd::sampleRate}}));
+}
+
 TEST(SilentSinkThread, KeepsTheClocksTimeWithNobodyAsking)
 {
     ManualClock clock;
