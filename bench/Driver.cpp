@@ -368,7 +368,7 @@ void addPlayingRows(Table& table, const Fields& repeat, const Instructions& coun
                      "Instructions a poll during the pass (callgrind, a " + std::to_string(countedPassSeconds) +
                          " s pass)",
                      fixed(counted.aPassPoll, 0));
-    addPlayerRow(table, "CPU while playing before the pass (the refresh alone), % of a core",
+    addPlayerRow(table, "CPU while playing before the pass (refresh and silent output), % of a core",
                  percent(number(repeat, "playing_cpu_ms"), number(repeat, "playing_ms")));
     if (!counted.drivePolls.empty()) {
         const auto perPoll = [&](const std::string& what) {

@@ -15,15 +15,15 @@ namespace spindl::bench {
 // window's commands. start() clicks Play in the shown window, marks A at
 // once and B `passSeconds` later, so the repeat plays passes of that length.
 // Over the first pass, from its play command to the first mode reply that
-// is not "playing", it takes the process's CPU time (utime + stime of
-// /proc/self/stat) and counts the window's calls; then it clicks the repeat
-// button a third time, which ends the repeat, writes
+// is not "playing", it takes the process's CPU time (every thread's, from
+// CLOCK_PROCESS_CPUTIME_ID) and counts the window's calls; then it clicks
+// the repeat button a third time, which ends the repeat, writes
 //   repeat pass_ms=<n> cpu_ms=<n> polls=<n> calls=<n> playing_ms=<n>
 //          playing_cpu_ms=<n> end=<the last mode reply, to the line's end>
 // (one line; "playing" is the stretch between A and B, played with the
-// status refresh alone) and ends the event loop. Under callgrind the
-// pass's instructions on the window thread, after its play command, are
-// collected in a dump named "repeat pass".
+// status refresh and the silent sound output alone) and ends the event
+// loop. Under callgrind the pass's instructions on the window thread, after
+// its play command, are collected in a dump named "repeat pass".
 class RepeatPass final : public MciService {
 public:
     explicit RepeatPass(int passSeconds) : passSeconds_(passSeconds) {}

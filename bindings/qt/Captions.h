@@ -17,10 +17,10 @@ inline constexpr const char* symbolFamily = "DejaVu Sans";
 // A model font as Qt asks for it. Sizes are turned into pixels at 96 dots
 // per inch, so text keeps its size against the controls, which are placed in
 // pixels of 15 twips. A face that is not installed is stood in for by an
-// installed one of about the same width, or else by the application's face. Captions are Latin text and
-// plain symbols, which need neither shaping nor kerning: without them a
-// caption is as wide as its characters' advances added up, which is how
-// CaptionFitter (CaptionFit.h) measures it.
+// installed one of about the same width, or else by the application's face.
+// Captions are Latin text and plain symbols, which need neither shaping nor
+// kerning: without them a caption is as wide as its characters' advances
+// added up, which is how CaptionFitter (CaptionFit.h) measures it.
 QFont qtFont(const Font& font);
 
 // True for the fonts whose characters are pictures (Wingdings and its kind).
