@@ -3,7 +3,10 @@
 #include "bindings/qt/CaptionFit.h"
 #include "bindings/qt/Captions.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,20 @@ TEST(CaptionFit, AReadOutKeepsItsScaleAsItsFiguresChange)
         const qreal scale = fitter.scaleFor(QString::fromLatin1(figures));
         EXPECT_EQ(scale, placeholder);
         EXPECT_LE(qRound(widthIn(plain, QString::fromLatin1(figures)) * scale), room);
+    }
+}
+
+// Qt sorts every installed font to stand in for a face it lacks; the window
+// asks only for installed faces, the model's own where it is installed.
+TEST(Captions, EveryModelFontAsksForAnInstalledFace)
+{
+    for (const char* name : {"Arial", "MS Sans Serif", "QuickType Condensed", "Wingdings", "No Such Face"}) {
+        SCOPED_TRACE(name);
+        const QFont font = qtFont(Font{name, 8.25});
+        ASSERT_EQ(font.families().size(), 1);
+        EXPECT_FALSE(QFontDatabase::styles(font.families().first()).isEmpty());
+        // Qt names a face that several foundries make "Family [foundry]".
+        EXPECT_EQ(QFontInfo(font).family().section(QStringLiteral(" ["), 0, 0), font.families().first());
     }
 }
 
