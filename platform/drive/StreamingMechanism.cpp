@@ -80,15 +80,15 @@ DriveStatus StreamingMechanism::status()
     if (!loaded_ || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
     if (!toc_) return {TrayState::empty, TransportState::stopped, 0};
 
-    if (transport_ == TransportState::playing) {
-        const std::int64_t at = heard();
-        if (at >= stream_->ring.stretchEnd()) {
-            stream_->sink->setPaused(true);
-            position_ = at;
-            transport_ = TransportState::stopped;
-        }
+    if (transport_ != TransportState::playing) return {TrayState::loaded, transport_, here() / perFrame};
+    // One look at the sink and the ring: a poll while playing stays cheap.
+    const Heard heard = heardInStretch();
+    if (heard.at >= heard.end) {
+        stream_->sink->setPaused(true);
+        position_ = heard.at;
+        transport_ = TransportState::stopped;
     }
-    return {TrayState::loaded, transport_, here() / perFrame};
+    return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
 const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
@@ -154,12 +154,20 @@ void StreamingMechanism::restart(std::int64_t from, std::int64_t to)
     s.active = true;
 }
 
+StreamingMechanism::Heard StreamingMechanism::heardInStretch()
+{
+    if (!stream_) return {position_, position_};
+    Stream& s = *stream_;
+    const std::int64_t end = s.ring.stretchEnd();
+    if (!s.active) return {position_, end};
+    const std::int64_t frames = std::max<std::int64_t>(0, s.sink->heardIndex() - s.base);
+    return {std::min(s.start + frames, end), end};
+}
+
 std::int64_t StreamingMechanism::heard()
 {
     if (!stream_ || !stream_->active) return position_;
-    Stream& s = *stream_;
-    const std::int64_t frames = std::max<std::int64_t>(0, s.sink->heardIndex() - s.base);
-    return std::min(s.start + frames, s.ring.stretchEnd());
+    return heardInStretch().at;
 }
 
 std::int64_t StreamingMechanism::here()

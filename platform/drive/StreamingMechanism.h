@@ -93,6 +93,13 @@ private:
     void ensureStream();
     // A new stretch of the ring from `from` to `to` (disc samples).
     void restart(std::int64_t from, std::int64_t to);
+    // Where the sink has got to in the stretch (the position when no stretch
+    // is under way), and where the stretch ends.
+    struct Heard {
+        std::int64_t at;
+        std::int64_t end;
+    };
+    Heard heardInStretch();
     // Where the sink has got to (disc sample); the position when nothing plays.
     std::int64_t heard();
     std::int64_t here(); // heard() while playing, else the position
