@@ -27,13 +27,13 @@ public:
 
     bool start(const char* source)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(cd::sampleRate), 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(cd::sampleRate), 2};
         pa_buffer_attr attr;
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = chunkFrames * 4;
         int error = 0;
-        simple_ = pa_simple_new(nullptr, "spindl-tests", PA_STREAM_RECORD, source, "capture", &spec, nullptr, &attr, &error);
+        simple_ = pa_simple_new(nullptr, "spindl-tests", PA_STREAM_RECORD, source, "capture", &format, nullptr, &attr, &error);
         if (simple_ == nullptr) {
             error_ = pa_strerror(error);
             return false;
