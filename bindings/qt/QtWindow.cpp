@@ -68,6 +68,14 @@ QRect unscaled(const QRect& rect, const QTransform& transform)
     return transform.inverted().mapRect(QRectF(rect)).toAlignedRect();
 }
 
+// Keeps the scale a widget's caption is drawn at in `kept`, and in the
+// widget's property when it changes.
+void keepScale(QWidget& widget, qreal& kept, qreal scale)
+{
+    if (scale != kept) widget.setProperty(captionScaleProperty, scale);
+    kept = scale;
+}
+
 // Return and Enter (the keypad's too) click a focused control, as Space does
 // on a button.
 bool isEnterKey(const QKeyEvent* event)
@@ -162,9 +170,7 @@ private:
                             isSymbolFont(model_.font()) ? Narrowing::Shrink : Narrowing::Condense);
             setFont(fitter_->font());
         }
-        const qreal scale = fitter_->scaleFor(shown.text);
-        if (scale != scale_) setProperty(captionScaleProperty, scale);
-        scale_ = scale;
+        keepScale(*this, scale_, fitter_->scaleFor(shown.text));
         setText(shown.text);
         setAccessibleName(shown.name);
         setToolTip(shown.tooltip);
@@ -250,9 +256,7 @@ private:
             return;
         }
         if (!fitter_) fitter_.emplace(faces_, font(), width(), Narrowing::Condense);
-        const qreal scale = fitter_->scaleFor(text());
-        if (scale != scale_) setProperty(captionScaleProperty, scale);
-        scale_ = scale;
+        keepScale(*this, scale_, fitter_->scaleFor(text()));
     }
 
     // A narrowed caption goes through the fit's scale, drawn as the label

@@ -168,8 +168,7 @@ void SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, 
 
 FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
 {
-    Channels channels;
-    const FrameSupplier::Supplied supplied = take(out.size() / 2, out, channels);
+    const auto [supplied, channels] = take(out.size() / 2, out);
     // A channel that is off: every other sample, from the left (0) or the right (1).
     for (const std::size_t channel : {std::size_t{0}, std::size_t{1}}) {
         if (channel == 0 ? channels.left : channels.right) continue;
@@ -180,13 +179,13 @@ FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
 
 FrameSupplier::Supplied SampleRing::skip(std::size_t frames)
 {
-    Channels unused;
-    return take(frames, {}, unused);
+    return take(frames, {}).supplied;
 }
 
-FrameSupplier::Supplied SampleRing::take(std::size_t wanted, std::span<std::int16_t> out, Channels& channels)
+SampleRing::Taken SampleRing::take(std::size_t wanted, std::span<std::int16_t> out)
 {
     FrameSupplier::Supplied supplied;
+    Channels channels;
     bool refillWanted = false;
     {
         std::lock_guard lock(mutex_);
@@ -208,7 +207,7 @@ FrameSupplier::Supplied SampleRing::take(std::size_t wanted, std::span<std::int1
         refillWanted = supplied.frames > 0 && capacity_ - queued_ >= refillRoom();
     }
     if (refillWanted) work_.notify_all();
-    return supplied;
+    return {supplied, channels};
 }
 
 } // namespace spindl

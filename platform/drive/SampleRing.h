@@ -93,8 +93,12 @@ public:
 
 private:
     // Takes up to `wanted` queued frames, copied into `out` unless it is
-    // empty; `channels` gets the channels that are on.
-    FrameSupplier::Supplied take(std::size_t wanted, std::span<std::int16_t> out, Channels& channels);
+    // empty, and says which channels are on.
+    struct Taken {
+        FrameSupplier::Supplied supplied;
+        Channels channels;
+    };
+    Taken take(std::size_t wanted, std::span<std::int16_t> out);
     bool jobReady() const;
     // For waitForJob(): a job is ready and a refill is under way or due.
     bool refillDue();

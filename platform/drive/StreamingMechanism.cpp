@@ -166,7 +166,6 @@ StreamingMechanism::Heard StreamingMechanism::heardInStretch()
 
 std::int64_t StreamingMechanism::heard()
 {
-    if (!stream_ || !stream_->active) return position_;
     return heardInStretch().at;
 }
 
