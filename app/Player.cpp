@@ -11,9 +11,9 @@
 #include "bindings/qt/QtWindow.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
-#include "platform/audio/PulseSinkModule.h"
-#include "platform/cdaudio/CdAudioDevice.h"
-#include "platform/drive/StreamingMechanism.h"
+#include "drive/audio/PulseSinkModule.h"
+#include "drive/cdaudio/CdAudioDevice.h"
+#include "drive/mechanism/StreamingMechanism.h"
 #include "ui/Form1.h"
 
 #include <QApplication>

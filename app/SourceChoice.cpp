@@ -1,10 +1,10 @@
 #include "app/SourceChoice.h"
 
-#include "platform/disc/BuiltInDisc.h"
-#include "platform/disc/CdromDiscovery.h"
-#include "platform/disc/CdromSystem.h"
-#include "platform/disc/CueDisc.h"
-#include "platform/disc/ImageChanger.h"
+#include "drive/disc/BuiltInDisc.h"
+#include "drive/disc/CdromDiscovery.h"
+#include "drive/disc/CdromSystem.h"
+#include "drive/disc/CueDisc.h"
+#include "drive/disc/ImageChanger.h"
 
 #include <algorithm>
 

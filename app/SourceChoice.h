@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/disc/DiscSource.h"
+#include "drive/disc/DiscSource.h"
 
 #include <memory>
 #include <optional>

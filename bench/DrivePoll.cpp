@@ -8,8 +8,8 @@
 
 #include "bench/Callgrind.h"
 #include "platform/Clock.h"
-#include "platform/drive/StreamingMechanism.h"
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "drive/mechanism/StreamingMechanism.h"
+#include "drive/cdaudio/VirtualDrive.h"
 
 #include <array>
 #include <atomic>

@@ -4,8 +4,8 @@
 // and a layout that breaks its promises (tracks in order without gaps, at
 // least one sector each; sound only from inside the files) abort.
 
-#include "platform/disc/CueLayout.h"
-#include "platform/disc/CueSheet.h"
+#include "drive/disc/CueLayout.h"
+#include "drive/disc/CueSheet.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,8 +4,8 @@
 // reply area, and broken reply rules abort.
 
 #include "platform/Clock.h"
-#include "platform/virtual_drive/Disc.h"
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "drive/disc/Disc.h"
+#include "drive/cdaudio/VirtualDrive.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "bindings/headless/ScriptedMci.h"
 
-#include "platform/cdaudio/ErrorCodes.h"
+#include "platform/MciErrors.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/audio/PlaybackLedger.h"
+#include "drive/audio/PlaybackLedger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/audio/PulseSink.h"
+#include "drive/audio/PulseSink.h"
 #include "support/PrivateEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // This binary links the player's core as the player does, and not the sound
 // server's client library: that comes only with the module.
 
-#include "platform/audio/PulseSinkModule.h"
+#include "drive/audio/PulseSinkModule.h"
 #include "support/PrivateEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // The figures printed (the sound thread's wakeups, the heard index against
 // the capture) are measurements, not checked.
 
-#include "platform/audio/PulseSink.h"
+#include "drive/audio/PulseSink.h"
 #include "support/DiscPattern.h"
 #include "support/MonitorRecorder.h"
 #include "support/PatternCapture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 
 #include <functional>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "bindings/qt/MessageBox.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "drive/cdaudio/VirtualDrive.h"
 
 #include <QApplication>
 #include <QEventLoop>

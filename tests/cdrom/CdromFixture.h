@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/disc/CdromDiscovery.h"
+#include "drive/disc/CdromDiscovery.h"
 #include "tests/cdrom/FakeCdromSystem.h"
 #include "tests/support/DiscPattern.h"
 

@@ -4,7 +4,7 @@
 // and closes, a disc with a table of contents whose audio reads back as the
 // test disc pattern, sectors that fail to read, and the kernel's refusals.
 
-#include "platform/disc/CdromSystem.h"
+#include "drive/disc/CdromSystem.h"
 
 #include <cstdint>
 #include <functional>

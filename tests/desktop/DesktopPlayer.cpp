@@ -13,7 +13,7 @@
 #include "bindings/qt/QtWindow.h"
 #include "platform/Clock.h"
 #include "platform/MciService.h"
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "drive/cdaudio/VirtualDrive.h"
 #include "ui/Form1.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/disc/BuiltInDisc.h"
+#include "drive/disc/BuiltInDisc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/disc/ImageChanger.h"
+#include "drive/disc/ImageChanger.h"
 
 #include "support/DiscPattern.h"
 

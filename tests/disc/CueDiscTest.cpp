@@ -1,4 +1,4 @@
-#include "platform/disc/CueDisc.h"
+#include "drive/disc/CueDisc.h"
 
 #include "tests/disc/CueFixture.h"
 

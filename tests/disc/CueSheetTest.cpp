@@ -1,4 +1,4 @@
-#include "platform/disc/CueSheet.h"
+#include "drive/disc/CueSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/virtual_drive/Disc.h"
+#include "drive/disc/Disc.h"
 
 #include <gtest/gtest.h>
 

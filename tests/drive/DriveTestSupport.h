@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/audio/SilentSink.h"
-#include "platform/cdaudio/CdAudioDevice.h"
-#include "platform/drive/StreamingMechanism.h"
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "drive/audio/SilentSink.h"
+#include "drive/cdaudio/CdAudioDevice.h"
+#include "drive/mechanism/StreamingMechanism.h"
+#include "drive/cdaudio/VirtualDrive.h"
 #include "tests/support/DiscChangerFake.h"
 #include "tests/support/PatternDiscImage.h"
 

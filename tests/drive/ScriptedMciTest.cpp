@@ -1,6 +1,6 @@
 #include "DriveTestSupport.h"
 #include "bindings/headless/RecordingMci.h"
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "bindings/headless/ScriptedMci.h"
 
 #include <cstring>

@@ -6,9 +6,9 @@
 #include "bindings/qt/MessageBox.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
-#include "platform/virtual_drive/Disc.h"
+#include "drive/disc/Disc.h"
 #include "bindings/headless/RecordingMci.h"
-#include "platform/virtual_drive/VirtualDrive.h"
+#include "drive/cdaudio/VirtualDrive.h"
 #include "ui/Form1.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "tools/soak/Isolation.h"
 #include "tools/soak/Session.h"
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "ui/Captions.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tools/soak/Session.h"
 #include "tools/soak/Shrinker.h"
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "tools/scenario/Scenario.h"
 
 #include <gtest/gtest.h>

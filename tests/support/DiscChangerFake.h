@@ -6,8 +6,8 @@
 // source contract asks of its caller: no read while the door moves.
 
 #include "platform/Clock.h"
-#include "platform/disc/DiscImage.h"
-#include "platform/disc/DiscSource.h"
+#include "drive/disc/DiscImage.h"
+#include "drive/disc/DiscSource.h"
 
 #include <atomic>
 #include <cstddef>

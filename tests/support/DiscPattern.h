@@ -9,7 +9,7 @@
 // both as 16-bit two's complement. A capture decodes back to s; a muted
 // channel reads 0.
 
-#include "platform/disc/DiscSource.h"
+#include "drive/disc/DiscSource.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // silent, for long plays where only time matters), and which checks that it
 // is read as its contract says.
 
-#include "platform/disc/DiscImage.h"
+#include "drive/disc/DiscImage.h"
 #include "tests/support/DiscPattern.h"
 
 #include <algorithm>

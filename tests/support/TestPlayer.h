@@ -4,7 +4,7 @@
 // toolkit whose device calls are logged with their simulated time. The
 // readings of the window and the expected commands come with it.
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "tests/support/Expected.h"
 #include "tests/support/Readings.h"
 

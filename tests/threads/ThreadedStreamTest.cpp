@@ -5,12 +5,12 @@
 // that only guards against a hang.
 
 #include "platform/Clock.h"
-#include "platform/audio/SilentSink.h"
-#include "platform/cdaudio/CdAudioDevice.h"
-#include "platform/cdaudio/ErrorCodes.h"
-#include "platform/drive/DiscReader.h"
-#include "platform/drive/SampleRing.h"
-#include "platform/drive/StreamingMechanism.h"
+#include "drive/audio/SilentSink.h"
+#include "drive/cdaudio/CdAudioDevice.h"
+#include "platform/MciErrors.h"
+#include "drive/mechanism/DiscReader.h"
+#include "drive/mechanism/SampleRing.h"
+#include "drive/mechanism/StreamingMechanism.h"
 #include "tests/support/DiscChangerFake.h"
 #include "tests/support/PatternCapture.h"
 #include "tests/support/PatternDiscImage.h"

@@ -2,7 +2,7 @@
 // they run, and logs that grow with the run.
 #include "tools/scenario/Scenario.h"
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tools/scenario/Scenario.h"
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 
 #include <charconv>
 #include <cstdio>

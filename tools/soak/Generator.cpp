@@ -1,6 +1,6 @@
 #include "tools/soak/Generator.h"
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "tools/scenario/Scenario.h"
 
 #include <random>

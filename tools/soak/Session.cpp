@@ -1,6 +1,6 @@
 #include "tools/soak/Session.h"
 
-#include "platform/virtual_drive/Disc.h"
+#include "drive/disc/Disc.h"
 #include "tools/scenario/Scenario.h"
 
 #include <algorithm>

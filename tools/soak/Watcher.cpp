@@ -1,6 +1,6 @@
 #include "tools/soak/Watcher.h"
 
-#include "bindings/headless/HeadlessPlayer.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "device/ReplyReading.h"
 #include "ui/Captions.h"
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace spindl {
+
+// The audio CD's format: 75 sectors (frames) a second, each 2352 bytes of
+// 16-bit little-endian stereo at 44.1 kHz, that is 588 stereo samples.
+namespace cd {
+inline constexpr int sectorsPerSecond = 75;
+inline constexpr int bytesPerSector = 2352;
+inline constexpr int samplesPerSector = 588; // stereo sample frames
+inline constexpr int sampleRate = 44100;
+inline constexpr int maxTracks = 99;
+} // namespace cd
+
+// One track of a table of contents. Sectors count from the start of the
+// program area: track 1's INDEX 01 is sector 0. A track runs from its
+// INDEX 01 to the next track's INDEX 01 (the pregap belongs to the track
+// before, as on a real disc); the last one runs to the lead-out.
+struct TocTrack {
+    std::int64_t start = 0;  // first sector
+    std::int64_t length = 0; // sectors, at least 1
+    bool audio = true;       // false: a data track, heard as silence
+    friend bool operator==(const TocTrack&, const TocTrack&) = default;
+};
+
+// A disc's table of contents: 1 to 99 tracks, in order, without gaps.
+struct DiscToc {
+    std::vector<TocTrack> tracks;
+
+    // The sector after the last track.
+    std::int64_t leadOut() const { return tracks.empty() ? 0 : tracks.back().start + tracks.back().length; }
+    friend bool operator==(const DiscToc&, const DiscToc&) = default;
+};
+
+} // namespace spindl

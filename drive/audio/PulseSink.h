@@ -1,0 +1,96 @@
+#pragma once
+
+#include "drive/audio/AudioSink.h"
+#include "drive/audio/PlaybackLedger.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct pa_context;
+struct pa_mainloop_api;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+struct timeval;
+
+namespace spindl {
+
+// The sound output through a PulseAudio server (or PipeWire's PulseAudio
+// service): one playback stream named "SPINDL", 16-bit stereo at 44.1 kHz,
+// run by the client library's own thread ("spindl-sound"), which pulls the
+// frames from the supplier when the server asks for them.
+//
+// The heard index comes from the server's reports on the stream (its read
+// index less what the device still holds), never from the local clock; the
+// sound thread asks for a report with every write, and every 20 ms while
+// written frames are still to be heard and no write comes.
+//
+// After the supplier says endOfPlay the sink asks it for frames again only
+// after discard() or setPaused(false) (also when not paused), so an ended
+// play costs nothing.
+//
+// Every method locks the client library's loop for a moment and never waits
+// for the server, except start().
+class PulseSink final : public AudioSink {
+public:
+    PulseSink() = default;
+    ~PulseSink() override;
+    PulseSink(const PulseSink&) = delete;
+    PulseSink& operator=(const PulseSink&) = delete;
+
+    // Connects to the server named by PULSE_SERVER or the client
+    // configuration (never starting one) and opens the stream, corked. Waits
+    // for the server at most about 2 s; a refused connection fails at once.
+    // Prints nothing. Call once.
+    bool start(FrameSupplier& supplier) override;
+    void setPaused(bool paused) override;
+    void discard() override;
+    std::int64_t heardIndex() override;
+    std::string lastError() const override { return error_; }
+
+private:
+    static void onContextState(pa_context* context, void* self);
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
+    static void onTiming(pa_stream* stream, int success, void* self);
+    // Once a pause has reached the server, one report settles the heard
+    // index on the last frame that went to the device.
+    static void onCorked(pa_stream* stream, int success, void* self);
+    static void onTimingWhilePaused(pa_stream* stream, int success, void* self);
+    static void onTick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+
+    // Each runs on the sound thread or with its lock held.
+    bool contextSettled() const;
+    bool streamSettled() const;
+    bool openStream();
+    bool usable() const;
+    void fill();
+    void requestTiming();
+    void scheduleTick(std::uint64_t delayUsec);
+    void tick();
+
+    // Stops the sound thread and frees everything; without the lock.
+    void close();
+
+    pa_threaded_mainloop* mainloop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    pa_time_event* timer_ = nullptr;
+    FrameSupplier* supplier_ = nullptr;
+    std::string error_;
+
+    // Guarded by the loop's lock.
+    PlaybackLedger ledger_;
+    std::vector<std::int16_t> chunk_;
+    bool starting_ = false;
+    bool startTimedOut_ = false;
+    bool ready_ = false;
+    bool paused_ = true;
+    bool pull_ = true;          // ask the supplier for frames
+    bool starved_ = false;      // the supplier gave fewer frames than the server asked for
+    bool seekOnRead_ = false;   // the next write lands at the server's read position
+    bool timingInFlight_ = false;
+};
+
+} // namespace spindl

@@ -1,0 +1,11 @@
+// The entry point of the module libspindl-pulse.so.
+
+#include "drive/audio/PulseSink.h"
+#include "drive/audio/PulseSinkModule.h"
+
+#include <new>
+
+extern "C" __attribute__((visibility("default"))) spindl::AudioSink* spindl_new_pulse_sink() noexcept
+{
+    return new (std::nothrow) spindl::PulseSink();
+}

@@ -1,0 +1,68 @@
+// The optional sound file module: SoundFile on libsndfile, which reads WAV,
+// FLAC and the other formats it knows. Built as libspindl-sndfile.so and
+// loaded only when a sheet names a WAVE file.
+
+#include "drive/disc/SoundFile.h"
+
+#include <sndfile.h>
+
+#include <type_traits>
+
+namespace {
+
+class SndfileSoundFile final : public spindl::SoundFile {
+public:
+    SndfileSoundFile(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) {}
+    ~SndfileSoundFile() override { sf_close(file_); }
+    SndfileSoundFile(const SndfileSoundFile&) = delete;
+    SndfileSoundFile& operator=(const SndfileSoundFile&) = delete;
+
+    std::int64_t frames() const override { return info_.frames; }
+    int channels() const override { return info_.channels; }
+    int sampleRate() const override { return info_.samplerate; }
+
+    std::int64_t read(std::int64_t first, std::int64_t count, std::int16_t* out) override
+    {
+        // A player reads on from where it stopped: seek only when it does not.
+        if (first != position_) {
+            position_ = -1;
+            if (first < 0 || count < 0 || sf_seek(file_, first, SEEK_SET) != first) return -1;
+            position_ = first;
+        }
+        std::int64_t done = 0;
+        while (done < count) {
+            const sf_count_t got = sf_readf_short(file_, out + done * info_.channels, count - done);
+            if (got <= 0) break;
+            done += got;
+        }
+        position_ = done < count ? -1 : first + done;
+        return done;
+    }
+
+private:
+    SNDFILE* file_;
+    SF_INFO info_;
+    std::int64_t position_ = 0; // the next frame sf_readf_short reads; -1: unknown
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) spindl::SoundFile* spindl_open_sound_file(const char* path,
+                                                                                            std::string* error)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (file == nullptr) {
+        *error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (!info.seekable) {
+        sf_close(file);
+        *error = "the file does not allow seeking";
+        return nullptr;
+    }
+    return new SndfileSoundFile(file, info);
+}
+
+// Checked when the module is built: the factory has the shape the loader calls.
+static_assert(std::is_same_v<decltype(&spindl_open_sound_file), spindl::SoundFileFactory>);

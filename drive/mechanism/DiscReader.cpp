@@ -1,0 +1,80 @@
+#include "drive/mechanism/DiscReader.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace spindl {
+
+DiscReader::DiscReader(DiscSource& source, SampleRing& ring, bool threaded)
+    : source_(source), ring_(ring),
+      samples_(static_cast<std::size_t>(SampleRing::sectorsPerJob) * cd::samplesPerSector * 2)
+{
+    if (threaded) {
+        thread_ = std::thread([this] {
+            while (const auto job = ring_.waitForJob()) read(*job);
+        });
+    }
+}
+
+DiscReader::~DiscReader()
+{
+    if (thread_.joinable()) {
+        ring_.shutdown();
+        thread_.join();
+    }
+}
+
+FrameSupplier::Supplied DiscReader::supply(std::span<std::int16_t> out)
+{
+    readInline();
+    return ring_.supply(out);
+}
+
+FrameSupplier::Supplied DiscReader::skip(std::size_t frames)
+{
+    readInline();
+    return ring_.skip(frames);
+}
+
+void DiscReader::readInline()
+{
+    if (thread_.joinable()) return;
+    while (const auto job = ring_.takeJob()) read(*job);
+}
+
+void DiscReader::read(const SampleRing::Job& job)
+{
+    int count = std::min(job.count, SampleRing::sectorsPerJob);
+    bool audio = true;
+    if (job.toc) {
+        // Within one track, so the job is all audio or all data.
+        const auto& tracks = job.toc->tracks;
+        const auto after = std::upper_bound(tracks.begin(), tracks.end(), job.sector,
+                                            [](std::int64_t s, const TocTrack& t) { return s < t.start; });
+        if (after != tracks.begin()) {
+            const TocTrack& track = *(after - 1);
+            audio = track.audio;
+            count = static_cast<int>(std::clamp<std::int64_t>(track.start + track.length - job.sector, 1, count));
+        }
+    }
+    const auto samples = std::span(samples_).first(static_cast<std::size_t>(count) * cd::samplesPerSector * 2);
+    if (!audio) {
+        std::fill(samples.begin(), samples.end(), std::int16_t{0});
+        ring_.deliver(job, samples, false);
+        return;
+    }
+    // The sectors are read straight into the samples: 16-bit little-endian.
+    if (source_.read(job.sector, count, std::as_writable_bytes(samples)) == ReadStatus::noDisc) {
+        ring_.deliver(job, {}, true);
+        return;
+    }
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::int16_t& sample : samples) {
+            const auto bits = static_cast<std::uint16_t>(sample);
+            sample = static_cast<std::int16_t>(static_cast<std::uint16_t>((bits >> 8) | (bits << 8)));
+        }
+    }
+    ring_.deliver(job, samples, false);
+}
+
+} // namespace spindl

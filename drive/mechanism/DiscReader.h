@@ -1,0 +1,43 @@
+#pragma once
+
+#include "drive/audio/AudioSink.h"
+#include "drive/disc/DiscSource.h"
+#include "drive/mechanism/SampleRing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace spindl {
+
+// Reads the jobs of a ring from a disc source and is the sound output's
+// supplier. Threaded, a thread of its own keeps the ring full, and supply()
+// only copies what is queued. Inline (tests, simulated time), supply() first
+// reads on the calling thread what the ring lacks, so a whole play runs
+// deterministically without threads. Data-track sectors are never read: they
+// come out as silence.
+class DiscReader final : public FrameSupplier {
+public:
+    DiscReader(DiscSource& source, SampleRing& ring, bool threaded);
+    // Ends the reader's thread (after the read in flight).
+    ~DiscReader() override;
+    DiscReader(const DiscReader&) = delete;
+    DiscReader& operator=(const DiscReader&) = delete;
+
+    Supplied supply(std::span<std::int16_t> out) override;
+    Supplied skip(std::size_t frames) override;
+
+private:
+    void read(const SampleRing::Job& job);
+    // Inline: reads what the ring lacks. Threaded: nothing.
+    void readInline();
+
+    DiscSource& source_;
+    SampleRing& ring_;
+    std::vector<std::int16_t> samples_;
+    std::thread thread_;
+};
+
+} // namespace spindl

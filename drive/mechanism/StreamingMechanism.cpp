@@ -1,0 +1,282 @@
+#include "drive/mechanism/StreamingMechanism.h"
+
+#include "drive/audio/SilentSink.h"
+#include "drive/mechanism/DiscReader.h"
+#include "drive/mechanism/SampleRing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace spindl {
+
+namespace {
+
+constexpr std::int64_t perFrame = cd::samplesPerSector;
+// Far beyond any disc, and small enough that no arithmetic on frames,
+// samples or milliseconds can overflow.
+constexpr std::int64_t maxFrames = std::int64_t{1} << 40;
+
+// The table of contents as the drive reads it, or null when it breaks the
+// contract (no tracks, a first track not at 0, an empty track, a gap) or is
+// absurdly long.
+std::shared_ptr<const DiscToc> usable(const DiscToc& toc)
+{
+    auto read = std::make_shared<DiscToc>();
+    const std::size_t count = std::min<std::size_t>(toc.tracks.size(), cd::maxTracks);
+    read->tracks.assign(toc.tracks.begin(), toc.tracks.begin() + static_cast<std::ptrdiff_t>(count));
+    std::int64_t next = 0;
+    for (const TocTrack& track : read->tracks) {
+        if (track.start != next || track.length < 1 || track.length > maxFrames - next) return nullptr;
+        next = track.start + track.length;
+    }
+    if (read->tracks.empty()) return nullptr;
+    return read;
+}
+
+} // namespace
+
+// What exists once the first play has begun: the ring, its reader and the
+// sink, and how the sink's supply indices map onto the disc.
+struct StreamingMechanism::Stream {
+    Stream(DiscSource& source, bool threaded) : reader(source, ring, threaded) {}
+
+    // Destroyed in reverse: the sink stops pulling before the reader and the
+    // ring go.
+    SampleRing ring;
+    DiscReader reader;
+    std::unique_ptr<AudioSink> sink;
+    bool active = false;     // the ring holds a stretch the sink is hearing
+    std::int64_t start = 0;  // disc sample of the stretch's first frame
+    std::int64_t base = 0;   // supply index of that frame
+};
+
+StreamingMechanism::StreamingMechanism(DiscSource& source, Clock& clock, Options options)
+    : source_(source), clock_(clock), options_(std::move(options))
+{
+}
+
+StreamingMechanism::~StreamingMechanism()
+{
+    // The move goes on with the source and the ring: it ends first.
+    if (doorMove_.valid()) doorMove_.wait();
+}
+
+DriveStatus StreamingMechanism::status()
+{
+    if (doorMove_.valid()) {
+        // The source is not asked while its door moves.
+        if (doorMove_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return {TrayState::settling, TransportState::stopped, 0};
+        const bool moved = takeUpDoorMove(doorOpening_, doorMove_.get());
+        if (std::exchange(resumeIfRefused_, false) && !moved) resume();
+    }
+    const TrayState tray = source_.tray();
+    const DiscToc* toc = tray == TrayState::loaded ? source_.toc() : nullptr;
+    if (!toc) {
+        if (loaded_) forget();
+        return {tray == TrayState::loaded ? TrayState::empty : tray, TransportState::stopped, 0};
+    }
+    if (!loaded_ || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
+    if (!toc_) return {TrayState::empty, TransportState::stopped, 0};
+
+    if (transport_ != TransportState::playing) return {TrayState::loaded, transport_, here() / perFrame};
+    // One look at the sink and the ring: a poll while playing stays cheap.
+    const Heard heard = heardInStretch();
+    if (heard.at >= heard.end) {
+        stream_->sink->setPaused(true);
+        position_ = heard.at;
+        transport_ = TransportState::stopped;
+    }
+    return {TrayState::loaded, transport_, heard.at / perFrame};
+}
+
+const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
+
+void StreamingMechanism::forget()
+{
+    if (stream_) {
+        stream_->ring.clear();
+        stream_->sink->setPaused(true);
+        stream_->sink->discard();
+        stream_->active = false;
+    }
+    loaded_ = false;
+    toc_.reset();
+    transport_ = TransportState::stopped;
+    position_ = 0;
+}
+
+void StreamingMechanism::load(const DiscToc& toc)
+{
+    forget();
+    sourceToc_ = toc;
+    loaded_ = true;
+    toc_ = usable(toc);
+}
+
+void StreamingMechanism::ensureStream()
+{
+    if (stream_) return;
+    stream_ = std::make_unique<Stream>(source_, options_.threaded);
+    std::unique_ptr<AudioSink> sink;
+    if (options_.sink) {
+        std::string why;
+        sink = options_.sink(why);
+        if (!sink && why.empty()) why = "no sound output";
+        if (sink && !sink->start(stream_->reader)) {
+            why = sink->lastError();
+            sink.reset();
+        }
+        if (!sink && options_.report) {
+            options_.report("no sound (" + (why.empty() ? std::string("the sound output did not start") : why) +
+                            "); the disc plays silently");
+        }
+    }
+    if (!sink) {
+        sink = std::make_unique<SilentSink>(
+            clock_, options_.threaded ? SilentSink::Pacing::ownThread : SilentSink::Pacing::onDemand);
+        sink->start(stream_->reader);
+    }
+    stream_->sink = std::move(sink);
+    stream_->ring.setChannels(channels_);
+}
+
+void StreamingMechanism::restart(std::int64_t from, std::int64_t to)
+{
+    Stream& s = *stream_;
+    // In this order: once the ring is cleared nothing old can be supplied, so
+    // after the discard the sink's next frame is the new stretch's first.
+    s.ring.clear();
+    s.sink->discard();
+    s.base = s.ring.start(from, to, toc_);
+    s.start = from;
+    s.active = true;
+}
+
+StreamingMechanism::Heard StreamingMechanism::heardInStretch()
+{
+    if (!stream_) return {position_, position_};
+    Stream& s = *stream_;
+    const std::int64_t end = s.ring.stretchEnd();
+    if (!s.active) return {position_, end};
+    const std::int64_t frames = std::max<std::int64_t>(0, s.sink->heardIndex() - s.base);
+    return {std::min(s.start + frames, end), end};
+}
+
+std::int64_t StreamingMechanism::heard()
+{
+    return heardInStretch().at;
+}
+
+std::int64_t StreamingMechanism::here()
+{
+    // Paused, the sink's heard index settles a moment after the pause.
+    return transport_ == TransportState::stopped ? position_ : heard();
+}
+
+void StreamingMechanism::play(std::optional<std::int64_t> from, std::int64_t to)
+{
+    ensureStream();
+    Stream& s = *stream_;
+    const std::int64_t start = from ? *from * perFrame : here();
+    const std::int64_t end = to * perFrame;
+    // Going on from where the sink stands keeps what is queued.
+    const bool goesOn = s.active && start == heard() && s.ring.setEnd(end);
+    if (!goesOn) restart(start, end);
+    transport_ = TransportState::playing;
+    s.sink->setPaused(false);
+}
+
+void StreamingMechanism::pause()
+{
+    stream_->sink->setPaused(true);
+    position_ = heard();
+    transport_ = TransportState::paused;
+}
+
+void StreamingMechanism::resume()
+{
+    transport_ = TransportState::playing;
+    stream_->sink->setPaused(false);
+}
+
+void StreamingMechanism::stop()
+{
+    if (transport_ == TransportState::playing) {
+        stream_->sink->setPaused(true);
+        position_ = heard();
+    }
+    transport_ = TransportState::stopped;
+}
+
+void StreamingMechanism::seek(std::int64_t frame)
+{
+    stop();
+    position_ = frame * perFrame;
+    // Read ahead from there, so that a play that follows has sound at once.
+    if (stream_ && toc_) restart(position_, toc_->leadOut() * perFrame);
+}
+
+namespace {
+
+// The move itself, on any thread, while nothing else asks the source.
+StreamingMechanism::DoorOutcome moveTray(DiscSource& source, SampleRing* ring, bool open)
+{
+    // The source moves no door while a read is in flight.
+    if (ring) ring->hold();
+    StreamingMechanism::DoorOutcome outcome{open ? source.openTray() : source.closeTray(), {}};
+    if (!outcome.moved) outcome.why = source.lastError();
+    if (ring) ring->release();
+    return outcome;
+}
+
+} // namespace
+
+bool StreamingMechanism::moveDoor(bool open)
+{
+    SampleRing* ring = stream_ ? &stream_->ring : nullptr;
+    if (!options_.threaded) return takeUpDoorMove(open, moveTray(source_, ring, open));
+    // A real drive's call returns only once its tray has moved, seconds
+    // later: the move runs on a thread of its own and the door reads
+    // settling meanwhile. A play is held; a refusal lets it go on.
+    resumeIfRefused_ = transport_ == TransportState::playing;
+    if (resumeIfRefused_) pause();
+    doorOpening_ = open;
+    doorMove_ = std::async(std::launch::async, [&source = source_, ring, open] { return moveTray(source, ring, open); });
+    return true;
+}
+
+bool StreamingMechanism::takeUpDoorMove(bool open, const DoorOutcome& outcome)
+{
+    if (outcome.moved) {
+        forget();
+        return true;
+    }
+    if (options_.report) {
+        options_.report(std::string(open ? "the door did not open" : "the door did not close") +
+                        (outcome.why.empty() ? std::string() : ": " + outcome.why));
+    }
+    return false;
+}
+
+bool StreamingMechanism::openDoor() { return moveDoor(true); }
+bool StreamingMechanism::closeDoor() { return moveDoor(false); }
+
+void StreamingMechanism::setChannels(Channels channels)
+{
+    channels_ = channels;
+    if (stream_) stream_->ring.setChannels(channels);
+}
+
+Milliseconds StreamingMechanism::steadyFor()
+{
+    const DriveStatus now = status();
+    if (now.tray == TrayState::settling) return Milliseconds(0);
+    if (now.transport != TransportState::playing) return Milliseconds::max();
+    const std::int64_t remaining = std::max<std::int64_t>(0, stream_->ring.stretchEnd() - heard());
+    const std::int64_t ms = remaining * 1000 / cd::sampleRate;
+    return Milliseconds(ms - ms / 100);
+}
+
+} // namespace spindl

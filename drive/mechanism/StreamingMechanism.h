@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "drive/audio/AudioSink.h"
+#include "drive/disc/DiscSource.h"
+#include "drive/mechanism/DriveMechanism.h"
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+namespace spindl {
+
+// A drive mechanism that plays a disc source through a sound output.
+//
+// A reader fills a ring of about two seconds from the source; the sink pulls
+// from the ring. The position a status gives while playing is the heard
+// position: where the sink's heard index has got to in the frames supplied,
+// never the wall clock, and a play has ended once the stream has drained to
+// its end point. Pause corks the sink and resume uncorks it; a seek, or a play
+// from elsewhere, drops what is queued (the sink's discard and a new
+// generation of the ring). A play that goes on from where the drive stands
+// keeps what is queued. Channels that are off are silenced in the samples.
+// Data tracks play as silence.
+//
+// The door comes from the source: settling reads "not ready"; the reader is
+// held while the door moves, as the source asks. Threaded, a door command is
+// taken at once and the move, which blocks on a real drive until the tray
+// has moved, runs on a thread of its own; the door reads settling until it
+// has returned and a play is held meanwhile. A move the source refuses then
+// is reported, the play goes on, and the door reads as it is. Inline, the
+// move is made within the command, and a refused one fails it. A change of disc noticed
+// while stopped loads the new table of contents. A table of contents that
+// breaks the source's contract reads as an empty tray; more than 99 tracks
+// are cut to 99.
+//
+// Nothing starts before the first play: then the sink is made and started,
+// and the reader (a thread, when threaded). When the sink cannot start, one
+// line goes to the reporter and the disc plays silently, in time, through a
+// silent sink.
+class StreamingMechanism final : public DriveMechanism {
+public:
+    // Makes a sink, or null with `error` set to one line saying why.
+    using SinkFactory = std::function<std::unique_ptr<AudioSink>(std::string& error)>;
+    using Reporter = std::function<void(const std::string& line)>;
+
+    struct Options {
+        // A reader thread, and a silent sink with a thread of its own when
+        // there is no sound. False: the reader runs inline and a silent sink
+        // plays on demand, for simulated time.
+        bool threaded = true;
+        // Makes the sound output, on the first play. Empty: a silent sink,
+        // and nothing reported.
+        SinkFactory sink;
+        // Told, one line each, when the sink cannot start and when the drive
+        // refuses to move its door (on the window thread, in a command).
+        Reporter report;
+    };
+
+    StreamingMechanism(DiscSource& source, Clock& clock, Options options);
+    ~StreamingMechanism() override;
+    StreamingMechanism(const StreamingMechanism&) = delete;
+    StreamingMechanism& operator=(const StreamingMechanism&) = delete;
+
+    DriveStatus status() override;
+    const DiscToc* toc() const override;
+    void play(std::optional<std::int64_t> from, std::int64_t to) override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    void seek(std::int64_t frame) override;
+    bool openDoor() override;
+    bool closeDoor() override;
+    void setChannels(Channels channels) override;
+    // While playing, the time the frames up to the end point take to be
+    // heard, less 1 % for a sound card's clock running fast; zero while the
+    // tray settles (the source does not tell for how long).
+    Milliseconds steadyFor() override;
+
+    // How a door move ended: whether the source took it, and why not.
+    struct DoorOutcome {
+        bool moved = false;
+        std::string why;
+    };
+
+private:
+    struct Stream;
+
+    // Forgets the disc: the stream ends, stopped at 0.
+    void forget();
+    void load(const DiscToc& toc);
+    void ensureStream();
+    // A new stretch of the ring from `from` to `to` (disc samples).
+    void restart(std::int64_t from, std::int64_t to);
+    // Where the sink has got to in the stretch (the position when no stretch
+    // is under way), and where the stretch ends.
+    struct Heard {
+        std::int64_t at;
+        std::int64_t end;
+    };
+    Heard heardInStretch();
+    // Where the sink has got to (disc sample); the position when nothing plays.
+    std::int64_t heard();
+    std::int64_t here(); // heard() while playing, else the position
+    bool moveDoor(bool open);
+    // The window thread's part once a move has returned: a moved door
+    // forgets the disc, a refused one is reported. Returns whether it moved.
+    bool takeUpDoorMove(bool open, const DoorOutcome& outcome);
+
+    DiscSource& source_;
+    Clock& clock_;
+    Options options_;
+    std::unique_ptr<Stream> stream_;
+    bool loaded_ = false;  // sourceToc_ holds the source's table of contents
+    DiscToc sourceToc_;    // as the source gave it, to notice a change
+    std::shared_ptr<const DiscToc> toc_; // as the drive reads it; null: unusable
+    TransportState transport_ = TransportState::stopped;
+    std::int64_t position_ = 0; // disc sample while stopped or paused
+    Channels channels_;
+    // The door move under way on its thread (threaded only), where to, and
+    // whether a play it held goes on when it is refused.
+    std::future<DoorOutcome> doorMove_;
+    bool doorOpening_ = false;
+    bool resumeIfRefused_ = false;
+};
+
+} // namespace spindl
