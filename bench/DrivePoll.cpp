@@ -61,7 +61,7 @@ public:
     bool closeTray() override { return false; }
 
 private:
-    DiscToc toc_ = *readToc(builtInDiscs()[0]);
+    DiscToc toc_ = *builtInDiscs()[0];
 };
 
 void measure(const char* what, MciService& drive, int count)

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/CdTime.h"
+
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace spindl {
 
-// The audio CD's format: 75 sectors (frames) a second, each 2352 bytes of
-// 16-bit little-endian stereo at 44.1 kHz, that is 588 stereo samples.
+// The audio CD's format: 75 sectors (frames) a second (platform/CdTime.h),
+// each 2352 bytes of 16-bit little-endian stereo at 44.1 kHz, that is 588
+// stereo samples.
 namespace cd {
-inline constexpr int sectorsPerSecond = 75;
 inline constexpr int bytesPerSector = 2352;
 inline constexpr int samplesPerSector = 588; // stereo sample frames
 inline constexpr int sampleRate = 44100;
 inline constexpr int maxTracks = 99;
+// A drive's addresses count from the lead-in: the program area's sector 0
+// is address 00:02:00.
+inline constexpr int leadInFrames = 2 * framesPerSecond;
 } // namespace cd
 
 // One track of a table of contents. Sectors count from the start of the
@@ -34,5 +41,19 @@ struct DiscToc {
     std::int64_t leadOut() const { return tracks.empty() ? 0 : tracks.back().start + tracks.back().length; }
     friend bool operator==(const DiscToc&, const DiscToc&) = default;
 };
+
+// What a tray holds: a disc's table of contents, or no disc.
+using TraySlot = std::optional<DiscToc>;
+
+// The table of contents as a drive reads it: more than 99 tracks are cut to
+// 99; nothing when it breaks the contract above (no tracks, a first track
+// not at 0, an empty track, a gap) or runs past what any arithmetic on
+// frames, samples or milliseconds can hold.
+std::optional<DiscToc> readableToc(const DiscToc& toc);
+
+// Audio tracks of the given lengths "m:ss" or "mm:ss" (for example {"4:12",
+// "3:05"}), one after the other from sector 0; nothing when a length does not
+// read that way or is 0:00, or there are none or more than 99.
+std::optional<DiscToc> tocOfLengths(const std::vector<std::string_view>& lengths);
 
 } // namespace spindl

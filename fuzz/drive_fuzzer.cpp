@@ -4,7 +4,7 @@
 // reply area, and broken reply rules abort.
 
 #include "platform/Clock.h"
-#include "drive/disc/Disc.h"
+#include "drive/CdFormat.h"
 #include "drive/cdaudio/VirtualDrive.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ void check(bool condition)
 std::vector<TraySlot> discSet()
 {
     auto discs = builtInDiscs();
-    discs.insert(discs.begin() + 1, Disc::fromLengths({"2:30"}));
+    discs.insert(discs.begin() + 1, tocOfLengths({"2:30"}));
     discs.insert(discs.begin() + 2, std::nullopt);
     return discs;
 }

@@ -1,6 +1,7 @@
 #include "bindings/media/PlaybackWatcher.h"
 
 #include "device/ReplyReading.h"
+#include "platform/CdTime.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,28 +12,13 @@ namespace spindl {
 namespace {
 
 constexpr std::int64_t microsecondsPerSecond = 1'000'000;
-constexpr std::int64_t framesPerSecond = 75;
 
-// "mm:ss:ff" as microseconds; nothing unless it is three fields of digits
-// with seconds below 60 and frames below 75.
+// "mm:ss:ff" as microseconds; nothing unless it reads as a CD time.
 std::optional<std::int64_t> minutesSecondsFrames(std::string_view text)
 {
-    std::int64_t fields[3] = {};
-    std::size_t field = 0;
-    std::size_t digits = 0;
-    for (const char c : text) {
-        if (c == ':') {
-            if (digits == 0 || ++field == 3) return std::nullopt;
-            digits = 0;
-        } else if (c >= '0' && c <= '9' && digits < 6) {
-            fields[field] = fields[field] * 10 + (c - '0');
-            ++digits;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (field != 2 || digits == 0 || fields[1] >= 60 || fields[2] >= framesPerSecond) return std::nullopt;
-    return (fields[0] * 60 + fields[1]) * microsecondsPerSecond + fields[2] * microsecondsPerSecond / framesPerSecond;
+    const auto frames = cd::readMsf(text, 3);
+    if (!frames) return std::nullopt;
+    return *frames * microsecondsPerSecond / cd::framesPerSecond;
 }
 
 } // namespace

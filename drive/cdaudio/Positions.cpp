@@ -6,7 +6,7 @@ namespace spindl::cdaudio {
 
 namespace {
 
-constexpr std::int64_t framesPerSecond = cd::sectorsPerSecond;
+constexpr std::int64_t framesPerSecond = cd::framesPerSecond;
 constexpr std::int64_t framesPerMinute = 60 * framesPerSecond;
 
 void writeMinutesSecondsFrames(ReplyText& reply, std::int64_t frames)

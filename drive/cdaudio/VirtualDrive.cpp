@@ -9,8 +9,7 @@ namespace {
 std::unique_ptr<SimulatedMechanism> simulated(Clock& clock, std::vector<TraySlot> discs,
                                               const VirtualDrive::Options& options)
 {
-    return std::make_unique<SimulatedMechanism>(clock, std::move(discs),
-                                                SimulatedMechanism::Delays{options.openDelay, options.closeDelay});
+    return std::make_unique<SimulatedMechanism>(clock, std::move(discs), options.door);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "platform/Clock.h"
 #include "drive/cdaudio/CdAudioDevice.h"
 #include "platform/MciErrors.h"
-#include "drive/disc/Disc.h"
+#include "drive/CdFormat.h"
+#include "drive/disc/ChangerDoor.h"
+#include "drive/disc/BuiltInDisc.h"
 
 #include <cstddef>
 #include <vector>
@@ -20,8 +22,7 @@ class VirtualDrive final : public CdAudioDevice {
 public:
     struct Options {
         Milliseconds latency{1};        // cost of every call, spent on the clock
-        Milliseconds openDelay{1000};   // "not ready" after the door opens
-        Milliseconds closeDelay{2000};  // "not ready" while a disc spins up
+        ChangerDoor::Delays door{};     // "not ready" while the door moves and a disc spins up
     };
 
     // The drive holds `discs[0]` with the door closed; each close of the door

@@ -299,15 +299,12 @@ struct BuiltInDisc::Track {
     }
 };
 
-BuiltInDisc::BuiltInDisc(const Disc& disc, int number) : number_(number)
+BuiltInDisc::BuiltInDisc(const DiscToc& toc, int number)
+    : toc_(readableToc(toc).value_or(DiscToc{})), number_(number)
 {
-    const std::size_t count = std::min<std::size_t>(disc.trackFrames.size(), cd::maxTracks);
-    std::int64_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int64_t length = std::max(1, disc.trackFrames[i]);
-        toc_.tracks.push_back({start, length, true});
-        tracks_.emplace_back(length, static_cast<int>(i) + 1, number);
-        start += length;
+    for (std::size_t i = 0; i < toc_.tracks.size(); ++i) {
+        toc_.tracks[i].audio = true;
+        tracks_.emplace_back(toc_.tracks[i].length, static_cast<int>(i) + 1, number);
     }
 }
 
@@ -365,6 +362,18 @@ void BuiltInDisc::renderSector(std::int64_t sector, std::span<std::byte> out) co
             out[at++] = static_cast<std::byte>(bits >> 8);
         }
     }
+}
+
+std::vector<TraySlot> builtInDiscs()
+{
+    // The built-in lengths are written correctly; tocOfLengths checks them anyway.
+    return {
+        tocOfLengths({"4:12", "3:05", "5:41", "3:58", "4:27", "2:49", "3:33", "5:02", "4:16", "3:21", "4:45",
+                      "5:58"}),
+        tocOfLengths({"3:14", "2:31", "4:08", "3:47", "5:16", "2:58", "3:39", "4:51", "3:02", "4:24", "2:44",
+                      "3:56", "4:33", "5:29"}),
+        tocOfLengths({"5:07", "4:18", "3:26", "6:00", "2:37", "4:49", "3:11", "5:35", "4:02", "3:44"}),
+    };
 }
 
 std::vector<std::unique_ptr<DiscImage>> builtInImages()

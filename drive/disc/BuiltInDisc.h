@@ -1,7 +1,7 @@
 #pragma once
 
+#include "drive/CdFormat.h"
 #include "drive/disc/DiscImage.h"
-#include "drive/disc/Disc.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,7 @@
 namespace spindl {
 
 // A disc of generated music, for a machine without a drive. Its table of
-// contents is that of a virtual drive Disc; its sectors are computed when read.
+// contents is given; its sectors are computed when read.
 //
 // Each track opens with a count of beeps that tells its number (one long low
 // beep for each ten, one short high beep for each unit), then plays a plucked
@@ -25,10 +25,10 @@ namespace spindl {
 // whatever was read before it.
 class BuiltInDisc final : public DiscImage {
 public:
-    // `disc` gives the track lengths as the virtual drive reads them (at most
-    // 99 tracks, each at least one sector; a disc without tracks gives an
-    // empty table); `number` (from 1) names the disc and picks its tunes.
-    BuiltInDisc(const Disc& disc, int number);
+    // `toc` is read as a drive reads it (readableToc: at most 99 tracks, all
+    // audio; a table that breaks its contract gives an empty one); `number`
+    // (from 1) names the disc and picks its tunes.
+    BuiltInDisc(const DiscToc& toc, int number);
     ~BuiltInDisc() override;
 
     const DiscToc& toc() const override { return toc_; }
@@ -49,6 +49,10 @@ private:
     int number_;
     std::vector<Track> tracks_;
 };
+
+// The drive's own set of discs, which closing the door cycles through: a
+// 12-track, a 14-track and a 10-track disc.
+std::vector<TraySlot> builtInDiscs();
 
 // The built-in discs as images, slot for slot as builtInDiscs(); an empty slot
 // stays empty (null).

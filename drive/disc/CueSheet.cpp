@@ -86,8 +86,8 @@ std::optional<std::int64_t> timeOf(std::string_view text)
     const auto minutes = numberOf(text.substr(0, first), 4);
     const auto seconds = numberOf(text.substr(first + 1, second - first - 1), 2);
     const auto frames = numberOf(text.substr(second + 1), 2);
-    if (!minutes || !seconds || !frames || *seconds >= 60 || *frames >= cd::sectorsPerSecond) return std::nullopt;
-    return (static_cast<std::int64_t>(*minutes) * 60 + *seconds) * cd::sectorsPerSecond + *frames;
+    if (!minutes || !seconds || !frames || *seconds >= 60 || *frames >= cd::framesPerSecond) return std::nullopt;
+    return (static_cast<std::int64_t>(*minutes) * 60 + *seconds) * cd::framesPerSecond + *frames;
 }
 
 class Parser {
@@ -324,8 +324,8 @@ std::string cueQuoted(std::string_view text)
 
 std::string cueTime(std::int64_t sectors)
 {
-    const std::int64_t frames = sectors % cd::sectorsPerSecond;
-    const std::int64_t seconds = sectors / cd::sectorsPerSecond;
+    const std::int64_t frames = sectors % cd::framesPerSecond;
+    const std::int64_t seconds = sectors / cd::framesPerSecond;
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 60),
                   static_cast<long long>(seconds % 60), static_cast<long long>(frames));

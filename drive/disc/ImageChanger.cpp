@@ -4,46 +4,37 @@
 
 namespace spindl {
 
-ImageChanger::ImageChanger(Clock& clock, std::vector<std::unique_ptr<DiscImage>> slots, Options options)
-    : clock_(clock), options_(options), slots_(std::move(slots))
+ImageChanger::ImageChanger(Clock& clock, std::vector<std::unique_ptr<DiscImage>> slots, ChangerDoor::Delays delays)
+    : slots_(withDiscs(std::move(slots))), door_(clock, slots_.size(), delays)
 {
-    if (slots_.empty()) slots_.emplace_back();
-    // An image without tracks reads as no disc, as in the virtual drive.
-    for (auto& image : slots_) {
-        if (image && image->toc().tracks.empty()) image.reset();
-    }
     publish();
 }
 
-void ImageChanger::settle()
+std::vector<std::unique_ptr<DiscImage>> ImageChanger::withDiscs(std::vector<std::unique_ptr<DiscImage>> slots)
 {
-    if ((door_ == Door::opening || door_ == Door::closing) && clock_.now() >= settlesAt_) {
-        door_ = door_ == Door::opening ? Door::open : Door::closed;
-        publish();
+    if (slots.empty()) slots.emplace_back();
+    // An image without tracks reads as no disc, as in the virtual drive.
+    for (auto& image : slots) {
+        if (image && image->toc().tracks.empty()) image.reset();
     }
+    return slots;
 }
 
 void ImageChanger::publish()
 {
-    readable_.store(door_ == Door::closed ? slots_[slot_].get() : nullptr, std::memory_order_release);
+    readable_.store(door_.closed() ? slots_[door_.slot()].get() : nullptr, std::memory_order_release);
 }
 
 TrayState ImageChanger::tray()
 {
-    settle();
-    switch (door_) {
-    case Door::opening:
-    case Door::closing: return TrayState::settling;
-    case Door::open: return TrayState::open;
-    case Door::closed: break;
-    }
-    return slots_[slot_] ? TrayState::loaded : TrayState::empty;
+    publish();
+    return door_.tray([this](std::size_t slot) { return slots_[slot] != nullptr; });
 }
 
 const DiscToc* ImageChanger::toc()
 {
-    settle();
-    const DiscImage* image = door_ == Door::closed ? slots_[slot_].get() : nullptr;
+    publish();
+    const DiscImage* image = door_.closed() ? slots_[door_.slot()].get() : nullptr;
     return image ? &image->toc() : nullptr;
 }
 
@@ -59,21 +50,14 @@ ReadStatus ImageChanger::read(std::int64_t first, int count, std::span<std::byte
 
 bool ImageChanger::openTray()
 {
-    settle();
-    if (door_ == Door::open || door_ == Door::opening) return true;
-    door_ = Door::opening;
-    settlesAt_ = clock_.now() + options_.openDelay;
+    door_.open();
     publish();
     return true;
 }
 
 bool ImageChanger::closeTray()
 {
-    settle();
-    if (door_ == Door::closed || door_ == Door::closing) return true;
-    slot_ = (slot_ + 1) % slots_.size();
-    door_ = Door::closing;
-    settlesAt_ = clock_.now() + options_.closeDelay;
+    door_.close();
     publish();
     return true;
 }

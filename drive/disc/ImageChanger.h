@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "drive/disc/ChangerDoor.h"
 #include "drive/disc/DiscImage.h"
 #include "drive/disc/DiscSource.h"
+#include "platform/Clock.h"
 
 #include <atomic>
 #include <cstddef>
@@ -13,32 +14,17 @@
 
 namespace spindl {
 
-// A drive whose tray cycles through a set of disc images, with the door
-// timings of the virtual drive: it starts closed on slot 0; each close of
-// the door takes up the next slot, cycling. A slot may be empty.
-//
-// Door, as the virtual drive's "set cdaudio door": opening a closed door
-// gives settling for openDelay, then open; closing an open door takes up the
-// next slot and gives settling for closeDelay, then loaded (or empty). Opening
-// an open door and closing a closed one change nothing. While the door moves,
-// a command the other way turns it round at once (closing a door still
-// opening takes up the next slot); a command the same way changes nothing.
+// A drive whose tray cycles through a set of disc images behind the door of
+// a changer (ChangerDoor, with the virtual drive's timings): it starts closed
+// on slot 0; each close of the door takes up the next slot, cycling. A slot
+// may be empty.
 //
 // Threads: as DiscSource. The slot's image is handed to the reader through an
 // atomic, so read() may run while tray() or toc() do.
 class ImageChanger final : public DiscSource {
 public:
-    struct Options {
-        Milliseconds openDelay{1000};  // settling after the door opens
-        Milliseconds closeDelay{2000}; // settling while a disc spins up
-    };
-
     // `slots` may hold null (empty) slots; no slots at all is one empty slot.
-    ImageChanger(Clock& clock, std::vector<std::unique_ptr<DiscImage>> slots, Options options);
-    ImageChanger(Clock& clock, std::vector<std::unique_ptr<DiscImage>> slots)
-        : ImageChanger(clock, std::move(slots), Options{})
-    {
-    }
+    ImageChanger(Clock& clock, std::vector<std::unique_ptr<DiscImage>> slots, ChangerDoor::Delays delays = {});
 
     TrayState tray() override;
     // The loaded image's table of contents; it lives as long as the changer.
@@ -51,22 +37,15 @@ public:
     bool closeTray() override;
 
     // The index of the slot last taken up.
-    std::size_t slot() const { return slot_; }
+    std::size_t slot() const { return door_.slot(); }
 
 private:
-    enum class Door { closed, opening, open, closing };
-
-    // Finishes a door movement whose time is up.
-    void settle();
+    static std::vector<std::unique_ptr<DiscImage>> withDiscs(std::vector<std::unique_ptr<DiscImage>> slots);
     // The image a reader may read now: the slot's, once the door is closed.
     void publish();
 
-    Clock& clock_;
-    Options options_;
     std::vector<std::unique_ptr<DiscImage>> slots_;
-    std::size_t slot_ = 0;
-    Door door_ = Door::closed;
-    Milliseconds settlesAt_{0};
+    ChangerDoor door_;
     std::atomic<DiscImage*> readable_{nullptr};
 };
 

@@ -6,15 +6,21 @@ namespace spindl {
 
 namespace {
 
-constexpr std::int64_t framesPerSecond = cd::sectorsPerSecond;
+constexpr std::int64_t framesPerSecond = cd::framesPerSecond;
+
+std::vector<TraySlot> readable(const std::vector<TraySlot>& discs)
+{
+    std::vector<TraySlot> slots;
+    for (const auto& slot : discs) slots.push_back(slot ? readableToc(*slot) : std::nullopt);
+    if (slots.empty()) slots.emplace_back();
+    return slots;
+}
 
 } // namespace
 
-SimulatedMechanism::SimulatedMechanism(Clock& clock, std::vector<TraySlot> discs, Delays delays)
-    : clock_(clock), delays_(delays)
+SimulatedMechanism::SimulatedMechanism(Clock& clock, std::vector<TraySlot> discs, ChangerDoor::Delays delays)
+    : clock_(clock), slots_(readable(discs)), door_(clock, slots_.size(), delays)
 {
-    for (const auto& slot : discs) slots_.push_back(readToc(slot));
-    if (slots_.empty()) slots_.emplace_back();
 }
 
 std::int64_t SimulatedMechanism::positionAt(Milliseconds now) const
@@ -36,9 +42,6 @@ Milliseconds SimulatedMechanism::playEndsAt() const
 
 void SimulatedMechanism::settle(Milliseconds now)
 {
-    if ((door_ == Door::opening || door_ == Door::closing) && now >= doorSettlesAt_) {
-        door_ = door_ == Door::opening ? Door::open : Door::closed;
-    }
     if (transport_ == TransportState::playing && positionAt(now) >= playEnd_) {
         frame_ = playEnd_;
         transport_ = TransportState::stopped;
@@ -49,20 +52,15 @@ DriveStatus SimulatedMechanism::status()
 {
     const Milliseconds now = clock_.now();
     settle(now);
-    switch (door_) {
-    case Door::opening:
-    case Door::closing: return {TrayState::settling, TransportState::stopped, 0};
-    case Door::open: return {TrayState::open, TransportState::stopped, 0};
-    case Door::closed: break;
-    }
-    if (!slots_[slot_]) return {TrayState::empty, TransportState::stopped, 0};
+    const TrayState tray = door_.tray([this](std::size_t slot) { return slots_[slot].has_value(); });
+    if (tray != TrayState::loaded) return {tray, TransportState::stopped, 0};
     return {TrayState::loaded, transport_, positionAt(now)};
 }
 
 const DiscToc* SimulatedMechanism::toc() const
 {
-    if (door_ != Door::closed || !slots_[slot_]) return nullptr;
-    return &*slots_[slot_];
+    const TraySlot& slot = slots_[door_.slot()];
+    return door_.closed() && slot ? &*slot : nullptr;
 }
 
 void SimulatedMechanism::play(std::optional<std::int64_t> from, std::int64_t to)
@@ -100,30 +98,28 @@ void SimulatedMechanism::seek(std::int64_t frame)
 
 bool SimulatedMechanism::openDoor()
 {
-    moveDoor(Door::opening, delays_.open);
-    return true;
+    door_.open();
+    return doorMoved();
 }
 
 bool SimulatedMechanism::closeDoor()
 {
-    slot_ = (slot_ + 1) % slots_.size();
-    moveDoor(Door::closing, delays_.close);
-    return true;
+    door_.close();
+    return doorMoved();
 }
 
-void SimulatedMechanism::moveDoor(Door moving, Milliseconds delay)
+bool SimulatedMechanism::doorMoved()
 {
     transport_ = TransportState::stopped;
     frame_ = 0;
-    door_ = moving;
-    doorSettlesAt_ = clock_.now() + delay;
+    return true;
 }
 
 Milliseconds SimulatedMechanism::steadyFor()
 {
     const Milliseconds now = clock_.now();
     settle(now);
-    if (door_ == Door::opening || door_ == Door::closing) return doorSettlesAt_ - now;
+    if (const Milliseconds moving = door_.settlesIn(); moving > Milliseconds(0)) return moving;
     if (transport_ == TransportState::playing) return playEndsAt() - now;
     return Milliseconds::max();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "drive/CdFormat.h"
+#include "drive/disc/ChangerDoor.h"
 #include "drive/mechanism/DriveMechanism.h"
-#include "drive/disc/Disc.h"
+#include "platform/Clock.h"
 
 #include <cstddef>
 #include <optional>
@@ -16,14 +17,10 @@ namespace spindl {
 // Nothing is read and nothing is heard.
 class SimulatedMechanism final : public DriveMechanism {
 public:
-    struct Delays {
-        Milliseconds open{1000};  // the tray settles this long after the door opens
-        Milliseconds close{2000}; // ... and this long after it closes (spin-up)
-    };
-
     // The drive holds `discs[0]` with the door closed; each close of the
-    // door takes up the next slot, cycling. No slots reads as one empty slot.
-    SimulatedMechanism(Clock& clock, std::vector<TraySlot> discs, Delays delays);
+    // door takes up the next slot, cycling (ChangerDoor). No slots reads as
+    // one empty slot; a table of contents is read as readableToc() reads it.
+    SimulatedMechanism(Clock& clock, std::vector<TraySlot> discs, ChangerDoor::Delays delays);
 
     DriveStatus status() override;
     const DiscToc* toc() const override;
@@ -38,26 +35,21 @@ public:
     Milliseconds steadyFor() override;
 
     // The index into the disc set of the slot last taken up.
-    std::size_t traySlot() const { return slot_; }
+    std::size_t traySlot() const { return door_.slot(); }
 
 private:
-    enum class Door { closed, opening, open, closing };
-
     // The frame the drive stands at `now`.
     std::int64_t positionAt(Milliseconds now) const;
-    // Brings the door and the play up to `now`.
+    // Brings the play up to `now`: one that reached its end point stops there.
     void settle(Milliseconds now);
-    // Stops the play and sets the door moving; it settles after `delay`.
-    void moveDoor(Door moving, Milliseconds delay);
+    // The door took a command: the play stops, at frame 0.
+    bool doorMoved();
     // When a play that runs on from now reaches its end point.
     Milliseconds playEndsAt() const;
 
     Clock& clock_;
-    Delays delays_;
-    std::vector<std::optional<DiscToc>> slots_;
-    std::size_t slot_ = 0;
-    Door door_ = Door::closed;
-    Milliseconds doorSettlesAt_{0};
+    std::vector<TraySlot> slots_;
+    ChangerDoor door_;
     TransportState transport_ = TransportState::stopped;
     std::int64_t frame_ = 0;   // the position; while playing, the frame the play started from
     std::int64_t playEnd_ = 0; // end point while playing or paused

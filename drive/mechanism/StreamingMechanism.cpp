@@ -13,26 +13,6 @@ namespace spindl {
 namespace {
 
 constexpr std::int64_t perFrame = cd::samplesPerSector;
-// Far beyond any disc, and small enough that no arithmetic on frames,
-// samples or milliseconds can overflow.
-constexpr std::int64_t maxFrames = std::int64_t{1} << 40;
-
-// The table of contents as the drive reads it, or null when it breaks the
-// contract (no tracks, a first track not at 0, an empty track, a gap) or is
-// absurdly long.
-std::shared_ptr<const DiscToc> usable(const DiscToc& toc)
-{
-    auto read = std::make_shared<DiscToc>();
-    const std::size_t count = std::min<std::size_t>(toc.tracks.size(), cd::maxTracks);
-    read->tracks.assign(toc.tracks.begin(), toc.tracks.begin() + static_cast<std::ptrdiff_t>(count));
-    std::int64_t next = 0;
-    for (const TocTrack& track : read->tracks) {
-        if (track.start != next || track.length < 1 || track.length > maxFrames - next) return nullptr;
-        next = track.start + track.length;
-    }
-    if (read->tracks.empty()) return nullptr;
-    return read;
-}
 
 } // namespace
 
@@ -112,7 +92,7 @@ void StreamingMechanism::load(const DiscToc& toc)
     forget();
     sourceToc_ = toc;
     loaded_ = true;
-    toc_ = usable(toc);
+    if (auto readable = readableToc(toc)) toc_ = std::make_shared<const DiscToc>(std::move(*readable));
 }
 
 void StreamingMechanism::ensureStream()

@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     spindl::SteadyClock clock;
-    const auto disc = spindl::Disc::fromLengths({"0:20", "0:20", "0:20"});
+    const auto disc = spindl::tocOfLengths({"0:20", "0:20", "0:20"});
     spindl::VirtualDrive drive(clock, {disc}, {.latency = Milliseconds(0)});
     LoggingMci logged(drive, clock);
     spindl::SequenceRandom random{{0.5}};

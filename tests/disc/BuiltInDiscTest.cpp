@@ -12,7 +12,7 @@
 namespace spindl {
 namespace {
 
-constexpr std::int64_t sectorsPerSecond = cd::sectorsPerSecond;
+constexpr std::int64_t sectorsPerSecond = cd::framesPerSecond;
 
 struct Samples {
     std::vector<std::int16_t> left, right;
@@ -48,32 +48,27 @@ TEST(BuiltInDisc, TablesOfContentsAreTheVirtualDrivesDiscs)
     ASSERT_EQ(built.size(), discs.size());
     for (std::size_t d = 0; d < discs.size(); ++d) {
         ASSERT_TRUE(discs[d] && built[d]);
-        DiscToc expected;
-        std::int64_t start = 0;
-        for (const int frames : discs[d]->trackFrames) {
-            expected.tracks.push_back({start, frames, true});
-            start += frames;
-        }
-        EXPECT_EQ(built[d]->toc(), expected) << "disc " << d + 1;
+        EXPECT_EQ(built[d]->toc(), *discs[d]) << "disc " << d + 1;
         EXPECT_EQ(built[d]->name(), "built-in disc " + std::to_string(d + 1));
     }
 }
 
-TEST(BuiltInDisc, TrackLengthsAreReadAsTheVirtualDriveReadsThem)
+TEST(BuiltInDisc, TablesOfContentsAreReadAsTheVirtualDriveReadsThem)
 {
-    Disc disc;
-    disc.trackFrames.assign(100, 75);
-    disc.trackFrames[0] = 0; // a track is at least one sector
-    BuiltInDisc image(disc, 1);
+    DiscToc hundred;
+    for (int i = 0; i < 100; ++i) hundred.tracks.push_back({i * 75, 75, i % 2 == 0});
+    BuiltInDisc image(hundred, 1);
     ASSERT_EQ(image.toc().tracks.size(), 99u);
-    EXPECT_EQ(image.toc().tracks[0], (TocTrack{0, 1, true}));
-    EXPECT_EQ(image.toc().tracks[1], (TocTrack{1, 75, true}));
-    EXPECT_EQ(image.toc().leadOut(), 1 + 98 * 75);
+    EXPECT_EQ(image.toc().tracks[1], (TocTrack{75, 75, true})) << "every track plays music";
+    EXPECT_EQ(image.toc().leadOut(), 99 * 75);
 
-    BuiltInDisc none(Disc{}, 1);
-    EXPECT_TRUE(none.toc().tracks.empty());
-    std::vector<std::byte> out(cd::bytesPerSector, std::byte{1});
-    EXPECT_EQ(none.read(0, 1, out), ReadStatus::failed);
+    const DiscToc broken{{{0, 75, true}, {80, 75, true}}};
+    for (const DiscToc& none : {DiscToc{}, broken}) {
+        BuiltInDisc image(none, 1);
+        EXPECT_TRUE(image.toc().tracks.empty());
+        std::vector<std::byte> out(cd::bytesPerSector, std::byte{1});
+        EXPECT_EQ(image.read(0, 1, out), ReadStatus::failed);
+    }
 }
 
 // A sector reads the same alone, inside a longer read, in any order and from
@@ -107,7 +102,7 @@ TEST(BuiltInDisc, ASectorAlwaysReadsTheSame)
 // short beep for each unit, then a pause before the music.
 TEST(BuiltInDisc, BeepsTellTheTrackNumber)
 {
-    const auto disc = Disc::fromLengths(std::vector<std::string_view>(99, "0:09"));
+    const auto disc = tocOfLengths(std::vector<std::string_view>(99, "0:09"));
     ASSERT_TRUE(disc);
     BuiltInDisc image(*disc, 1);
     for (const int number : {1, 2, 9, 10, 11, 14, 57, 99}) {

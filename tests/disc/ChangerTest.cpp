@@ -85,7 +85,7 @@ struct Step {
 
 struct Timeline {
     std::string name;
-    ImageChanger::Options options;
+    ChangerDoor::Delays options;
     std::vector<Step> steps;
 };
 

@@ -183,7 +183,7 @@ TEST_F(AudibleDrive, ChannelsSwitchedOffAreSilencedInTheSamplesFromThatMoment)
 
 TEST_F(AudibleDrive, DataTracksPlayAsSilenceInTime)
 {
-    DiscToc toc = test::tocOfLengths({150, 150, 150});
+    DiscToc toc = test::tocOfFrames({150, 150, 150});
     toc.tracks[1].audio = false;
     auto image = std::make_shared<test::PatternDiscImage>(toc);
     rig.audible->changer.swapDisc(image);
@@ -229,7 +229,7 @@ TEST_F(AudibleDrive, TheDoorTakesUpTheNextDiscAndItPlays)
 TEST_F(AudibleDrive, ADiscChangedWhileStoppedIsNoticedAndStandsAtItsStart)
 {
     rig.run({"seek cdaudio to 7"});
-    rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(test::tocOfLengths({750, 750})));
+    rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(test::tocOfFrames({750, 750})));
     EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "2");
     EXPECT_EQ(position(), "01:00:00:00");
     EXPECT_EQ(rig.reply("status cdaudio length"), "00:00:20");
@@ -238,17 +238,17 @@ TEST_F(AudibleDrive, ADiscChangedWhileStoppedIsNoticedAndStandsAtItsStart)
 TEST_F(AudibleDrive, ATableOfContentsThatBreaksTheContractReadsAsAnEmptyTray)
 {
     const auto withGap = [] {
-        auto toc = test::tocOfLengths({750, 750});
+        auto toc = test::tocOfFrames({750, 750});
         toc.tracks[1].start += 1;
         return toc;
     };
     const auto notAtZero = [] {
-        auto toc = test::tocOfLengths({750});
+        auto toc = test::tocOfFrames({750});
         toc.tracks[0].start = 150;
         return toc;
     };
-    const DiscToc broken[] = {DiscToc{}, withGap(), notAtZero(), test::tocOfLengths({750, 0}),
-                              test::tocOfLengths({750, std::int64_t{1} << 41})};
+    const DiscToc broken[] = {DiscToc{}, withGap(), notAtZero(), test::tocOfFrames({750, 0}),
+                              test::tocOfFrames({750, std::int64_t{1} << 41})};
     for (const DiscToc& toc : broken) {
         Listening test;
         test.rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(toc));
@@ -268,8 +268,7 @@ TEST_F(AudibleDrive, ARefusedDoorFailsAndThePlayGoesOnUnchanged)
     std::vector<std::string> reported;
     // A drive of its own, to hear what the mechanism reports.
     SimulatedClock clock;
-    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(*readToc(twelveTracks()))},
-                                  1s, 2s);
+    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s});
     SilentSink* sink = nullptr;
     StreamingMechanism::Options options;
     options.threaded = false;
@@ -309,8 +308,7 @@ public:
 TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndWithoutSoundTheDiscPlaysSilentlyInTime)
 {
     SimulatedClock clock;
-    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(*readToc(twelveTracks()))},
-                                  1s, 2s);
+    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s});
     int made = 0;
     std::vector<std::string> reported;
     StreamingMechanism::Options options;

@@ -40,13 +40,13 @@ inline Sent send(MciService& mci, const char* command)
 
 // Track lengths 4:12 3:05 5:41 3:58 4:30 2:49 3:33 5:02 4:16 3:21 4:45 5:58:
 // 51:10 in all; track 7 starts at 24:15.
-inline Disc twelveTracks()
+inline DiscToc twelveTracks()
 {
-    return *Disc::fromLengths(
+    return *tocOfLengths(
         {"4:12", "3:05", "5:41", "3:58", "4:30", "2:49", "3:33", "5:02", "4:16", "3:21", "4:45", "5:58"});
 }
 
-inline Disc oneTrack() { return *Disc::fromLengths({"2:30"}); }
+inline DiscToc oneTrack() { return *tocOfLengths({"2:30"}); }
 
 // No latency, so that every time in a test is the time it sets.
 inline VirtualDrive::Options instant()
@@ -99,7 +99,7 @@ inline const auto bothBackends = ::testing::Values(Backend::virtualDrive, Backen
 struct AudibleDrive {
     AudibleDrive(Clock& clock, const std::vector<TraySlot>& discs, VirtualDrive::Options options,
                  test::PatternDiscImage::Samples samples)
-        : changer(clock, images(discs, samples), options.openDelay, options.closeDelay),
+        : changer(clock, images(discs, samples), options.door),
           device(clock, mechanism(clock), {options.latency})
     {
     }
@@ -109,8 +109,7 @@ struct AudibleDrive {
     {
         std::vector<std::shared_ptr<DiscImage>> slots;
         for (const auto& disc : discs) {
-            const auto toc = readToc(disc);
-            slots.push_back(toc ? std::make_shared<test::PatternDiscImage>(*toc, samples) : nullptr);
+            slots.push_back(disc ? std::make_shared<test::PatternDiscImage>(*disc, samples) : nullptr);
         }
         return slots;
     }

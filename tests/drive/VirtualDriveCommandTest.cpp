@@ -510,27 +510,25 @@ TEST_P(DriveCommands, EveryCallCostsTheLatency)
 
 TEST_P(DriveCommands, OddTablesOfContentsReadSafely)
 {
-    Disc noTracks;
-    Disc zeroLengths{{0, -5, 75}};
-    Disc tooMany{std::vector<int>(120, 75 * 60)};
-    DriveRig rig(GetParam(), {noTracks, zeroLengths, tooMany});
+    // Each breaks the contract of a table of contents in its own way; both
+    // mechanisms read them as an empty tray.
+    const DiscToc noTracks;
+    const DiscToc emptyTrack{{{0, 75, true}, {75, 0, true}, {75, 75, true}}};
+    const DiscToc gap{{{0, 75, true}, {80, 75, true}}};
+    const DiscToc notAtZero{{{1, 75, true}}};
+    DiscToc tooMany = test::tocOfFrames({});
+    for (int i = 0; i < 120; ++i) tooMany.tracks.push_back({i * 75 * 60, 75 * 60, true});
+    DriveRig rig(GetParam(), {noTracks, emptyTrack, gap, notAtZero, tooMany});
     rig.run({"open cdaudio", "set cdaudio time format tmsf"});
-    EXPECT_EQ(rig.reply("status cdaudio mode"), "open");
-    EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::noMedia);
-
-    rig.run({"set cdaudio door open"});
-    rig.advance(5s);
-    rig.run({"set cdaudio door closed"});
-    rig.advance(5s);
-    EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "3");
-    EXPECT_EQ(rig.reply("status cdaudio length track 2"), "00:00:01");
-    rig.run({"seek cdaudio to 3"});
-    EXPECT_EQ(rig.reply("status cdaudio position"), "03:00:00:00");
-
-    rig.run({"set cdaudio door open"});
-    rig.advance(5s);
-    rig.run({"set cdaudio door closed"});
-    rig.advance(5s);
+    for (const char* odd : {"no tracks", "an empty track", "a gap", "a first track not at 0"}) {
+        SCOPED_TRACE(odd);
+        EXPECT_EQ(rig.reply("status cdaudio mode"), "open");
+        EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::noMedia);
+        rig.run({"set cdaudio door open"});
+        rig.advance(5s);
+        rig.run({"set cdaudio door closed"});
+        rig.advance(5s);
+    }
     EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "99");
     EXPECT_EQ(rig.send("seek cdaudio to 100").result, mci_error::outOfRange);
 }

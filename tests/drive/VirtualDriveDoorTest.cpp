@@ -16,8 +16,8 @@ protected:
     static VirtualDrive::Options options()
     {
         auto o = instant();
-        o.openDelay = 1000ms;
-        o.closeDelay = 2000ms;
+        o.door.open = 1000ms;
+        o.door.close = 2000ms;
         return o;
     }
 

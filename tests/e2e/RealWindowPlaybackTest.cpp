@@ -228,7 +228,7 @@ protected:
         long long microseconds = 0;
         const bool read = std::fscanf(out, "%lld", &microseconds) == 1;
         if (pclose(out) != 0 || !read) return std::nullopt;
-        return track3Start + std::llround(static_cast<double>(microseconds) * cd::sectorsPerSecond / 1e6);
+        return track3Start + std::llround(static_cast<double>(microseconds) * cd::framesPerSecond / 1e6);
     }
 
     // Waits on the capture until `done`; fails when the player has ended or

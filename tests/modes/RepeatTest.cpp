@@ -353,12 +353,12 @@ struct DriveGoneCase {
 TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNorSpins)
 {
     const std::vector<DriveGoneCase> cases{
-        {"door opened", {Disc::fromLengths(fiveTracks)},
+        {"door opened", {tocOfLengths(fiveTracks)},
          [](TestPlayer& p) {
              p.toolkit.click(p.form.Command5);
              p.toolkit.click(p.form.Command4);
          }},
-        {"disc removed", {Disc::fromLengths(fiveTracks), std::nullopt},
+        {"disc removed", {tocOfLengths(fiveTracks), std::nullopt},
          [](TestPlayer& p) {
              p.toolkit.click(p.form.Command5);
              p.toolkit.click(p.form.Command4);

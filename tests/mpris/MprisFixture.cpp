@@ -56,7 +56,7 @@ int clients = 0;
 } // namespace
 
 MprisTest::MprisTest()
-    : drive(clock, {*Disc::fromLengths({"3:00", "2:30", "4:00"})}, VirtualDrive::Options{.latency = Milliseconds(1)}),
+    : drive(clock, {*tocOfLengths({"3:00", "2:30", "4:00"})}, VirtualDrive::Options{.latency = Milliseconds(1)}),
       client(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client%1").arg(++clients)))
 {
     toolkit.setMainWindow(&window);

@@ -6,7 +6,7 @@
 #include "bindings/qt/MessageBox.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
-#include "drive/disc/Disc.h"
+#include "drive/CdFormat.h"
 #include "bindings/headless/RecordingMci.h"
 #include "drive/cdaudio/VirtualDrive.h"
 #include "ui/Form1.h"
@@ -55,9 +55,9 @@ private:
 class QtDriveTest : public ::testing::Test {
 public:
     explicit QtDriveTest(const std::vector<std::string_view>& trackLengths)
-        : drive(clock, {Disc::fromLengths(trackLengths)}, VirtualDrive::Options{.latency = Milliseconds(1)})
+        : drive(clock, {tocOfLengths(trackLengths)}, VirtualDrive::Options{.latency = Milliseconds(1)})
     {
-        EXPECT_TRUE(Disc::fromLengths(trackLengths)) << "track lengths as m:ss";
+        EXPECT_TRUE(tocOfLengths(trackLengths)) << "track lengths as m:ss";
         toolkit.setMainWindow(&window);
     }
 

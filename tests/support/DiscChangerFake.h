@@ -1,13 +1,15 @@
 #pragma once
 
-// A disc source that holds a set of disc images, as a changer does: each
-// close of the door takes up the next slot (an empty slot reads as an empty
-// tray), and the door settles after a while on a clock. It checks what the
-// source contract asks of its caller: no read while the door moves.
+// A disc source that holds a set of disc images behind a changer's door
+// (ChangerDoor: each close takes up the next slot; an empty slot reads as an
+// empty tray). Unlike the image changer it can refuse a door move and have
+// its disc swapped behind its back, and it checks what the source contract
+// asks of its caller: no read while the door moves.
 
-#include "platform/Clock.h"
+#include "drive/disc/ChangerDoor.h"
 #include "drive/disc/DiscImage.h"
 #include "drive/disc/DiscSource.h"
+#include "platform/Clock.h"
 
 #include <atomic>
 #include <cstddef>
@@ -21,11 +23,9 @@ namespace spindl::test {
 
 class DiscChangerFake final : public DiscSource {
 public:
-    DiscChangerFake(Clock& clock, std::vector<std::shared_ptr<DiscImage>> slots, Milliseconds openDelay,
-                    Milliseconds closeDelay)
-        : clock_(clock), slots_(std::move(slots)), openDelay_(openDelay), closeDelay_(closeDelay)
+    DiscChangerFake(Clock& clock, std::vector<std::shared_ptr<DiscImage>> slots, ChangerDoor::Delays delays)
+        : slots_(withOne(std::move(slots))), door_(clock, slots_.size(), delays)
     {
-        if (slots_.empty()) slots_.emplace_back();
     }
 
     TrayState tray() override
@@ -37,7 +37,7 @@ public:
     const DiscToc* toc() override
     {
         std::lock_guard lock(mutex_);
-        return trayNow() == TrayState::loaded ? &slots_[slot_]->toc() : nullptr;
+        return trayNow() == TrayState::loaded ? &slots_[door_.slot()]->toc() : nullptr;
     }
 
     ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
@@ -45,7 +45,7 @@ public:
         std::shared_ptr<DiscImage> image;
         {
             std::lock_guard lock(mutex_);
-            if (trayNow() == TrayState::loaded) image = slots_[slot_];
+            if (trayNow() == TrayState::loaded) image = slots_[door_.slot()];
         }
         if (!image) return ReadStatus::noDisc;
         reading_.fetch_add(1);
@@ -54,8 +54,8 @@ public:
         return status;
     }
 
-    bool openTray() override { return move(Door::opening, openDelay_); }
-    bool closeTray() override { return move(Door::closing, closeDelay_); }
+    bool openTray() override { return move(true); }
+    bool closeTray() override { return move(false); }
     std::string lastError() const override
     {
         std::lock_guard lock(mutex_);
@@ -73,33 +73,29 @@ public:
     void swapDisc(std::shared_ptr<DiscImage> image)
     {
         std::lock_guard lock(mutex_);
-        slots_[slot_] = std::move(image);
+        slots_[door_.slot()] = std::move(image);
     }
     std::size_t slot() const
     {
         std::lock_guard lock(mutex_);
-        return slot_;
+        return door_.slot();
     }
     // True when the door moved while a read was in flight.
     bool readDuringDoorMove() const { return readDuringDoorMove_.load(); }
 
 private:
-    enum class Door { closed, opening, open, closing };
-
-    TrayState trayNow()
+    static std::vector<std::shared_ptr<DiscImage>> withOne(std::vector<std::shared_ptr<DiscImage>> slots)
     {
-        if ((door_ == Door::opening || door_ == Door::closing) && clock_.now() >= settlesAt_)
-            door_ = door_ == Door::opening ? Door::open : Door::closed;
-        switch (door_) {
-        case Door::opening:
-        case Door::closing: return TrayState::settling;
-        case Door::open: return TrayState::open;
-        case Door::closed: break;
-        }
-        return slots_[slot_] ? TrayState::loaded : TrayState::empty;
+        if (slots.empty()) slots.emplace_back();
+        return slots;
     }
 
-    bool move(Door to, Milliseconds delay)
+    TrayState trayNow() const
+    {
+        return door_.tray([this](std::size_t slot) { return slots_[slot] != nullptr; });
+    }
+
+    bool move(bool open)
     {
         if (reading_.load() != 0) readDuringDoorMove_ = true;
         std::lock_guard lock(mutex_);
@@ -108,20 +104,17 @@ private:
             refusal_.clear();
             return false;
         }
-        if (to == Door::closing) slot_ = (slot_ + 1) % slots_.size();
-        door_ = to;
-        settlesAt_ = clock_.now() + delay;
+        if (open) {
+            door_.open();
+        } else {
+            door_.close();
+        }
         return true;
     }
 
-    Clock& clock_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<DiscImage>> slots_;
-    Milliseconds openDelay_;
-    Milliseconds closeDelay_;
-    std::size_t slot_ = 0;
-    Door door_ = Door::closed;
-    Milliseconds settlesAt_{0};
+    ChangerDoor door_;
     std::string refusal_;
     std::string lastError_;
     std::atomic<int> reading_{0};

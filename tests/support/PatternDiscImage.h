@@ -66,7 +66,7 @@ private:
 };
 
 // A table of contents of audio tracks of the given lengths in frames.
-inline DiscToc tocOfLengths(std::initializer_list<std::int64_t> lengths)
+inline DiscToc tocOfFrames(std::initializer_list<std::int64_t> lengths)
 {
     DiscToc toc;
     std::int64_t start = 0;

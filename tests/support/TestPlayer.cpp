@@ -10,9 +10,9 @@ namespace spindl::test {
 
 namespace {
 
-Disc disc(const std::vector<std::string_view>& trackLengths)
+DiscToc disc(const std::vector<std::string_view>& trackLengths)
 {
-    auto made = Disc::fromLengths(trackLengths);
+    auto made = tocOfLengths(trackLengths);
     if (!made) throw std::invalid_argument("track lengths must read m:ss");
     return *made;
 }
@@ -127,7 +127,7 @@ std::vector<std::string_view> sameLengths(int n, std::string_view length)
 
 Milliseconds trackLength(std::string_view length)
 {
-    return Milliseconds(disc({length}).trackFrames.at(0) * 1000 / Disc::framesPerSecond);
+    return Milliseconds(disc({length}).tracks.at(0).length * 1000 / cd::framesPerSecond);
 }
 
 Milliseconds expectBackToBack(const CallLog& plays, const std::vector<Milliseconds>& lengths, Milliseconds from,

@@ -132,7 +132,7 @@ auto endsWith(Stretch stretch)
 
 DiscToc twelveTracks()
 {
-    return test::tocOfLengths({252 * 75, 185 * 75, 341 * 75, 238 * 75, 270 * 75, 169 * 75, 213 * 75, 302 * 75,
+    return test::tocOfFrames({252 * 75, 185 * 75, 341 * 75, 238 * 75, 270 * 75, 169 * 75, 213 * 75, 302 * 75,
                                256 * 75, 201 * 75, 285 * 75, 358 * 75});
 }
 
@@ -142,7 +142,7 @@ constexpr std::int64_t track5 = (252 + 185 + 341 + 238) * 75;
 TEST(ThreadedRing, AReaderThreadFeedsASinkThreadAndARestartDropsTheOldStretch)
 {
     ManualClock clock;
-    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, 0ms, 0ms);
+    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {0ms, 0ms});
     ASSERT_EQ(changer.tray(), TrayState::loaded);
     // A small ring, so that it wraps many times.
     SampleRing ring(3 * perFrame + 100);
@@ -234,8 +234,8 @@ struct ThreadedDrive {
     ThreadedDrive()
         : changer(clock,
                   {std::make_shared<test::PatternDiscImage>(twelveTracks()),
-                   std::make_shared<test::PatternDiscImage>(test::tocOfLengths({750}))},
-                  0ms, 0ms),
+                   std::make_shared<test::PatternDiscImage>(test::tocOfFrames({750}))},
+                  {0ms, 0ms}),
           drive(clock, mechanism(), {Milliseconds(0)})
     {
         for (const char* command : {"open cdaudio", "set cdaudio time format tmsf"}) EXPECT_EQ(send(command), 0u);

@@ -18,8 +18,8 @@ using namespace test;
 HeadlessPlayer::Setup twoDiscs()
 {
     HeadlessPlayer::Setup setup;
-    setup.discs = {Disc::fromLengths({"4:12", "3:30", "5:01"}),
-                   Disc::fromLengths({"2:00", "3:00", "4:00", "5:00", "6:30"})};
+    setup.discs = {tocOfLengths({"4:12", "3:30", "5:01"}),
+                   tocOfLengths({"2:00", "3:00", "4:00", "5:00", "6:30"})};
     return setup;
 }
 

@@ -69,7 +69,7 @@ TEST(TrackBar, ClicksAreIgnoredWhileShuffleIsOnOrAProgramPlays)
 
 TEST(TrackBarDiscChange, CellsOfALargerDiscStayShownAndTheirClickIsRefused)
 {
-    TestPlayer p{HeadlessPlayer::Setup{{Disc::fromLengths(tracks(14)), Disc::fromLengths(tracks(10))}}};
+    TestPlayer p{HeadlessPlayer::Setup{{tocOfLengths(tracks(14)), tocOfLengths(tracks(10))}}};
     p.toolkit.click(p.form.Command4);
     p.toolkit.click(p.form.Command3);
     EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   10");

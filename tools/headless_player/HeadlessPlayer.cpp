@@ -9,7 +9,7 @@ namespace {
 
 std::vector<TraySlot> oneDisc(const std::vector<std::string_view>& trackLengths)
 {
-    auto disc = Disc::fromLengths(trackLengths);
+    auto disc = tocOfLengths(trackLengths);
     if (!disc) throw std::invalid_argument("track lengths must read m:ss");
     return {std::move(disc)};
 }

@@ -303,7 +303,7 @@ private:
             return;
         }
         const std::vector<std::string_view> lengths(action.trackLengths.begin(), action.trackLengths.end());
-        tray_ = Disc::fromLengths(lengths);
+        tray_ = tocOfLengths(lengths);
         if (!*tray_) throw ScenarioError(action.line, "a disc needs track lengths written m:ss");
     }
 

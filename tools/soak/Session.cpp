@@ -1,6 +1,7 @@
 #include "tools/soak/Session.h"
 
-#include "drive/disc/Disc.h"
+#include "drive/CdFormat.h"
+#include "drive/disc/BuiltInDisc.h"
 #include "tools/scenario/Scenario.h"
 
 #include <algorithm>
@@ -16,8 +17,7 @@ namespace {
 Milliseconds playingTime(const TraySlot& slot)
 {
     if (!slot) return Milliseconds(0);
-    const long frames = std::accumulate(slot->trackFrames.begin(), slot->trackFrames.end(), 0L);
-    return Milliseconds(frames * 1000 / Disc::framesPerSecond);
+    return Milliseconds(slot->leadOut() * 1000 / cd::framesPerSecond);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ Milliseconds longestDisc(std::string_view scenario)
         std::vector<std::string> lengths;
         for (std::string length; words >> length;) lengths.push_back(length);
         if (lengths.empty()) return Milliseconds(0);  // an empty tray
-        return playingTime(Disc::fromLengths({lengths.begin(), lengths.end()}));
+        return playingTime(tocOfLengths({lengths.begin(), lengths.end()}));
     }
     Milliseconds longest{0};
     for (const TraySlot& slot : builtInDiscs()) longest = std::max(longest, playingTime(slot));

@@ -2,6 +2,7 @@
 
 #include "tools/headless_player/HeadlessPlayer.h"
 #include "device/ReplyReading.h"
+#include "platform/CdTime.h"
 #include "ui/Captions.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 namespace spindl::soak {
 
 namespace {
-
-constexpr int framesPerSecond = 75;
 
 std::string seconds(Milliseconds time)
 {
@@ -23,13 +22,11 @@ std::string seconds(Milliseconds time)
 // A position "tt:mm:ss:ff" as the track and the frame within it.
 std::optional<std::pair<int, long>> readPosition(std::string_view text)
 {
-    if (text.size() != 11) return std::nullopt;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool colon = at % 3 == 2;
-        if (colon != (text[at] == ':') || (!colon && (text[at] < '0' || text[at] > '9'))) return std::nullopt;
-    }
-    const auto field = [&](std::size_t at) { return readNumber(text.substr(at, 2)); };
-    return std::pair<int, long>{field(0), (field(3) * 60L + field(6)) * framesPerSecond + field(9)};
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.size() != 11 || !isDigit(text[0]) || !isDigit(text[1]) || text[2] != ':') return std::nullopt;
+    const auto frames = cd::readMsf(text.substr(3));
+    if (!frames) return std::nullopt;
+    return std::pair<int, long>{readNumber(text.substr(0, 2)), static_cast<long>(*frames)};
 }
 
 bool listFilled(const PlayerState::TrackList& list)
@@ -246,7 +243,7 @@ Milliseconds Watcher::passBound(const Frame& frame) const
         const auto b = readPosition(slice(form.RepeatEnd, 1, 11));
         stretch = limits_.longestDisc;
         if (a && b && a->first == b->first)
-            stretch = Milliseconds(std::max(0L, b->second - a->second) * 1000 / framesPerSecond);
+            stretch = Milliseconds(std::max(0L, b->second - a->second) * 1000 / cd::framesPerSecond);
     }
     // The pass sees its bound pass at its next poll.
     return stretch + limits_.passMargin + limits_.pollPause + limits_.shortestPass;
