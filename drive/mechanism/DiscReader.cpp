@@ -45,24 +45,18 @@ void DiscReader::readInline()
 void DiscReader::read(const SampleRing::Job& job)
 {
     int count = std::min(job.count, SampleRing::sectorsPerJob);
-    bool audio = true;
     if (job.toc) {
-        // Within one track, so the job is all audio or all data.
+        // Within one track, so that what is done to a track's frames on the
+        // way is done to the whole read.
         const auto& tracks = job.toc->tracks;
         const auto after = std::upper_bound(tracks.begin(), tracks.end(), job.sector,
                                             [](std::int64_t s, const TocTrack& t) { return s < t.start; });
         if (after != tracks.begin()) {
             const TocTrack& track = *(after - 1);
-            audio = track.audio;
             count = static_cast<int>(std::clamp<std::int64_t>(track.start + track.length - job.sector, 1, count));
         }
     }
     const auto samples = std::span(samples_).first(static_cast<std::size_t>(count) * cd::samplesPerSector * 2);
-    if (!audio) {
-        std::fill(samples.begin(), samples.end(), std::int16_t{0});
-        ring_.deliver(job, samples, false);
-        return;
-    }
     // The sectors are read straight into the samples: 16-bit little-endian.
     if (source_.read(job.sector, count, std::as_writable_bytes(samples)) == ReadStatus::noDisc) {
         ring_.deliver(job, {}, true);

@@ -16,8 +16,8 @@ namespace spindl {
 // supplier. Threaded, a thread of its own keeps the ring full, and supply()
 // only copies what is queued. Inline (tests, simulated time), supply() first
 // reads on the calling thread what the ring lacks, so a whole play runs
-// deterministically without threads. Data-track sectors are never read: they
-// come out as silence.
+// deterministically without threads. A read stays within one track; data
+// tracks come out as silence because the source reads them so.
 class DiscReader final : public FrameSupplier {
 public:
     DiscReader(DiscSource& source, SampleRing& ring, bool threaded);

@@ -53,6 +53,8 @@ bool SampleRing::setEnd(std::int64_t to)
         if (write_ > to) {
             queued_ -= write_ - to;
             write_ = to;
+            // A read in flight is for frames past the new end.
+            ++generation_;
         }
         end_ = to;
     }
@@ -141,25 +143,24 @@ void SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, 
     {
         std::lock_guard lock(mutex_);
         inFlight_ = false;
-        if (job.generation == generation_) {
+        // The job began at the sector of write_ (makeJob), which may lie
+        // within it: the frames before write_ are not wanted. Within a
+        // generation the skip is always inside the read; the check only keeps
+        // the copy inside the buffers.
+        const std::int64_t skip = write_ - job.sector * perSector;
+        const auto frames = static_cast<std::int64_t>(samples.size() / 2);
+        if (job.generation == generation_ && skip >= 0 && skip <= frames) {
             if (discGone) discGone_ = true;
-            const std::int64_t first = job.sector * perSector;
-            const auto frames = static_cast<std::int64_t>(samples.size() / 2);
-            // Only frames that carry on from the last one queued; a read that
-            // would leave a hole is asked for again.
-            if (first <= write_ && first + frames > write_) {
-                const std::int64_t skip = write_ - first;
-                const std::int64_t take = std::min({frames - skip, end_ - write_, capacity_ - queued_});
-                for (std::int64_t done = 0; done < take;) {
-                    const std::int64_t slot = (head_ + queued_) % capacity_;
-                    const std::int64_t run = std::min(take - done, capacity_ - slot);
-                    const auto from = samples.begin() + (skip + done) * 2;
-                    std::copy(from, from + run * 2, samples_.begin() + slot * 2);
-                    queued_ += run;
-                    done += run;
-                }
-                write_ += std::max<std::int64_t>(take, 0);
+            const std::int64_t take = std::min({frames - skip, end_ - write_, capacity_ - queued_});
+            for (std::int64_t done = 0; done < take;) {
+                const std::int64_t slot = (head_ + queued_) % capacity_;
+                const std::int64_t run = std::min(take - done, capacity_ - slot);
+                const auto from = samples.begin() + (skip + done) * 2;
+                std::copy(from, from + run * 2, samples_.begin() + slot * 2);
+                queued_ += run;
+                done += run;
             }
+            write_ += std::max<std::int64_t>(take, 0);
         }
     }
     idle_.notify_all();

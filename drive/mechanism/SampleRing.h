@@ -21,9 +21,12 @@ namespace spindl {
 // reader what to read next. Places on the disc are sample indices (sector *
 // 588 + the stereo sample within the sector).
 //
-// Each stretch is a generation: clear() or start() begins a new one, and a
-// read still in flight for an older one is dropped when it is delivered, so a
-// seek never hears what was read for the place before.
+// Each stretch is a generation: clear() or start() begins a new one, and so
+// does a setEnd() that drops queued frames. A read still in flight for an
+// older generation is dropped when it is delivered, so a seek never hears
+// what was read for the place before; within a generation every job starts
+// at the sector of the next frame to queue, so a delivery always carries on
+// from the last frame queued.
 //
 // Threads: the window thread calls the methods of the first group; one
 // reader (its own thread, or any thread inline) takes jobs and delivers them;
@@ -41,14 +44,15 @@ public:
     // and a read in flight for it is dropped. supply() gives nothing until the
     // next start().
     void clear();
-    // Begins the stretch [from, to) read with `toc` (its data tracks come out
-    // as silence). Call it after clear() and the sink's discard(), so that no
+    // Begins the stretch [from, to) of the disc `toc` describes (a job stays
+    // within one of its tracks). Call it after clear() and the sink's discard(), so that no
     // frame of the old stretch is supplied after the new one begins. Returns
     // the supply index of the stretch's first frame.
     std::int64_t start(std::int64_t from, std::int64_t to, std::shared_ptr<const DiscToc> toc);
-    // Moves the end of the stretch to `to`, dropping queued frames past it.
-    // False, with nothing changed, when no stretch is under way or a frame at
-    // or past `to` has been supplied already.
+    // Moves the end of the stretch to `to`, dropping queued frames past it
+    // (and a read in flight, which is asked for again). False, with nothing
+    // changed, when no stretch is under way or a frame at or past `to` has
+    // been supplied already.
     bool setEnd(std::int64_t to);
     // Where the stretch ends: its end point, or where the disc went away.
     std::int64_t stretchEnd() const;

@@ -12,6 +12,7 @@ const Command loadAtOnce{0x1B, 0x01, 0, 0, 0x03, 0};
 
 struct DoorCase {
     const char* name;
+    bool open;      // the move: open the tray, or close it
     int ioctlError; // what CDROMEJECT or CDROMCLOSETRAY answers
     int scsiError;  // what SG_IO answers
     bool taken;
@@ -19,51 +20,35 @@ struct DoorCase {
     const char* lastError;
 };
 
-TEST(CdromDoor, OpensTheTrayAskingTheDriveItselfWhenTheKernelRefuses)
+TEST(CdromDoor, MovesTheTrayAskingTheDriveItselfWhenTheKernelRefuses)
 {
     const DoorCase cases[] = {
-        {"ioctl", 0, 0, true, {}, ""},
-        {"kernel refuses, drive ejects", EBUSY, 0, true, {allowRemoval, ejectAtOnce}, ""},
-        {"both refuse", EBUSY, EIO, false, {allowRemoval, ejectAtOnce},
+        {"open: ioctl", true, 0, 0, true, {}, ""},
+        {"open: kernel refuses, drive ejects", true, EBUSY, 0, true, {allowRemoval, ejectAtOnce}, ""},
+        {"open: both refuse", true, EBUSY, EIO, false, {allowRemoval, ejectAtOnce},
          "cannot open the tray of /dev/sr0: device or resource busy"},
+        {"close: ioctl", false, 0, 0, true, {}, ""},
+        {"close: kernel refuses, drive loads", false, EIO, 0, true, {loadAtOnce}, ""},
+        {"close: both refuse", false, EIO, EIO, false, {loadAtOnce},
+         "cannot close the tray of /dev/sr0: input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedCdrom cdrom;
-        LinuxCdrom& source = cdrom.loaded();
-        cdrom.drive.ejectError = c.ioctlError;
+        if (!c.open) cdrom.drive.status = CdromDriveStatus::trayOpen;
+        LinuxCdrom& source = c.open ? cdrom.loaded() : cdrom.source();
+        ASSERT_EQ(source.tray(), c.open ? TrayState::loaded : TrayState::open);
+        (c.open ? cdrom.drive.ejectError : cdrom.drive.closeError) = c.ioctlError;
         cdrom.drive.scsiError = c.scsiError;
 
-        EXPECT_EQ(source.openTray(), c.taken);
-        EXPECT_EQ(cdrom.drive.ejects, 1);
+        EXPECT_EQ(c.open ? source.openTray() : source.closeTray(), c.taken);
+        EXPECT_EQ(c.open ? cdrom.drive.ejects : cdrom.drive.closes, 1);
         EXPECT_EQ(cdrom.drive.scsiCommands, c.scsi);
         EXPECT_EQ(source.lastError(), c.lastError);
-        EXPECT_EQ(source.toc() != nullptr, !c.taken);
-        EXPECT_EQ(source.tray(), c.taken ? TrayState::open : TrayState::loaded);
-    }
-}
-
-TEST(CdromDoor, ClosesTheTrayAskingTheDriveItselfWhenTheKernelRefuses)
-{
-    const DoorCase cases[] = {
-        {"ioctl", 0, 0, true, {}, ""},
-        {"kernel refuses, drive loads", EIO, 0, true, {loadAtOnce}, ""},
-        {"both refuse", EIO, EIO, false, {loadAtOnce}, "cannot close the tray of /dev/sr0: input/output error"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SimulatedCdrom cdrom;
-        cdrom.drive.status = CdromDriveStatus::trayOpen;
-        LinuxCdrom& source = cdrom.source();
-        ASSERT_EQ(source.tray(), TrayState::open);
-        cdrom.drive.closeError = c.ioctlError;
-        cdrom.drive.scsiError = c.scsiError;
-
-        EXPECT_EQ(source.closeTray(), c.taken);
-        EXPECT_EQ(cdrom.drive.closes, 1);
-        EXPECT_EQ(cdrom.drive.scsiCommands, c.scsi);
-        EXPECT_EQ(source.lastError(), c.lastError);
-        if (c.taken) { // the drive takes a moment, then has the disc
+        if (c.open) {
+            EXPECT_EQ(source.toc() != nullptr, !c.taken);
+            EXPECT_EQ(source.tray(), c.taken ? TrayState::open : TrayState::loaded);
+        } else if (c.taken) { // the drive takes a moment, then has the disc
             EXPECT_EQ(source.tray(), TrayState::settling);
             EXPECT_EQ(source.tray(), TrayState::loaded);
             EXPECT_TRUE(source.toc());

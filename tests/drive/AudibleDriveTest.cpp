@@ -116,6 +116,51 @@ TEST_F(AudibleDrive, ANewPlaceWhilePlayingIsHeardAtOnceWithNothingOfTheOldQueue)
     }
 }
 
+// What the sink is asked to do after a first play from track 3: a play that
+// goes on from where the drive stands keeps what is queued (no discard), a
+// jump drops it, and the stream is corked whenever the drive is not playing.
+TEST(AudibleDriveSinkUse, QueueKeptOrDroppedAndCorkedWhenNotPlaying)
+{
+    struct Step {
+        const char* command; // nullptr: one second passes
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int discards; // after the first play's own
+        bool corked;
+    };
+    const Case cases[] = {
+        {"a play on to a new end keeps the queue", {{nullptr}, {"play cdaudio to 04"}, {nullptr}}, 0, false},
+        {"pause and resume keep the queue", {{nullptr}, {"pause cdaudio"}, {nullptr}, {"resume cdaudio"}}, 0, false},
+        {"pause and play on keep the queue", {{nullptr}, {"pause cdaudio"}, {"play cdaudio"}}, 0, false},
+        {"a play from elsewhere drops it", {{nullptr}, {"play cdaudio from 5"}}, 1, false},
+        {"a seek drops it", {{nullptr}, {"seek cdaudio to 5"}}, 1, true},
+        {"a pause corks", {{nullptr}, {"pause cdaudio"}}, 0, true},
+        {"a stop corks", {{nullptr}, {"stop cdaudio"}}, 0, true},
+        {"the end of a play corks", {{"play cdaudio from 3 to 03:00:00:30"}, {nullptr}, {"status cdaudio mode"}}, 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listening test;
+        DriveRig& r = test.rig;
+        r.run({"play cdaudio from 3"});
+        ASSERT_TRUE(r.audible->probe);
+        const int before = r.audible->probe->discards();
+        EXPECT_FALSE(r.audible->probe->corked());
+        for (const Step& step : c.steps) {
+            if (step.command) {
+                r.run({step.command});
+            } else {
+                r.advance(1s);
+            }
+        }
+        EXPECT_EQ(r.audible->probe->discards() - before, c.discards);
+        EXPECT_EQ(r.audible->probe->corked(), c.corked);
+    }
+}
+
 TEST_F(AudibleDrive, APlayFromAToBEndsStoppedAtBHavingHeardExactlyTheStretch)
 {
     rig.run({"play cdaudio from 03:00:10:00 to 03:00:12:30"});

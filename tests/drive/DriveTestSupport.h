@@ -7,6 +7,7 @@
 #include "drive/cdaudio/VirtualDrive.h"
 #include "tests/support/DiscChangerFake.h"
 #include "tests/support/PatternDiscImage.h"
+#include "tests/support/SinkProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,9 @@ struct AudibleDrive {
             auto made = std::make_unique<SilentSink>(clock);
             sink = made.get();
             sink->capture(capture);
-            return made;
+            auto probed = std::make_unique<test::SinkProbe>(std::move(made));
+            probe = probed.get();
+            return probed;
         };
         return std::make_unique<StreamingMechanism>(changer, clock, std::move(options));
     }
@@ -130,6 +133,7 @@ struct AudibleDrive {
     test::DiscChangerFake changer;
     bool capture = false;       // whether the sink keeps what it hears
     SilentSink* sink = nullptr; // made on the first play
+    test::SinkProbe* probe = nullptr; // around it
     CdAudioDevice device;
 };
 

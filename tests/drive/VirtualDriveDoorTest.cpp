@@ -40,43 +40,74 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(, DriveDoor, bothBackends, backendName);
 
-TEST_P(DriveDoor, OpeningGoesThroughNotReadyToOpen)
+// A door move reads "not ready" for its delay, then settles: open with no
+// disc to ask about, or closed on the next disc, stopped at track 1.
+TEST_P(DriveDoor, AMoveReadsNotReadyForItsDelayThenSettles)
 {
-    rig.run({"play cdaudio from 3"});
-    rig.run({"set cdaudio door open"});
-    EXPECT_EQ(mode(), "not ready");
-    EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::deviceNotReady);
-    rig.advance(999ms);
-    EXPECT_EQ(mode(), "not ready");
-    rig.advance(1ms);
-    EXPECT_EQ(mode(), "open");
-    EXPECT_EQ(rig.reply("status cdaudio media present"), "false");
-    EXPECT_EQ(rig.reply("status cdaudio ready"), "false");
-    EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::noMedia);
-    EXPECT_EQ(rig.send("status cdaudio position").result, mci_error::noMedia);
-    EXPECT_EQ(rig.send("status cdaudio current track").result, mci_error::noMedia);
-    EXPECT_EQ(rig.send("status cdaudio length").result, mci_error::noMedia);
-    // The settings of the device stay usable with the door open.
-    EXPECT_EQ(rig.reply("status cdaudio time format"), "tmsf");
-    rig.run({"set cdaudio audio all off"});
-    EXPECT_FALSE(rig.drive.audioOn());
-}
-
-TEST_P(DriveDoor, ClosingSpinsUpTheNextDiscStoppedAtTrackOne)
-{
-    rig.run({"seek cdaudio to 9"});
-    openDoor();
-    rig.run({"set cdaudio door closed"});
-    EXPECT_EQ(mode(), "not ready");
-    EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::deviceNotReady);
-    rig.advance(1999ms);
-    EXPECT_EQ(mode(), "not ready");
-    rig.advance(1ms);
-    EXPECT_EQ(mode(), "stopped");
-    EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "1");
-    EXPECT_EQ(rig.reply("status cdaudio position"), "01:00:00:00");
-    EXPECT_EQ(rig.reply("status cdaudio length"), "00:02:30");
-    EXPECT_EQ(rig.reply("status cdaudio media present"), "true");
+    struct Reads {
+        const char* query;
+        std::uint32_t result;
+        const char* reply;
+    };
+    struct Move {
+        const char* name;
+        std::vector<const char*> before; // with the door as it is at start
+        bool opens;
+        const char* command;
+        Milliseconds delay;
+        const char* settled;
+        std::vector<Reads> after;
+    };
+    const std::uint32_t noMedia = mci_error::noMedia;
+    const Move moves[] = {
+        {"opening a playing drive",
+         {"play cdaudio from 3"},
+         true,
+         "set cdaudio door open",
+         1000ms,
+         "open",
+         {{"status cdaudio media present", 0, "false"},
+          {"status cdaudio ready", 0, "false"},
+          {"status cdaudio number of tracks", noMedia, ""},
+          {"status cdaudio position", noMedia, ""},
+          {"status cdaudio current track", noMedia, ""},
+          {"status cdaudio length", noMedia, ""},
+          // The settings of the device stay usable with the door open.
+          {"status cdaudio time format", 0, "tmsf"},
+          {"set cdaudio audio all off", 0, ""}}},
+        {"closing on the next disc",
+         {"seek cdaudio to 9", "set cdaudio door open"},
+         false,
+         "set cdaudio door closed",
+         2000ms,
+         "stopped",
+         {{"status cdaudio number of tracks", 0, "1"},
+          {"status cdaudio position", 0, "01:00:00:00"},
+          {"status cdaudio length", 0, "00:02:30"},
+          {"status cdaudio media present", 0, "true"}}},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        DriveRig rig(GetParam(), {twelveTracks(), oneTrack(), std::nullopt}, options());
+        rig.run({"open cdaudio", "set cdaudio time format tmsf"});
+        for (const char* command : m.before) rig.run({command});
+        rig.advance(1000ms);
+        rig.run({m.command});
+        EXPECT_EQ(rig.reply("status cdaudio mode"), "not ready");
+        EXPECT_EQ(rig.send("status cdaudio number of tracks").result, mci_error::deviceNotReady);
+        rig.advance(m.delay - 1ms);
+        EXPECT_EQ(rig.reply("status cdaudio mode"), "not ready");
+        rig.advance(1ms);
+        EXPECT_EQ(rig.reply("status cdaudio mode"), m.settled);
+        for (const Reads& r : m.after) {
+            const Sent sent = rig.send(r.query);
+            EXPECT_EQ(sent.result, r.result) << r.query;
+            EXPECT_EQ(sent.reply, r.reply) << r.query;
+        }
+        if (m.opens) {
+            EXPECT_FALSE(rig.drive.audioOn());
+        }
+    }
 }
 
 TEST_P(DriveDoor, TheDiscSetCyclesThroughAnEmptySlot)

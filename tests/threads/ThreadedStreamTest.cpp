@@ -21,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <span>
 #include <string>
@@ -344,6 +345,98 @@ TEST(ThreadedDrive, ADoorMoveThatBlocksLeavesTheCommandAtOnce)
         ASSERT_EQ(runs.size(), 1u) << "the play went on where it was held";
         EXPECT_EQ(runs[0].first, track3 * perFrame);
     }
+}
+
+// A source whose reads, once the gate is shut, block until it opens again,
+// as a scratched disc's read does while the drive retries.
+class GatedRead final : public DiscSource {
+public:
+    explicit GatedRead(DiscSource& inner) : inner_(inner) {}
+
+    TrayState tray() override { return inner_.tray(); }
+    const DiscToc* toc() override { return inner_.toc(); }
+    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            blocked_ = shut_;
+            changed_.notify_all();
+            changed_.wait_for(lock, hangBound, [&] { return !shut_; });
+            blocked_ = false;
+        }
+        return inner_.read(first, count, out);
+    }
+    bool openTray() override { return inner_.openTray(); }
+    bool closeTray() override { return inner_.closeTray(); }
+
+    void shut()
+    {
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            shut_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Waits until a read stands at the shut gate; false after the bound.
+    bool waitForARead()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, hangBound, [&] { return blocked_; });
+    }
+
+private:
+    DiscSource& inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool shut_ = false;
+    bool blocked_ = false;
+};
+
+// While the reader is stuck in a read, every command still returns: the
+// window never waits behind the disc. Each command runs on a thread of its
+// own, so a command that waited would fail the test at the bound instead of
+// hanging it.
+TEST(ThreadedDrive, NoCommandWaitsBehindAReadThatDoesNotReturn)
+{
+    ManualClock clock;
+    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {0ms, 0ms});
+    GatedRead source(changer);
+    StreamingMechanism::Options options;
+    options.threaded = true;
+    FreeRunningSink* sink = nullptr;
+    options.sink = [&sink](std::string&) {
+        auto made = std::make_unique<FreeRunningSink>();
+        sink = made.get();
+        return made;
+    };
+    CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(source, clock, options), {Milliseconds(0)});
+    const auto send = [&drive](const char* command) {
+        auto done = std::async(std::launch::async, [&drive, command] {
+            std::array<char, 64> reply{};
+            return drive.mciSendString(command, reply.data(), reply.size(), 0);
+        });
+        const bool returned = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << command << " waited behind the read";
+        // A command that waits holds the test until the gate gives up (its bound).
+        return returned;
+    };
+    ASSERT_TRUE(send("open cdaudio"));
+    ASSERT_TRUE(send("set cdaudio time format tmsf"));
+
+    source.shut();
+    ASSERT_TRUE(send("play cdaudio from 3"));
+    ASSERT_TRUE(source.waitForARead());
+    for (const char* command : {"status cdaudio mode", "status cdaudio position", "pause cdaudio", "play cdaudio",
+                                "play cdaudio from 5", "seek cdaudio to 2", "stop cdaudio", "status cdaudio mode",
+                                "set cdaudio door open", "status cdaudio mode"}) {
+        if (!send(command)) break;
+    }
+    source.open();
 }
 
 // Frames of the pattern from sample 0 on, as many as asked.
