@@ -215,7 +215,10 @@ void Watcher::tickArrives(TimerWatch& watch)
     watch.overdue = Milliseconds(0);
 }
 
-Milliseconds Watcher::own(const Frame& frame) const { return player_->clock.now() - frame.start - frame.childTime; }
+Milliseconds Watcher::own(const Frame& frame) const
+{
+    return player_->clock.now() - frame.start - frame.childTime - frame.boxTime;
+}
 
 void Watcher::push(std::string_view handler)
 {
@@ -293,7 +296,8 @@ void Watcher::call(const RecordingMci::Call& c)
         if (shown >= step.maxReports) expected = 0;
         else ++shown;
     }
-    const bool boundReached = own(frame) >= limits_.doorBound - Milliseconds(1000);
+    // The door wait's bound runs on the clock, boxes and all.
+    const bool boundReached = own(frame) + frame.boxTime >= limits_.doorBound - Milliseconds(1000);
     last_.open = true;
     last_.handler = frame.rule->name;
     last_.command = c.command;  // reuses its room: this runs for every call
@@ -315,7 +319,10 @@ void Watcher::call(const RecordingMci::Call& c)
 void Watcher::box(const std::string& title)
 {
     watchTimers();
-    if (limits_.boxOpenTime.count() > 0) boxCloses_ = player_->clock.after(limits_.boxOpenTime);
+    if (limits_.boxOpenTime.count() > 0) {
+        boxCloses_ = player_->clock.after(limits_.boxOpenTime);
+        if (!frames_.empty()) frames_.back().boxTime += limits_.boxOpenTime;
+    }
     if (title != "Error") return;  // the start-up and program boxes
     if (!last_.open) {
         const std::string_view running = frames_.empty() ? std::string_view() : frames_.back().rule->name;

@@ -66,6 +66,7 @@ private:
         const HandlerRule* rule = nullptr;
         Milliseconds start{0};
         Milliseconds childTime{0};      // spent in handlers nested in this one
+        Milliseconds boxTime{0};        // its boxes were open: the user's time
         Milliseconds restartOwn{0};     // own time when nested input last started play
         std::size_t cursor = 0;         // the next step of the rule
         bool sentPlay = false;          // this run, or one nested in it, sent a play command
