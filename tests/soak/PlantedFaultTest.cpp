@@ -160,7 +160,8 @@ TEST(PlantedFaults, TheLivenessCheckCatchesTimersRestartedByEveryBox)
     const std::string programBehindBoxes = "start\nclick cmd_prog\nclick lbl1(0)\nclick lbl1(1)\nclick cmd_prog\n"
                                            "fail \"status cdaudio position\" 10\nadvance 12000\n";
     // One box half-way through the refresh's interval.
-    const std::string boxMidInterval = "start\nadvance 500\nfail \"set cdaudio audio\" 1\nclick Command10\nadvance 3000\n";
+    const std::string boxMidInterval =
+        "start\nadvance 500\nfail \"set cdaudio audio\" 1\nclick Command10\nadvance 3000\n";
     struct Case {
         const char* what;
         std::string scenario;
@@ -238,7 +239,8 @@ Plant doorWaitBoundedBy(std::optional<Milliseconds> bound)
 TEST(PlantedFaults, ADoorWaitPastItsBoundIsCaughtOnADriveNotReadyForLong)
 {
     // A drive not ready for 1200 polls, a minute of the door wait's polling.
-    const std::string scenario = "start\nreply \"status cdaudio mode\" \"not ready\" 1200\nclick Command4\nadvance 2000\n";
+    const std::string scenario =
+        "start\nreply \"status cdaudio mode\" \"not ready\" 1200\nclick Command4\nadvance 2000\n";
     EXPECT_EQ(runChecked(scenario), std::nullopt) << "the program";
     EXPECT_EQ(runChecked(scenario, {.plant = doorWaitBoundedBy(20s)}), std::nullopt) << "the copy with its bound";
     struct Case {

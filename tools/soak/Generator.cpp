@@ -173,7 +173,8 @@ private:
         else if (mode || !late || !chance(15))
             text += " " + std::to_string(1 + below(30));
         line(text);
-        if (pastDoorBound && chance(70)) line(std::string(chance(80) ? "click" : "keyclick") + (chance(70) ? " Command4" : " Command3"));
+        if (pastDoorBound && chance(70))
+            line(std::string(chance(80) ? "click" : "keyclick") + (chance(70) ? " Command4" : " Command3"));
     }
 
     const std::string& anyControl()

@@ -49,8 +49,10 @@ void Watcher::playerBuilt(HeadlessPlayer& player)
     player_ = &player;
     if (plant_) plant_(player);
     player.toolkit.setBoxOpenTime(limits_.boxOpenTime);
-    for (Timer* timer : player.form.timers())
-        timers_.push_back({timer, timer->enabled(), timer->intervalMs(), player.clock.after(Milliseconds(timer->intervalMs())), {}});
+    for (Timer* timer : player.form.timers()) {
+        const Milliseconds interval(timer->intervalMs());
+        timers_.push_back({timer, timer->enabled(), timer->intervalMs(), player.clock.after(interval), {}});
+    }
     timersWatched_ = player.clock.now();
     for (TimerWatch& watch : timers_)
         watch.timer->setObserver([this, &watch, inner = watch.timer->observer()](Change change) {
