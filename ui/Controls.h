@@ -76,6 +76,9 @@ public:
     // leaves the control unobserved. It runs inside the setter that made the
     // change, after the new value is in place.
     void setObserver(std::function<void(Change)> observer) { observer_ = std::move(observer); }
+    // The observer in place, for one that watches besides it and passes
+    // each change on.
+    const std::function<void(Change)>& observer() const { return observer_; }
 
 protected:
     Control(std::string name, ControlKind kind, Twips place) : name_(std::move(name)), kind_(kind), place_(place) {}

@@ -2,6 +2,7 @@
 // otherwise the program itself: a faulty handler put in place of a real one,
 // or a handler table that expects other boxes. The same scenarios without
 // the fault are clean, so it is the fault that is caught.
+#include "tools/soak/Generator.h"
 #include "tools/soak/Isolation.h"
 #include "tools/soak/Session.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace spindl::soak {
@@ -137,6 +139,148 @@ TEST(PlantedFaults, EachCheckCatchesItsFault)
         const auto found = runChecked(c.scenario, options);
         ASSERT_TRUE(found.has_value()) << c.what;
         EXPECT_EQ(found->check, c.check) << c.what << ": " << found->message;
+    }
+}
+
+// A box's close that restarts every timer, not only those whose tick it
+// dropped. A box here closes as it opens, so the restart at its showing is
+// the restart at its close.
+void restartEveryTimerAtABox(HeadlessPlayer& p)
+{
+    p.toolkit.onMessageBox = [&p](const HeadlessToolkit::MessageBoxShown&) {
+        for (Timer* timer : p.form.timers()) timer->restartInterval();
+    };
+}
+
+TEST(PlantedFaults, TheLivenessCheckCatchesTimersRestartedByEveryBox)
+{
+    // Program mode on a list of two tracks, while the status refresh fails
+    // its position query and shows a box every second: the program timer,
+    // restarted by each, would never tick.
+    const std::string programBehindBoxes = "start\nclick cmd_prog\nclick lbl1(0)\nclick lbl1(1)\nclick cmd_prog\n"
+                                           "fail \"status cdaudio position\" 10\nadvance 12000\n";
+    // One box half-way through the refresh's interval.
+    const std::string boxMidInterval =
+        "start\nadvance 500\nfail \"set cdaudio audio\" 1\nclick Command10\nadvance 3000\n";
+    struct Case {
+        const char* what;
+        std::string scenario;
+        Milliseconds boxOpen;
+        std::string_view lateTimer;
+    };
+    const Case cases[] = {
+        {"a mode timer behind repeated error boxes", programBehindBoxes, 0ms, "Timer3_Timer"},
+        {"the refresh after a box", boxMidInterval, 0ms, "Timer1_Timer"},
+        {"the refresh after a box held open", boxMidInterval, 300ms, "Timer1_Timer"},
+    };
+    for (const Case& c : cases) {
+        SessionOptions options;
+        options.limits.boxOpenTime = c.boxOpen;
+        EXPECT_EQ(runChecked(c.scenario, options), std::nullopt) << "without the fault: " << c.what;
+
+        options.plant = restartEveryTimerAtABox;
+        const auto found = runChecked(c.scenario, options);
+        ASSERT_TRUE(found.has_value()) << c.what;
+        EXPECT_EQ(found->check, check::liveness) << c.what << ": " << found->message;
+        EXPECT_EQ(found->handler, c.lateTimer) << c.what << ": " << found->message;
+    }
+}
+
+TEST(PlantedFaults, TicksThatBoxesHeldOpenDropAreNotLate)
+{
+    // Boxes held open longer than the refresh's interval, one after each of
+    // its ticks: the ticks due meanwhile are dropped and the intervals start
+    // again at each close, so the program timer may never tick. No fault.
+    SessionOptions options;
+    options.limits.boxOpenTime = 1500ms;
+    const char* scenarios[] = {
+        "start\nclick cmd_prog\nclick lbl1(0)\nclick lbl1(1)\nclick cmd_prog\n"
+        "fail \"status cdaudio position\" 10\nadvance 30000\n",
+        "start\nclick cmd_shuf\nfail \"\" 20\nadvance 9000\nclick Command1\nadvance 20000\n",
+    };
+    for (const char* scenario : scenarios) {
+        const auto found = runChecked(scenario, options);
+        EXPECT_EQ(found, std::nullopt) << scenario << (found ? found->check + ": " + found->message : "");
+    }
+}
+
+// The door button's click with a door wait bounded by `bound` (none: no
+// bound), otherwise as the program's.
+Plant doorWaitBoundedBy(std::optional<Milliseconds> bound)
+{
+    return [bound](HeadlessPlayer& p) {
+        p.form.Command4.onClick = [&p, bound] {
+            char reply[64] = "";
+            const auto send = [&](const char* command) {
+                if (p.recorder.mciSendString(command, reply, sizeof reply, 0) != 0) errorBox(p);
+            };
+            p.form.Timer1.setEnabled(false);
+            send("set cdaudio door open");
+            p.form.DoorOpen = true;
+            send("status cdaudio mode");
+            const Milliseconds start = p.clock.now();
+            while (std::string_view(reply).find("not ready") != std::string_view::npos) {
+                if (bound && p.clock.now() - start >= *bound) {
+                    errorBox(p);
+                    break;
+                }
+                p.toolkit.waitWithoutInput(50ms);
+                send("status cdaudio mode");
+            }
+            for (CommandButton* button : {&p.form.Command8, &p.form.Command11, &p.form.Command9, &p.form.Command4})
+                button->setEnabled(false);
+            p.form.Command3.setEnabled(true);
+            p.form.cmd_rand.setEnabled(false);
+            p.form.cmd_shuf.setEnabled(false);
+        };
+    };
+}
+
+TEST(PlantedFaults, ADoorWaitPastItsBoundIsCaughtOnADriveNotReadyForLong)
+{
+    // A drive not ready for 1200 polls, a minute of the door wait's polling.
+    const std::string scenario =
+        "start\nreply \"status cdaudio mode\" \"not ready\" 1200\nclick Command4\nadvance 2000\n";
+    EXPECT_EQ(runChecked(scenario), std::nullopt) << "the program";
+    EXPECT_EQ(runChecked(scenario, {.plant = doorWaitBoundedBy(20s)}), std::nullopt) << "the copy with its bound";
+    struct Case {
+        const char* what;
+        std::optional<Milliseconds> bound;
+    };
+    for (const Case& c : {Case{"no bound", std::nullopt}, Case{"the bound doubled", 40s}}) {
+        const auto found = runChecked(scenario, {.plant = doorWaitBoundedBy(c.bound)});
+        ASSERT_TRUE(found.has_value()) << c.what;
+        EXPECT_EQ(found->check, check::waitBound) << c.what << ": " << found->message;
+        EXPECT_EQ(found->handler, "Command4_Click") << c.what;
+    }
+}
+
+// The soak's own sessions meet both faults: among the first seeds, one a
+// fault fails that is clean without it.
+TEST(PlantedFaults, TheSoaksSessionsMeetTheTimerAndDoorWaitFaults)
+{
+    struct Case {
+        const char* what;
+        Plant plant;
+        std::string_view check;
+        std::string_view handler;  // empty: any
+    };
+    const Case cases[] = {
+        {"every timer restarted by a box", restartEveryTimerAtABox, check::liveness, {}},
+        {"a door wait without its bound", doorWaitBoundedBy(std::nullopt), check::waitBound, "Command4_Click"},
+        {"a door wait with its bound doubled", doorWaitBoundedBy(40s), check::waitBound, "Command4_Click"},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t meets = 0;
+        for (std::uint64_t seed = 1; seed <= 200 && meets == 0; ++seed) {
+            const std::string session = generateSession(seed);
+            const auto found = runChecked(session, {.plant = c.plant});
+            if (found && found->check == c.check && (c.handler.empty() || found->handler == c.handler)) {
+                EXPECT_EQ(runChecked(session), std::nullopt) << c.what << ", seed " << seed;
+                meets = seed;
+            }
+        }
+        EXPECT_NE(meets, 0u) << "no session of the first 200 seeds meets " << c.what;
     }
 }
 

@@ -16,6 +16,7 @@ inline constexpr std::string_view modeFlags = "mode-flags";      // more than on
 inline constexpr std::string_view listEntries = "list-entries";  // a list entry not 1 to 99 or empty
 inline constexpr std::string_view redCells = "red-cells";        // more than one marked cell
 inline constexpr std::string_view errorBoxes = "error-boxes";    // boxes that do not match the failures
+inline constexpr std::string_view liveness = "liveness";          // a running timer's tick that does not come on time
 inline constexpr std::string_view scenario = "scenario";         // a line the runner refuses, a loop nothing ends
 } // namespace check
 

@@ -62,6 +62,10 @@ constexpr std::string_view modeReplies[] = {
     "playing", "stopped", "paused", "seeking", "not ready", "open", "PLAYING", "", "stopped playing"};
 // clang-format on
 
+// Mode queries that outlast the door wait's bound: its 20 s of polls, one
+// every 51 ms (the pause and the call), and the 2 s of the handler's own.
+constexpr int pollsPastDoorBound = 450;
+
 class SessionWriter {
 public:
     explicit SessionWriter(std::uint64_t seed) : random_(seed) {}
@@ -141,16 +145,20 @@ private:
 
     // A garbage reply for the next few queries; for good only late in the
     // session, where it hides the drive's own replies from then on. A mode
-    // reply is always for a few queries: a drive that says "playing" for
-    // good holds a search wait for good, and no program could tell.
+    // reply is always for a count of queries: a drive that says "playing"
+    // for good holds a search wait for good, and no program could tell.
+    // Half of the "not ready" and "open" replies last past the door wait's
+    // bound (up to four times it), mostly with a door click to meet them.
     void garbage(bool late)
     {
         std::string command;
         std::string reply;
         const bool mode = chance(20);
+        bool pastDoorBound = false;
         if (mode) {
             command = "status cdaudio mode";
             reply = modeReplies[below(static_cast<int>(std::size(modeReplies)))];
+            pastDoorBound = (reply == "not ready" || reply == "open") && chance(50);
         } else {
             const std::string queries[] = {"status cdaudio number of tracks", "status cdaudio position",
                                            "status cdaudio current track", "status cdaudio length",
@@ -160,8 +168,13 @@ private:
             if (command == "status cdaudio position") positionAtRisk_ = 150;
         }
         std::string text = "reply " + quoted(command) + " " + quoted(reply);
-        if (mode || !late || !chance(15)) text += " " + std::to_string(1 + below(30));
+        if (pastDoorBound)
+            text += " " + std::to_string(pollsPastDoorBound + below(3 * pollsPastDoorBound));
+        else if (mode || !late || !chance(15))
+            text += " " + std::to_string(1 + below(30));
         line(text);
+        if (pastDoorBound && chance(70))
+            line(std::string(chance(80) ? "click" : "keyclick") + (chance(70) ? " Command4" : " Command3"));
     }
 
     const std::string& anyControl()

@@ -10,7 +10,8 @@ namespace spindl::soak {
 // hundred actions: clicks, keyboard clicks, presses and releases on every
 // control (hidden, disabled and all 30 cells among them), time passing from
 // 0 ms to minutes, input queued to land inside the waits, failing commands
-// and garbage replies. The same seed gives the same text.
+// and garbage replies, a drive "not ready" or "open" past the door wait's
+// bound among them. The same seed gives the same text.
 //
 // The repeat button is clicked only in whole gestures (mark A; queue the
 // third click, then the second), so every A-B loop has a click that ends it.

@@ -45,9 +45,25 @@ void Watcher::playerBuilt(HeadlessPlayer& player)
 {
     player_ = &player;
     if (plant_) plant_(player);
+    player.toolkit.setBoxOpenTime(limits_.boxOpenTime);
+    for (Timer* timer : player.form.timers()) {
+        const Milliseconds interval(timer->intervalMs());
+        timers_.push_back({timer, timer->enabled(), timer->intervalMs(), player.clock.after(interval), {}});
+    }
+    timersWatched_ = player.clock.now();
+    for (TimerWatch& watch : timers_)
+        watch.timer->setObserver([this, &watch, inner = watch.timer->observer()](Change change) {
+            if (inner) inner(change);
+            timerChanged(watch, change);
+        });
     wrapCallbacks();
     player.recorder.onCall = [this](const RecordingMci::Call& c) { call(c); };
-    player.toolkit.onMessageBox = [this](const HeadlessToolkit::MessageBoxShown& shown) { box(shown.title); };
+    // A test's box watcher, when it planted one, sees each box after the checks.
+    player.toolkit.onMessageBox = [this, planted = std::move(player.toolkit.onMessageBox)](
+                                      const HeadlessToolkit::MessageBoxShown& shown) {
+        box(shown.title);
+        if (planted) planted(shown);
+    };
     Form1& form = player.form;
     for (std::size_t i = 0; i < form.lbl1.size(); ++i) {
         cellColors_[i] = form.lbl1[i].foreColor();
@@ -71,7 +87,15 @@ void Watcher::wrapCallbacks()
             // The cells share one handler: lbl1(4) runs lbl1_Click.
             label->onClick = wrapped(name.substr(0, name.find('(')) + "_Click", std::move(label->onClick));
         } else if (auto* timer = dynamic_cast<Timer*>(control)) {
-            timer->onTick = wrapped(name + "_Timer", std::move(timer->onTick));
+            std::function<void()> tick = wrapped(name + "_Timer", std::move(timer->onTick));
+            const auto watch = std::find_if(timers_.begin(), timers_.end(),
+                                            [timer](const TimerWatch& w) { return w.timer == timer; });
+            if (tick && watch != timers_.end())
+                tick = [this, &watch = *watch, inner = std::move(tick)] {
+                    tickArrives(watch);
+                    inner();
+                };
+            timer->onTick = std::move(tick);
         }
     }
 }
@@ -96,22 +120,109 @@ void Watcher::actionStarts(const ScenarioAction& action, bool queued)
     } else if (action.verb == "at") {
         pending_.push_back({action.queued, player_->clock.after(action.time)});
     }
-    if (action.verb == "start") push("Form_Load");
+    if (action.verb == "start") {
+        // The ticks that fell due before start-up were dropped.
+        watchTimers();
+        for (TimerWatch& watch : timers_)
+            while (watch.enabled && watch.due <= player_->clock.now()) watch.due += Milliseconds(watch.intervalMs);
+        push("Form_Load");
+    }
 }
 
 void Watcher::actionEnded(const ScenarioAction& action, bool queued)
 {
-    if (action.verb == "start") pop();
+    if (action.verb == "start") {
+        pop();
+        started_ = true;
+    }
     if (queued) return;
     settle();
+    watchTimers();
     checkState();
 }
 
-Milliseconds Watcher::own(const Frame& frame) const { return player_->clock.now() - frame.start - frame.childTime; }
+void Watcher::watchTimers()
+{
+    const Milliseconds now = player_->clock.now();
+    Milliseconds from = timersWatched_;
+    timersWatched_ = now;
+    if (boxCloses_) {
+        // The box was open until it closed: a tick due by then was dropped,
+        // and its timer starts its interval again.
+        const Milliseconds closed = std::min(*boxCloses_, now);
+        boxCloses_.reset();
+        for (TimerWatch& watch : timers_) {
+            if (!watch.enabled || watch.due > closed) continue;
+            watch.due = closed + Milliseconds(watch.intervalMs);
+            watch.overdue = Milliseconds(0);
+        }
+        from = closed;
+    }
+    // Since the last look, the window was as it is now: idle, or in a handler.
+    const bool idle = started_ && frames_.empty();
+    for (TimerWatch& watch : timers_) {
+        if (!watch.enabled) continue;
+        const Milliseconds lateFrom = std::max(from, watch.due);
+        if (idle && now > lateFrom) watch.overdue += now - lateFrom;
+        if (watch.overdue > limits_.tickLate)
+            fail(check::liveness,
+                 watch.timer->name() + " (every " + seconds(Milliseconds(watch.intervalMs)) + ") was due at " +
+                     seconds(watch.due) + " and has not ticked by " + seconds(now) + ", " + seconds(watch.overdue) +
+                     " of it with no handler running",
+                 watch.timer->name() + "_Timer");
+    }
+}
+
+void Watcher::timerChanged(TimerWatch& watch, Change change)
+{
+    watchTimers();
+    const Milliseconds now = player_->clock.now();
+    switch (change) {
+    case Change::TimerEnabled:
+        watch.enabled = true;
+        watch.intervalMs = watch.timer->intervalMs();
+        watch.due = now + Milliseconds(watch.intervalMs);
+        watch.overdue = Milliseconds(0);
+        break;
+    case Change::TimerDisabled:
+        watch.enabled = false;
+        watch.overdue = Milliseconds(0);
+        break;
+    case Change::IntervalRestarted:
+        // A new interval starts from now. Any other restart is not taken on
+        // trust: only a box's close restarts a timer, the one whose tick it
+        // dropped, and watchTimers has seen to that.
+        if (watch.timer->intervalMs() == watch.intervalMs) break;
+        watch.intervalMs = watch.timer->intervalMs();
+        watch.due = now + Milliseconds(watch.intervalMs);
+        watch.overdue = Milliseconds(0);
+        break;
+    case Change::Shown:
+        break;
+    }
+}
+
+void Watcher::tickArrives(TimerWatch& watch)
+{
+    watchTimers();
+    // The next tick is due one interval on, or one interval from now when
+    // this one came late past that.
+    const Milliseconds now = player_->clock.now();
+    const Milliseconds interval(watch.intervalMs);
+    watch.due = std::min(watch.due, now) + interval;
+    if (watch.due <= now) watch.due = now + interval;
+    watch.overdue = Milliseconds(0);
+}
+
+Milliseconds Watcher::own(const Frame& frame) const
+{
+    return player_->clock.now() - frame.start - frame.childTime - frame.boxTime;
+}
 
 void Watcher::push(std::string_view handler)
 {
     settle();
+    watchTimers();
     const HandlerRule* rule = findHandler(handlers_, handler);
     if (rule == nullptr) fail(check::errorBoxes, std::string(handler) + " has no rule in the handler table");
     Frame frame;
@@ -136,6 +247,7 @@ void Watcher::push(std::string_view handler)
 void Watcher::pop()
 {
     settle();
+    watchTimers();
     checkWait(frames_.back());
     const Milliseconds ran = player_->clock.now() - frames_.back().start;
     const bool played = frames_.back().sentPlay;
@@ -153,6 +265,7 @@ void Watcher::pop()
 void Watcher::call(const RecordingMci::Call& c)
 {
     settle();
+    watchTimers();
     const Milliseconds now = player_->clock.now();
     callsWithoutTime_ = now == lastCallTime_ ? callsWithoutTime_ + 1 : 0;
     lastCallTime_ = now;
@@ -182,7 +295,8 @@ void Watcher::call(const RecordingMci::Call& c)
         if (shown >= step.maxReports) expected = 0;
         else ++shown;
     }
-    const bool boundReached = own(frame) >= limits_.doorBound - Milliseconds(1000);
+    // The door wait's bound runs on the clock, boxes and all.
+    const bool boundReached = own(frame) + frame.boxTime >= limits_.doorBound - Milliseconds(1000);
     last_.open = true;
     last_.handler = frame.rule->name;
     last_.command = c.command;  // reuses its room: this runs for every call
@@ -203,6 +317,11 @@ void Watcher::call(const RecordingMci::Call& c)
 
 void Watcher::box(const std::string& title)
 {
+    watchTimers();
+    if (limits_.boxOpenTime.count() > 0) {
+        boxCloses_ = player_->clock.after(limits_.boxOpenTime);
+        if (!frames_.empty()) frames_.back().boxTime += limits_.boxOpenTime;
+    }
     if (title != "Error") return;  // the start-up and program boxes
     if (!last_.open) {
         const std::string_view running = frames_.empty() ? std::string_view() : frames_.back().rule->name;

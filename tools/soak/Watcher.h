@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct Limits {
     Milliseconds shortestPass{100};  // an A-B pass that ends at once
     Milliseconds pollPause{100};     // the longest pause between two polls of a wait
     Milliseconds longestDisc{0};     // the longest playing time of the session's discs
+    Milliseconds tickLate{100};      // a tick past due while no handler runs
+    Milliseconds boxOpenTime{0};     // how long every error box stays open
     long callsWithoutTime = 10000;   // device calls in a row while the clock stands
     long calls = 2'000'000;          // device calls in a session (a long one makes 200 000)
 };
@@ -38,6 +41,15 @@ struct Limits {
 // It knows which handler runs by wrapping every event callback of the
 // window's controls; the handlers' commands are matched against `handlers`
 // in order, which tells for each failed command whether a box must follow.
+//
+// It keeps for each of the window's timers when its next tick is due, as the
+// toolkit's contract says: an interval after it was switched on, or after
+// its last tick (missed ticks are not made up); a tick that falls due while
+// a box is open is dropped and the interval starts again when the box
+// closes. A tick may come late while handlers run (the window is busy, or
+// lets only some events through) and while boxes are open, but not once the
+// window is idle: a tick overdue for longer than `tickLate` with no handler
+// running fails the liveness check.
 class Watcher final : public ScenarioObserver {
 public:
     // `plant`, when set, is called with the built player before the watcher
@@ -54,6 +66,7 @@ private:
         const HandlerRule* rule = nullptr;
         Milliseconds start{0};
         Milliseconds childTime{0};      // spent in handlers nested in this one
+        Milliseconds boxTime{0};        // its boxes were open: the user's time
         Milliseconds restartOwn{0};     // own time when nested input last started play
         std::size_t cursor = 0;         // the next step of the rule
         bool sentPlay = false;          // this run, or one nested in it, sent a play command
@@ -81,6 +94,19 @@ private:
         int boxes = 0;
     };
 
+    // What the watcher expects of one of the window's timers: when its next
+    // tick is due by the toolkit's contract, and how long it is overdue.
+    struct TimerWatch {
+        Timer* timer = nullptr;
+        bool enabled = false;
+        int intervalMs = 0;
+        Milliseconds due{0};
+        Milliseconds overdue{0};  // time past `due` while no handler ran
+    };
+
+    void watchTimers();
+    void timerChanged(TimerWatch& watch, Change change);
+    void tickArrives(TimerWatch& watch);
     void wrapCallbacks();
     std::function<void()> wrapped(const std::string& handler, std::function<void()> inner);
     void push(std::string_view handler);
@@ -109,6 +135,10 @@ private:
     int lastTrackCount_ = 0;  // read from the latest number-of-tracks reply
     int markedCount_ = 0;     // the track count the latest marking read
     std::array<Rgb, 30> cellColors_{};
+    std::vector<TimerWatch> timers_;
+    Milliseconds timersWatched_{0};        // when watchTimers last ran
+    std::optional<Milliseconds> boxCloses_;  // the error box shown last, until it is counted closed
+    bool started_ = false;                 // start-up has run: ticks are delivered
 };
 
 } // namespace spindl::soak
