@@ -13,6 +13,8 @@ inline constexpr int bytesPerSector = 2352;
 inline constexpr int samplesPerSector = 588; // stereo sample frames
 inline constexpr int sampleRate = 44100;
 inline constexpr int maxTracks = 99;
+// The last time the mm:ss:ff format can write, 99:59:74, in sectors.
+inline constexpr std::int64_t lastAddress = (99 * 60 + 59) * 75 + 74;
 } // namespace cd
 
 // One track of a table of contents. Sectors count from the start of the
@@ -23,6 +25,7 @@ struct TocTrack {
     std::int64_t start = 0;  // first sector
     std::int64_t length = 0; // sectors, at least 1
     bool audio = true;       // false: a data track, heard as silence
+    bool preEmphasis = false; // recorded with pre-emphasis: play through de-emphasis
     friend bool operator==(const TocTrack&, const TocTrack&) = default;
 };
 

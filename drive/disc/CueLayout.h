@@ -43,12 +43,16 @@ struct CueLayout {
 // to it. Between two tracks, at the next track's first index (00, else 01),
 // come the earlier track's POSTGAP and then the next track's PREGAP as
 // generated silence (track 1's PREGAP is not on the disc); the last track's
-// POSTGAP follows the last file. A file whose size is not a whole number of
+// POSTGAP follows the last file. A sheet's lead-out (REM LEAD-OUT) ends its
+// track there; the files' sectors after it up to the next track's INDEX 01,
+// and the gaps between, are not on the disc (the gap between two sessions). A file whose size is not a whole number of
 // sectors counts its short last sector as a whole one (the reader pads it
 // with silence).
 //
-// On a fault (a file too short for its indexes) returns nullopt with
-// `error` set to "PATH:LINE: what is wrong", LINE being the FILE entry's.
+// On a fault returns nullopt with `error` set to "PATH:LINE: what is
+// wrong": a file too short for its indexes (LINE the FILE entry's), a track
+// without sectors or one that ends past the last address of the CD time
+// format, 99:59:74 (LINE the TRACK entry's).
 std::optional<CueLayout> layOutCueSheet(std::string_view path, const CueSheet& sheet,
                                         std::span<const std::int64_t> fileBytes, std::string& error);
 

@@ -47,6 +47,13 @@ const DiscToc* ImageChanger::toc()
     return image ? &image->toc() : nullptr;
 }
 
+DiscInfo ImageChanger::info()
+{
+    settle();
+    const DiscImage* image = door_ == Door::closed ? slots_[slot_].get() : nullptr;
+    return image ? image->info() : DiscInfo{};
+}
+
 ReadStatus ImageChanger::read(std::int64_t first, int count, std::span<std::byte> out)
 {
     DiscImage* image = readable_.load(std::memory_order_acquire);

@@ -43,6 +43,8 @@ public:
     TrayState tray() override;
     // The loaded image's table of contents; it lives as long as the changer.
     const DiscToc* toc() override;
+    // The loaded image's titles and codes.
+    DiscInfo info() override;
     // Delegates to the loaded image once tray() or toc() has seen the disc
     // spun up; otherwise noDisc, with `out` silent.
     ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override;
