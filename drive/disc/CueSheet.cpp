@@ -491,11 +491,11 @@ bool Parser::leadOut(const Line& line)
     if (line.words.size() != 3) return fail(line_, "REM LEAD-OUT needs a time: REM LEAD-OUT 40:00:00");
     const auto sector = timeOf(line.words[2]);
     if (!sector) return fail(line_, "bad time " + cueQuoted(line.words[2]) + badTime);
-    if (sheet_.leadOut) return warn("a second REM LEAD-OUT, skipped; the first is on line " + std::to_string(sheet_.leadOut->line));
     if (sheet_.tracks.empty()) return fail(line_, "REM LEAD-OUT before any TRACK");
     if (secondSession_ >= 0 && sheet_.tracks.size() > static_cast<std::size_t>(secondSession_)) {
         return warn("REM LEAD-OUT within a later session, skipped");
     }
+    if (sheet_.leadOut) return warn("a second REM LEAD-OUT, skipped; the first is on line " + std::to_string(sheet_.leadOut->line));
     const bool begun = sheet_.tracks.back().index01.line != 0;
     if (!begun && lastIndexNumber_ >= 0) {
         return fail(line_, "REM LEAD-OUT between INDEX 00 and INDEX 01 of TRACK " + cueNumber(sheet_.tracks.back().number));

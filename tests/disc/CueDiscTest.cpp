@@ -18,7 +18,8 @@ namespace spindl {
 // For gtest's messages.
 void PrintTo(const TocTrack& track, std::ostream* out)
 {
-    *out << "{" << track.start << ", " << track.length << (track.audio ? "" : ", data") << "}";
+    *out << "{" << track.start << ", " << track.length << (track.audio ? "" : ", data")
+         << (track.preEmphasis ? ", pre-emphasis" : "") << "}";
 }
 
 namespace {
@@ -238,11 +239,11 @@ TEST(CueDiscTest, RefusesBadDiscsWithOneLine)
     const Refusal cases[] = {
         {"a missing file", {}, "FILE \"gone.bin\" BINARY\n" + oneTrack,
          ":1: cannot open \"gone.bin\": No such file or directory"},
-        {"a folder for a file", {}, "FILE \".\" BINARY\n" + oneTrack, ":1: cannot open \".\": not a regular file"},
+        {"a folder for a file", {}, "FILE \".\" BINARY\n" + oneTrack, ":1: cannot open \".\": it is a folder, not a regular file"},
         {"48 kHz", {{"fast.wav", FixtureKind::wav, {{2, 0}}, 0, 48000}}, "FILE fast.wav WAVE\n" + oneTrack,
-         ":1: \"fast.wav\" is 48000 Hz; a WAVE file must be 44100 Hz"},
+         ":1: \"fast.wav\" is 48000 Hz; a sound file must be 44100 Hz"},
         {"three channels", {{"three.wav", FixtureKind::wav, {{2, 0}}, 0, cd::sampleRate, 3}},
-         "REM\nFILE three.wav WAVE\n" + oneTrack, ":2: \"three.wav\" has 3 channels; a WAVE file must have 1 or 2"},
+         "REM\nFILE three.wav WAVE\n" + oneTrack, ":2: \"three.wav\" has 3 channels; a sound file must have 1 or 2"},
         {"no sound file", {{"noise.wav", FixtureKind::binary, {{2, 0}}}}, "FILE noise.wav WAVE\n" + oneTrack,
          ":1: cannot read \"noise.wav\": Format not recognised."},
         {"a BINARY file shorter than its indexes", {{"short.bin", FixtureKind::binary, {{20, 0}}}},
