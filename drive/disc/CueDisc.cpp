@@ -159,7 +159,7 @@ void putLittleEndian(std::int16_t sample, std::byte* at)
 struct CueDisc::Source {
     CueFileType type = CueFileType::binary;
     Descriptor file;                  // BINARY, MOTOROLA
-    std::unique_ptr<SoundFile> sound; // WAVE
+    std::unique_ptr<SoundFile> sound; // WAVE, FLAC, AIFF, MP3
     std::int64_t bytes = 0;           // length as 16-bit stereo bytes
 };
 

@@ -18,7 +18,7 @@ namespace spindl {
 //
 // A BINARY or MOTOROLA file whose size is not a whole number of sectors, as
 // rips often are, keeps its short last sector: the missing part (and any
-// incomplete stereo sample) reads as silence. The same holds for a WAVE file
+// incomplete stereo sample) reads as silence. The same holds for a sound file
 // whose frames do not fill its last sector.
 class CueDisc final : public DiscImage {
 public:

@@ -18,7 +18,7 @@ struct CueExtent {
     std::int64_t sectors = 0;   // at least 1
     int file = 0;               // into CueSheet::files
     // Where the stretch starts in the file, counted in bytes of 16-bit
-    // stereo: a byte offset for BINARY and MOTOROLA, 4 * the frame for WAVE.
+    // stereo: a byte offset for BINARY and MOTOROLA, 4 * the frame for a sound file.
     std::int64_t fileByte = 0;
 };
 
@@ -32,7 +32,7 @@ struct CueLayout {
 
 // Lays out the disc of a parsed sheet, given each file's length in bytes of
 // 16-bit stereo (`fileBytes[i]` for sheet.files[i]: the size of a BINARY or
-// MOTOROLA file, 4 * the frames of a WAVE file).
+// MOTOROLA file, 4 * the frames of a sound file).
 //
 // The files follow one another in sheet order, each one's sectors sized by
 // the track that owns them (from a track's INDEX 00 or 01 in a file to the

@@ -57,12 +57,12 @@ struct CueTrack {
 
 // What the parser promises of a sheet it returns: 1 to 99 tracks numbered
 // one more each from the first (which may be above 1: tracks[0] is the
-// disc's track 1 whatever its number); every track has an INDEX 01; every FILE holds at least one
-// INDEX; within a file the indexes run in sheet order without going back,
-// and no two tracks share an INDEX 01; data tracks have no INDEX in a WAVE
-// file. INDEX 02 to 99 count only for these rules and firstTrack. A
-// lead-out, when there is one, lies after its track's INDEX 01 and before
-// every later index of its file.
+// disc's track 1 whatever its number); every track has an INDEX 01; every
+// FILE holds at least one INDEX; within a file the indexes run in sheet
+// order without going back, and no two tracks share an INDEX 01; data tracks
+// have no INDEX in a sound file. INDEX 02 to 99 count only for these rules
+// and firstTrack. A lead-out, when there is one, lies after its track's
+// INDEX 01 and before every later index of its file.
 struct CueSheet {
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
