@@ -146,8 +146,31 @@ bool isUtf8(std::string_view text)
     return true;
 }
 
-// A title's text as UTF-8: as it is, or read as Latin-1; control
-// characters become blanks.
+// The characters Windows puts at 0x80 to 0x9F of Latin-1, where Latin-1
+// has control codes: sheets written on Windows use them (’ “ ” – €). 0: none.
+constexpr std::array<char16_t, 32> windowsHigh{
+    u'\u20AC', 0,        u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,        u'\u017D', 0,
+    0,        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,        u'\u017E', u'\u0178',
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A title's text as UTF-8: as it is, or read as Latin-1 (with the Windows
+// characters in its control range); control characters become blanks.
 std::string textOf(std::string_view value, bool latin1)
 {
     std::string out;
@@ -155,9 +178,15 @@ std::string textOf(std::string_view value, bool latin1)
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             out += ' ';
+        } else if (latin1 && byte >= 0x80 && byte < 0xA0) {
+            const char16_t windows = windowsHigh[byte - 0x80];
+            if (windows == 0) {
+                out += ' ';
+            } else {
+                appendUtf8(out, windows);
+            }
         } else if (latin1 && byte >= 0x80) {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
+            appendUtf8(out, byte);
         } else {
             out += c;
         }

@@ -252,9 +252,11 @@ TEST(CueSheetTest, ReadsTitlesAndCodesAtDiscAndTrackLevel)
          "isrc gbaap9500001\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nPERFORMER \"Guest\"\nSONGWRITER W\nINDEX 01 00:01:00\n",
          {"Post", "Bj\xC3\xB6rk", "The \"Band\" ", "0724384960650",
           {{"Army of Me", "", "", "GBAAP9500001"}, {"", "Guest", "W", ""}}}},
-        {"Latin-1 when the sheet is not UTF-8; control characters as blanks",
-         "TITLE \"Caf\xE9\tM\xFCller\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nPERFORMER \xC6ther\nINDEX 01 00:00:00\n",
-         {"Caf\xC3\xA9 M\xC3\xBCller", "", "", "", {{"", "\xC3\x86ther", "", ""}}}},
+        {"Latin-1 when the sheet is not UTF-8, Windows' characters in its control range; control characters as blanks",
+         "TITLE \"Caf\xE9\tM\xFCller\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nPERFORMER \xC6ther\n"
+         "TITLE \"Don\x92t \x93Stop\x94 \x80\x81\"\nINDEX 01 00:00:00\n",
+         {"Caf\xC3\xA9 M\xC3\xBCller", "", "", "",
+          {{"Don\xE2\x80\x99t \xE2\x80\x9CStop\xE2\x80\x9D \xE2\x82\xAC ", "\xC3\x86ther", "", ""}}}},
         {"no titles: one empty entry for each track", "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
                                                       "TRACK 02 AUDIO\nINDEX 01 00:00:01\n",
          {"", "", "", "", {{}, {}}}},
