@@ -104,6 +104,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
         return 1;
     }
     if (!opened->said.empty()) say(opened->said);
+    for (const std::string& warning : opened->warnings) say(warning);
 
     qInstallMessageHandler(holdStartupMessage);
     QApplication application(argc, argv);

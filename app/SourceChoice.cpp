@@ -96,6 +96,7 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
         for (const std::string& sheet : choice.sheets) {
             auto disc = CueDisc::open(sheet, error);
             if (!disc) return std::nullopt;
+            opened.warnings.insert(opened.warnings.end(), disc->warnings().begin(), disc->warnings().end());
             discs.push_back(std::move(disc));
         }
         opened.source = std::make_unique<ImageChanger>(clock, std::move(discs));

@@ -26,10 +26,12 @@ struct SourceChoice {
 std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string& error);
 
 // An opened source, and the line to tell the user which one plays (only for
-// "auto", which has to say what it found).
+// "auto", which has to say what it found), and the lines that tell what of
+// the sheets was skipped or mended to play them.
 struct OpenedSource {
     std::unique_ptr<DiscSource> source;
     std::string said;
+    std::vector<std::string> warnings;
 };
 
 // Opens the choice: a drive through the Linux CD-ROM calls, sheets and the

@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the CUE sheet parser as a sheet's text, then lays
 // out each sheet it takes with file lengths drawn from the input. Crashes,
-// reads outside the text, an error that is not one "PATH:LINE: ..." line,
-// and a layout that breaks its promises (tracks in order without gaps, at
-// least one sector each; sound only from inside the files) abort.
+// reads outside the text, an error or warning that is not one
+// "PATH:LINE: ..." line, titles that are not UTF-8, and a layout that breaks
+// its promises (tracks in order without gaps, at least one sector each, none
+// past 99:59:74, pre-emphasis only on audio; sound only from inside the
+// files) abort.
 
 #include "drive/disc/CueLayout.h"
 #include "drive/disc/CueSheet.h"
@@ -40,6 +42,34 @@ void checkError(const std::string& error, std::size_t lines)
     check(error.find('\n') == std::string::npos && error.size() > colon + 2);
 }
 
+bool isUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t more = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 9;
+        if (more == 9 || i + more >= text.size() + (more == 0 ? 1 : 0)) return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+void checkInfo(const CueSheet& sheet)
+{
+    const DiscInfo& info = sheet.info;
+    check(info.tracks.size() == sheet.tracks.size());
+    check(isUtf8(info.title) && isUtf8(info.performer) && isUtf8(info.songwriter));
+    check(info.catalog.empty() || info.catalog.size() == 13);
+    for (const TrackInfo& track : info.tracks) {
+        check(isUtf8(track.title) && isUtf8(track.performer) && isUtf8(track.songwriter));
+        check(track.isrc.empty() || track.isrc.size() == 12);
+    }
+    check(sheet.leadOut.has_value() == (sheet.leadOutTrack >= 0));
+    check(sheet.leadOutTrack < static_cast<int>(sheet.tracks.size()));
+}
+
 // File lengths near the indexes in each file, drawn from `seed`.
 std::vector<std::int64_t> fileLengths(const CueSheet& sheet, std::uint64_t seed)
 {
@@ -70,6 +100,8 @@ void checkLayout(const CueSheet& sheet, const std::vector<std::int64_t>& lengths
     std::int64_t next = 0;
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         check(tracks[t].start == next && tracks[t].length >= 1 && tracks[t].audio == sheet.tracks[t].audio);
+        check(tracks[t].start + tracks[t].length - 1 <= cd::lastAddressableFrame);
+        check(!tracks[t].preEmphasis || (tracks[t].audio && sheet.tracks[t].preEmphasis));
         next += tracks[t].length;
     }
     std::int64_t free = 0; // the first sector no extent has covered yet
@@ -99,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(!sheet->tracks.empty() && sheet->tracks.size() <= 99);
+    for (const std::string& warning : sheet->warnings) checkError(warning, lines);
+    checkInfo(*sheet);
 
     std::uint64_t seed = std::hash<std::string_view>{}(text);
     for (int round = 0; round < 4; ++round) {

@@ -40,21 +40,98 @@ private:
     int fd_ = -1;
 };
 
+// Why `info` is not a regular file, in a few words.
+std::string kindOf(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// Why a regular file cannot be had at `path`, or empty when it can. A FIFO,
+// a device or a socket is refused before anything opens it, so that no
+// open blocks on a file that may never answer.
+std::string notRegular(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return "it is " + kindOf(info) + ", not a regular file";
+    return {};
+}
+
 // Opens a regular file for reading and tells its size; on failure says why.
 Descriptor openRegular(const std::string& path, std::int64_t& size, std::string& why)
 {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    why = notRegular(path);
+    if (!why.empty()) return {};
+    // Non-blocking, in case the path changed to a FIFO since it was looked at.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
         why = std::strerror(errno);
         return {};
     }
     if (!S_ISREG(info.st_mode)) {
-        why = "not a regular file";
+        why = "it is " + kindOf(info) + ", not a regular file";
         return {};
     }
     size = info.st_size;
     return file;
+}
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The one entry of `folder` named `name` but for the case of its letters;
+// empty when there is none, or more than one.
+std::filesystem::path caseLookup(const std::filesystem::path& folder, const std::string& name)
+{
+    std::error_code failed;
+    std::filesystem::path found;
+    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        if (!sameLetters(entry->path().filename().string(), name)) continue;
+        if (!found.empty()) return {};
+        found = folder / entry->path().filename();
+    }
+    return found;
+}
+
+// Where the file a sheet names lies: as written (relative to the sheet's
+// folder), else with its backslashes read as folder separators, else with
+// each part of that looked up in its folder without regard to letter case.
+// Empty when it is found as written; the path found otherwise.
+std::string lookUp(const std::filesystem::path& folder, const std::string& written)
+{
+    const auto at = [&](const std::filesystem::path& name) { return name.is_absolute() ? name : folder / name; };
+    std::error_code failed;
+    if (std::filesystem::exists(std::filesystem::symlink_status(at(written), failed))) return {};
+    std::string slashed = written;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::filesystem::path separated(slashed);
+    if (slashed != written && std::filesystem::exists(std::filesystem::symlink_status(at(separated), failed))) {
+        return at(separated).string();
+    }
+    std::filesystem::path walked = separated.is_absolute() ? separated.root_path() : folder;
+    for (const auto& part : separated.relative_path()) {
+        const std::string piece = part.string();
+        if (piece.empty() || piece == "." || piece == "..") {
+            walked /= part;
+            continue;
+        }
+        if (std::filesystem::exists(std::filesystem::symlink_status(walked / part, failed))) {
+            walked /= part;
+            continue;
+        }
+        walked = caseLookup(walked, piece);
+        if (walked.empty()) return {};
+    }
+    return walked.string();
 }
 
 // Reads `out.size()` bytes from `offset`; false when the file gave fewer.
@@ -82,12 +159,14 @@ void putLittleEndian(std::int16_t sample, std::byte* at)
 struct CueDisc::Source {
     CueFileType type = CueFileType::binary;
     Descriptor file;                  // BINARY, MOTOROLA
-    std::unique_ptr<SoundFile> sound; // WAVE
+    std::unique_ptr<SoundFile> sound; // WAVE, FLAC, AIFF, MP3
     std::int64_t bytes = 0;           // length as 16-bit stereo bytes
 };
 
-CueDisc::CueDisc(std::string path, CueLayout layout, std::vector<Source> sources)
-    : path_(std::move(path)), layout_(std::move(layout)), sources_(std::move(sources))
+CueDisc::CueDisc(std::string path, CueLayout layout, DiscInfo info, std::vector<std::string> warnings,
+                 std::vector<Source> sources)
+    : path_(std::move(path)), layout_(std::move(layout)), info_(std::move(info)), warnings_(std::move(warnings)),
+      sources_(std::move(sources))
 {
 }
 
@@ -118,6 +197,7 @@ std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string
     if (!sheet) return nullptr;
 
     const std::filesystem::path folder = std::filesystem::path(sheetPath).parent_path();
+    std::vector<std::string> warnings = sheet->warnings;
     std::vector<Source> sources;
     std::vector<std::int64_t> lengths;
     for (const CueFile& entry : sheet->files) {
@@ -126,19 +206,27 @@ std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string
             return nullptr;
         };
         const std::filesystem::path name(entry.name);
-        const std::string path = (name.is_absolute() ? name : folder / name).string();
+        std::string path = (name.is_absolute() ? name : folder / name).string();
+        if (const std::string found = lookUp(folder, entry.name); !found.empty()) {
+            warnings.push_back(sheetPath + ":" + std::to_string(entry.line) + ": " + cueQuoted(entry.name) +
+                               " is not there as written; playing " + cueQuoted(found));
+            path = found;
+        }
         Source source;
         source.type = entry.type;
-        if (entry.type == CueFileType::wave) {
+        if (isSoundFile(entry.type)) {
+            // The same refusal as for a raw file, before the module opens it.
+            why = notRegular(path);
+            if (!why.empty()) return refuse("cannot open " + cueQuoted(entry.name) + ": " + why);
             source.sound = openSoundFile(path, why);
             if (!source.sound) return refuse("cannot read " + cueQuoted(entry.name) + ": " + why);
             if (source.sound->sampleRate() != cd::sampleRate) {
                 return refuse(cueQuoted(entry.name) + " is " + std::to_string(source.sound->sampleRate()) +
-                              " Hz; a WAVE file must be 44100 Hz");
+                              " Hz; a sound file must be 44100 Hz");
             }
             if (source.sound->channels() != 1 && source.sound->channels() != 2) {
                 return refuse(cueQuoted(entry.name) + " has " + std::to_string(source.sound->channels()) +
-                              " channels; a WAVE file must have 1 or 2");
+                              " channels; a sound file must have 1 or 2");
             }
             if (source.sound->frames() < 0 || source.sound->frames() > longestSound) {
                 return refuse(cueQuoted(entry.name) + " does not tell its length");
@@ -154,7 +242,8 @@ std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string
 
     auto layout = layOutCueSheet(sheetPath, *sheet, lengths, error);
     if (!layout) return nullptr;
-    return std::unique_ptr<CueDisc>(new CueDisc(sheetPath, std::move(*layout), std::move(sources)));
+    return std::unique_ptr<CueDisc>(
+        new CueDisc(sheetPath, std::move(*layout), sheet->info, std::move(warnings), std::move(sources)));
 }
 
 ReadStatus CueDisc::read(std::int64_t first, int count, std::span<std::byte> out)
@@ -190,7 +279,7 @@ bool CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::by
     const auto bytes = static_cast<std::size_t>(present / 4 * 4);
     if (bytes == 0) return true;
 
-    if (source.type != CueFileType::wave) {
+    if (!isSoundFile(source.type)) {
         if (!readFully(source.file.get(), fileByte, out.first(bytes))) {
             std::fill(out.begin(), out.end(), std::byte{0});
             return false;

@@ -91,9 +91,17 @@ std::optional<std::pair<int, std::string>> Layout::measureFiles()
         if (mark.index->sector < file.sectors || (!starts && mark.index->sector == file.sectors)) continue;
         const CueFile& cue = sheet_.files[static_cast<std::size_t>(mark.index->file)];
         const int number = sheet_.tracks[static_cast<std::size_t>(mark.track)].number;
-        return std::pair{cue.line, cueQuoted(cue.name) + " is " + cueTime(file.sectors) + " long, too short for INDEX " +
+        return std::pair{cue.line, cueQuoted(cue.name) + " is " + cd::msfText(file.sectors) + " long, too short for INDEX " +
                                        (starts ? "01" : "00") + " of TRACK " + cueNumber(number) + " at " +
-                                       cueTime(mark.index->sector)};
+                                       cd::msfText(mark.index->sector)};
+    }
+    if (const auto& end = sheet_.leadOut) {
+        const LaidFile& file = files_[static_cast<std::size_t>(end->file)];
+        if (end->sector > file.sectors) {
+            const CueFile& cue = sheet_.files[static_cast<std::size_t>(end->file)];
+            return std::pair{cue.line, cueQuoted(cue.name) + " is " + cd::msfText(file.sectors) +
+                                           " long, too short for the REM LEAD-OUT at " + cd::msfText(end->sector)};
+        }
     }
     return std::nullopt;
 }
@@ -125,20 +133,33 @@ CueLayout Layout::build()
     const auto& tracks = sheet_.tracks;
     content_ = position(tracks.front().index01);
     std::vector<std::int64_t> starts;
+    const auto endsSession = [&](std::size_t t) {
+        return sheet_.leadOut && sheet_.leadOutTrack == static_cast<int>(t);
+    };
     for (std::size_t t = 0; t < tracks.size(); ++t) {
-        if (t > 0) {
+        if (t > 0 && endsSession(t - 1)) {
+            // The first session's lead-out, and the gap up to the next
+            // session's first track, are not on the disc.
+            emitContent(position(*sheet_.leadOut));
+            content_ = std::max(content_, position(tracks[t].index01));
+        } else if (t > 0) {
             emitContent(position(firstIndex(tracks[t])));
             emitSilence(tracks[t - 1].postgap + tracks[t].pregap);
             emitContent(position(tracks[t].index01));
         }
         starts.push_back(disc_);
     }
-    emitContent(files_.back().start + files_.back().sectors);
-    emitSilence(tracks.back().postgap);
+    if (endsSession(tracks.size() - 1)) {
+        emitContent(position(*sheet_.leadOut));
+    } else {
+        emitContent(files_.back().start + files_.back().sectors);
+        emitSilence(tracks.back().postgap);
+    }
     starts.push_back(disc_);
 
     for (std::size_t t = 0; t < tracks.size(); ++t) {
-        layout_.toc.tracks.push_back({starts[t], starts[t + 1] - starts[t], tracks[t].audio});
+        layout_.toc.tracks.push_back({starts[t], starts[t + 1] - starts[t], tracks[t].audio,
+                                      tracks[t].audio && tracks[t].preEmphasis});
     }
     return std::move(layout_);
 }
@@ -162,6 +183,14 @@ std::optional<CueLayout> layOutCueSheet(std::string_view path, const CueSheet& s
         if (result.toc.tracks[t].length < 1) {
             error = std::string(path) + ":" + std::to_string(sheet.tracks[t].line) + ": TRACK " +
                     cueNumber(sheet.tracks[t].number) + " has no length";
+            return std::nullopt;
+        }
+        // The last sector of a track must have an address a CD can write.
+        const TocTrack& track = result.toc.tracks[t];
+        if (track.start + track.length - 1 > cd::lastAddressableFrame) {
+            error = std::string(path) + ":" + std::to_string(sheet.tracks[t].line) + ": TRACK " +
+                    cueNumber(sheet.tracks[t].number) + " ends at " + cd::msfText(track.start + track.length) +
+                    ", past the longest disc a CD can address (" + cd::msfText(cd::lastAddressableFrame) + ")";
             return std::nullopt;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive/disc/DiscInfo.h"
 #include "drive/disc/DiscSource.h"
 
 #include <cstdint>
@@ -16,6 +17,10 @@ public:
 
     // The disc's table of contents; fixed for the image's life.
     virtual const DiscToc& toc() const = 0;
+
+    // The disc's titles and codes, empty where it has none; fixed for the
+    // image's life. Called from the thread that calls toc().
+    virtual DiscInfo info() const { return {}; }
 
     // As DiscSource::read. Called from one thread at a time, which may be a
     // reader thread other than the one that built the image.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drive/CdFormat.h"
+#include "drive/disc/DiscInfo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,11 @@ public:
     // The pointer stays valid until the next tray(), openTray() or
     // closeTray() call that changes the disc.
     virtual const DiscToc* toc() = 0;
+
+    // The loaded disc's titles and codes (empty unless tray() said loaded,
+    // and where the disc has none); called from the window's thread, like
+    // toc(), and as cheap: a source reads them when it reads the toc.
+    virtual DiscInfo info() { return {}; }
 
     // Reads `count` sectors starting at `first` (0 <= first, first + count <=
     // the lead-out) into `out`, which holds count * 2352 bytes: 16-bit

@@ -22,7 +22,7 @@ std::vector<std::unique_ptr<DiscImage>> ImageChanger::withDiscs(std::vector<std:
 
 void ImageChanger::publish()
 {
-    readable_.store(door_.closed() ? slots_[door_.slot()].get() : nullptr, std::memory_order_release);
+    readable_.store(loaded(), std::memory_order_release);
 }
 
 TrayState ImageChanger::tray()
@@ -34,8 +34,19 @@ TrayState ImageChanger::tray()
 const DiscToc* ImageChanger::toc()
 {
     publish();
-    const DiscImage* image = door_.closed() ? slots_[door_.slot()].get() : nullptr;
+    const DiscImage* image = loaded();
     return image ? &image->toc() : nullptr;
+}
+
+DiscInfo ImageChanger::info()
+{
+    const DiscImage* image = loaded();
+    return image ? image->info() : DiscInfo{};
+}
+
+DiscImage* ImageChanger::loaded() const
+{
+    return door_.closed() ? slots_[door_.slot()].get() : nullptr;
 }
 
 ReadStatus ImageChanger::read(std::int64_t first, int count, std::span<std::byte> out)

@@ -29,6 +29,8 @@ public:
     TrayState tray() override;
     // The loaded image's table of contents; it lives as long as the changer.
     const DiscToc* toc() override;
+    // The loaded image's titles and codes.
+    DiscInfo info() override;
     // Delegates to the loaded image once tray() or toc() has seen the disc
     // spun up; otherwise noDisc, with `out` silent.
     ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override;
@@ -41,7 +43,9 @@ public:
 
 private:
     static std::vector<std::unique_ptr<DiscImage>> withDiscs(std::vector<std::unique_ptr<DiscImage>> slots);
-    // The image a reader may read now: the slot's, once the door is closed.
+    // The slot's image once the door is closed, else null.
+    DiscImage* loaded() const;
+    // The image a reader may read now: loaded().
     void publish();
 
     std::vector<std::unique_ptr<DiscImage>> slots_;

@@ -7,9 +7,10 @@
 
 namespace spindl {
 
-// A sound file (WAV, FLAC, ...) opened for reading. The reader lives in the
-// optional module libspindl-sndfile.so (built on libsndfile), loaded the
-// first time a sheet names a WAVE file, so that other runs never load it.
+// A sound file (WAV, FLAC, AIFF, MP3, ...) opened for reading. The reader
+// lives in the optional module libspindl-sndfile.so (built on libsndfile),
+// loaded the first time a sheet names a sound file, so that other runs never
+// load it.
 //
 // Used from one thread at a time. Destroying it closes the file.
 class SoundFile {

@@ -86,6 +86,17 @@ TEST_F(SheetFolder, SheetsFormADiscSetThatTheDoorCyclesThrough)
     EXPECT_EQ(source.toc()->leadOut(), 150);
 }
 
+TEST_F(SheetFolder, SaysWhatEachSheetHadThatWasSkipped)
+{
+    const std::string plain = writeSheet("plain", 75);
+    const std::string odd = writeSheet("odd", 75);
+    std::ofstream(odd, std::ios::app) << "ARRANGER \"skipped quietly\"\nWHATEVER 1\n";
+    std::string error;
+    auto opened = openSource(*readSourceChoice(plain + ":" + odd, error), clock, error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(opened->warnings, (std::vector<std::string>{odd + ":5: unknown keyword \"WHATEVER\", line skipped"}));
+}
+
 TEST_F(SheetFolder, ASourceThatCannotBeOpenedSaysWhyInOneLine)
 {
     const std::string good = writeSheet("good", 75);

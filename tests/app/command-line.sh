@@ -32,6 +32,17 @@ for option in --bogus -x; do
     [[ "$err" == *"usage: spindl"* ]] || fail "$option gave no usage: $err"
 done
 
+# A FIFO as the sheet is refused at once (no open that waits for a writer):
+# one line, status 2, before any display is looked for.
+folder=$(mktemp -d)
+mkfifo "$folder/pipe.cue"
+o=$(mktemp) e=$(mktemp)
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$player" "$folder/pipe.cue" >"$o" 2>"$e"
+status=$? err=$(cat "$e")
+rm -rf "$folder" "$o" "$e"
+[ "$status" -eq 2 ] || fail "FIFO sheet: exited $status"
+[ "$err" = "spindl: $folder/pipe.cue: cannot read the sheet: it is a FIFO, not a regular file" ] || fail "FIFO sheet: $err"
+
 run
 [ "$status" -eq 1 ] || fail "no display: exited $status"
 [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "no display: more than one line: $err"

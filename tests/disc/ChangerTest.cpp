@@ -38,8 +38,10 @@ public:
         return first == failingSector ? ReadStatus::failed : ReadStatus::ok;
     }
     std::string name() const override { return "pattern"; }
+    DiscInfo info() const override { return titles; }
 
     std::vector<Read> reads;
+    DiscInfo titles;
     std::int64_t failingSector = -1;
 
 private:
@@ -228,6 +230,29 @@ TEST(Changer, NoSlotsOrAnImageWithoutTracksIsAnEmptyTray)
     EXPECT_EQ(changer.toc(), nullptr);
     std::vector<std::byte> out(cd::bytesPerSector);
     EXPECT_EQ(changer.read(0, 1, out), ReadStatus::noDisc);
+}
+
+TEST(Changer, GivesTheTitlesOfTheLoadedDiscOnly)
+{
+    SimulatedClock clock;
+    auto slots = makeSlots({2, 0, 1});
+    slots.images[0]->titles = {"First", "", "", "", {{"One", "", "", ""}, {"Two", "", "", ""}}};
+    slots.images[2]->titles = {"Third", "", "", "", {{"Only", "", "", ""}}};
+    ImageChanger changer(clock, std::move(slots.owned));
+    EXPECT_EQ(changer.info(), slots.images[0]->titles);
+
+    const auto next = [&] {
+        changer.openTray();
+        EXPECT_EQ(changer.info(), DiscInfo{}) << "door opening";
+        clock.advanceBy(Milliseconds(1000));
+        changer.closeTray();
+        EXPECT_EQ(changer.info(), DiscInfo{}) << "disc spinning up";
+        clock.advanceBy(Milliseconds(2000));
+    };
+    next();
+    EXPECT_EQ(changer.info(), DiscInfo{}) << "empty slot";
+    next();
+    EXPECT_EQ(changer.info(), slots.images[2]->titles);
 }
 
 // A reader thread reads while the window's thread asks after the tray and

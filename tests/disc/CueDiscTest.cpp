@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <vector>
 
@@ -18,7 +22,8 @@ namespace spindl {
 // For gtest's messages.
 void PrintTo(const TocTrack& track, std::ostream* out)
 {
-    *out << "{" << track.start << ", " << track.length << (track.audio ? "" : ", data") << "}";
+    *out << "{" << track.start << ", " << track.length << (track.audio ? "" : ", data")
+         << (track.preEmphasis ? ", pre-emphasis" : "") << "}";
 }
 
 namespace {
@@ -169,6 +174,18 @@ const DiscCase discCases[] = {
      "FILE Side  B.bin BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n",
      {{0, 5}, {5, 6}},
      {}},
+    {"FLAC and AIFF files under their own types; a first track numbered 05 is track 1",
+     {{"a.flac", FixtureKind::flac, {{10, 0}}}, {"b.aiff", FixtureKind::aiff, {{12, 10}}}},
+     "FILE \"a.flac\" FLAC\nTRACK 05 AUDIO\nINDEX 01 00:00:00\nFILE \"b.aiff\" AIFF\nTRACK 06 AUDIO\n"
+     "INDEX 01 00:00:00\n",
+     {{0, 10}, {10, 12}},
+     {}},
+    {"an Enhanced CD: the first session ends at its lead-out, the gap to the data track is not on the disc",
+     {{"disc.bin", FixtureKind::binary, {{10, 0}, {8, 10}, {5, -1}, {6, -1}}}},
+     "REM SESSION 01\nFILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+     "INDEX 01 00:00:10\nREM LEAD-OUT 00:00:18\nREM SESSION 02\nTRACK 03 MODE1/2352\nINDEX 01 00:00:23\n",
+     {{0, 10}, {10, 8}, {18, 6, false}},
+     {sectors(18, 24)}},
 };
 
 TEST(CueDiscTest, LaysOutAndReadsEachKindOfSheet)
@@ -225,6 +242,135 @@ TEST(CueDiscTest, AFileThatCannotBeReadGivesSilenceAndFailure)
     EXPECT_EQ(disc->read(0, 2, std::span(got).first(cd::bytesPerSector)), ReadStatus::failed);
 }
 
+TEST(CueDiscTest, ReadsAnMp3File)
+{
+    CueFolder folder;
+    folder.write({"a.mp3", FixtureKind::mp3, {{30, 0}}});
+    std::string error;
+    const auto disc = CueDisc::open(
+        folder.writeText("m.cue", "FILE a.mp3 MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:20\n"),
+        error);
+    ASSERT_TRUE(disc) << error;
+    // Lossy, so only the length is exact; the sound is there.
+    EXPECT_EQ(disc->toc().tracks, (std::vector<TocTrack>{{0, 20}, {20, 10}}));
+    std::vector<std::byte> got(30 * cd::bytesPerSector);
+    ASSERT_EQ(disc->read(0, 30, got), ReadStatus::ok);
+    EXPECT_GT(std::count_if(got.begin(), got.end(), [](std::byte b) { return b != std::byte{0}; }),
+              static_cast<std::ptrdiff_t>(got.size() / 2));
+}
+
+TEST(CueDiscTest, GivesTheSheetsTitlesAndWarnings)
+{
+    CueFolder folder;
+    folder.write({"a.bin", FixtureKind::binary, {{20, 0}}});
+    std::string error;
+    const std::string sheet = folder.writeText(
+        "t.cue", "TITLE \"Disc\"\nCATALOG 1234567890123\nFILE a.bin BINARY\nTRACK 02 AUDIO\nTITLE One\n"
+                 "ISRC ABCDE1234567\nINDEX 01 00:00:00\nCOMPOSER X\nWHATEVER\nTRACK 03 AUDIO\nINDEX 01 00:00:10\n");
+    const auto disc = CueDisc::open(sheet, error);
+    ASSERT_TRUE(disc) << error;
+    EXPECT_EQ(disc->info(), (DiscInfo{"Disc", "", "", "1234567890123", {{"One", "", "", "ABCDE1234567"}, {}}}));
+    EXPECT_EQ(disc->warnings(), (std::vector<std::string>{sheet + ":4: the first track is TRACK 02; the tracks are counted from 1",
+                                                          sheet + ":9: unknown keyword \"WHATEVER\", line skipped"}));
+}
+
+struct Lookup {
+    const char* what;
+    std::vector<std::string> onDisk; // relative to the sheet's folder
+    std::string written;             // the FILE name in the sheet
+    std::string found;               // the file played, "" when as written, "-" when none
+};
+
+TEST(CueDiscTest, LooksUpAFileByItsBackslashesAndThenWithoutLetterCase)
+{
+    const Lookup cases[] = {
+        {"as written", {"a.bin"}, "a.bin", ""},
+        {"a backslash that is part of the name", {"x\\y.bin"}, "x\\y.bin", ""},
+        {"backslashes as folder separators", {"sub/deeper/a.bin"}, "sub\\deeper\\a.bin", "sub/deeper/a.bin"},
+        {"another letter case", {"cdda.bin"}, "CDDA.BIN", "cdda.bin"},
+        {"both, in every part", {"Disc 1/CDDA.bin"}, "disc 1\\cdda.BIN", "Disc 1/CDDA.bin"},
+        {"two files that differ only in case: neither", {"a.bin", "A.BIN"}, "a.Bin", "-"},
+        {"not there at all", {"a.bin"}, "b.bin", "-"},
+    };
+    for (const Lookup& c : cases) {
+        SCOPED_TRACE(c.what);
+        CueFolder folder;
+        for (const std::string& name : c.onDisk) {
+            std::filesystem::create_directories(std::filesystem::path(folder.path(name)).parent_path());
+            folder.write({name, FixtureKind::binary, {{2, 0}}});
+        }
+        const std::string sheet = folder.writeText("s.cue", "FILE \"" + c.written + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+        std::string error;
+        const auto disc = CueDisc::open(sheet, error);
+        if (c.found == "-") {
+            EXPECT_FALSE(disc);
+            EXPECT_EQ(error, sheet + ":1: cannot open " + cueQuoted(c.written) + ": No such file or directory");
+            continue;
+        }
+        ASSERT_TRUE(disc) << error;
+        EXPECT_EQ(disc->toc().leadOut(), 2);
+        const std::vector<std::string> warned =
+            c.found.empty() ? std::vector<std::string>{}
+                            : std::vector<std::string>{sheet + ":1: " + cueQuoted(c.written) + " is not there as written; playing " +
+                                                       cueQuoted(folder.path(c.found))};
+        EXPECT_EQ(disc->warnings(), warned);
+    }
+}
+
+// Only regular files are disc images: anything else is refused at once,
+// without an open that could wait for ever (a FIFO with no writer).
+TEST(CueDiscTest, RefusesWhatIsNotARegularFileAtOnce)
+{
+    CueFolder folder;
+    ASSERT_EQ(mkfifo(folder.path("fifo.cue").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.path("fifo.bin").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(folder.path("fifo.wav").c_str(), 0600), 0);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder.path("socket.bin");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    std::string error;
+    EXPECT_FALSE(CueDisc::open(folder.path("fifo.cue"), error));
+    EXPECT_EQ(error, folder.path("fifo.cue") + ": cannot read the sheet: it is a FIFO, not a regular file");
+
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {"fifo.bin BINARY", "cannot open \"fifo.bin\": it is a FIFO, not a regular file"},
+        {"fifo.wav WAVE", "cannot open \"fifo.wav\": it is a FIFO, not a regular file"},
+        {"socket.bin BINARY", "cannot open \"socket.bin\": it is a socket, not a regular file"},
+        {"/dev/null MOTOROLA", "cannot open \"/dev/null\": it is a device, not a regular file"},
+        {"/dev/null FLAC", "cannot open \"/dev/null\": it is a device, not a regular file"},
+        // One wording for a missing file, whatever its type.
+        {"gone.bin BINARY", "cannot open \"gone.bin\": No such file or directory"},
+        {"gone.wav WAVE", "cannot open \"gone.wav\": No such file or directory"},
+        {"gone.mp3 MP3", "cannot open \"gone.mp3\": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string sheet = folder.writeText("s.cue", "FILE " + c.file + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+        EXPECT_FALSE(CueDisc::open(sheet, error)) << c.file;
+        EXPECT_EQ(error, sheet + ":1: " + c.error);
+    }
+    close(listening);
+}
+
+TEST(CueDiscTest, RefusesAnImageLongerThanACdCanAddress)
+{
+    CueFolder folder;
+    const std::string bin = folder.path("big.bin");
+    std::ofstream{bin};
+    ASSERT_EQ(truncate(bin.c_str(), std::int64_t{1} << 31), 0); // sparse: costs no disc space
+    const std::string sheet = folder.writeText("s.cue", "FILE big.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    std::string error;
+    EXPECT_FALSE(CueDisc::open(sheet, error));
+    EXPECT_EQ(error, sheet + ":2: TRACK 01 ends at 202:53:71, past the longest disc a CD can address (99:59:74)");
+}
+
 struct Refusal {
     const char* what;
     std::vector<FixtureFile> files;
@@ -238,11 +384,11 @@ TEST(CueDiscTest, RefusesBadDiscsWithOneLine)
     const Refusal cases[] = {
         {"a missing file", {}, "FILE \"gone.bin\" BINARY\n" + oneTrack,
          ":1: cannot open \"gone.bin\": No such file or directory"},
-        {"a folder for a file", {}, "FILE \".\" BINARY\n" + oneTrack, ":1: cannot open \".\": not a regular file"},
+        {"a folder for a file", {}, "FILE \".\" BINARY\n" + oneTrack, ":1: cannot open \".\": it is a folder, not a regular file"},
         {"48 kHz", {{"fast.wav", FixtureKind::wav, {{2, 0}}, 0, 48000}}, "FILE fast.wav WAVE\n" + oneTrack,
-         ":1: \"fast.wav\" is 48000 Hz; a WAVE file must be 44100 Hz"},
+         ":1: \"fast.wav\" is 48000 Hz; a sound file must be 44100 Hz"},
         {"three channels", {{"three.wav", FixtureKind::wav, {{2, 0}}, 0, cd::sampleRate, 3}},
-         "REM\nFILE three.wav WAVE\n" + oneTrack, ":2: \"three.wav\" has 3 channels; a WAVE file must have 1 or 2"},
+         "REM\nFILE three.wav WAVE\n" + oneTrack, ":2: \"three.wav\" has 3 channels; a sound file must have 1 or 2"},
         {"no sound file", {{"noise.wav", FixtureKind::binary, {{2, 0}}}}, "FILE noise.wav WAVE\n" + oneTrack,
          ":1: cannot read \"noise.wav\": Format not recognised."},
         {"a BINARY file shorter than its indexes", {{"short.bin", FixtureKind::binary, {{20, 0}}}},

@@ -1,7 +1,8 @@
 #pragma once
 
 // Disc image fixtures written at test time into a fresh folder: BINARY and
-// MOTOROLA files, WAV and FLAC files (through libsndfile), and sheets. The
+// MOTOROLA files, WAV, FLAC, AIFF and MP3 files (through libsndfile; MP3
+// is lossy, so only its length holds), and sheets. The
 // sound in them follows tests/support/DiscPattern.h: each audio stretch of a
 // file is written with the pattern of the disc sectors the sheet should put
 // it on, so that a correct reader gives the pattern of sector n at sector n.
@@ -31,7 +32,7 @@ struct Piece {
     int sectorBytes = cd::bytesPerSector; // 2048 and such for data tracks
 };
 
-enum class FixtureKind { binary, motorola, wav, flac };
+enum class FixtureKind { binary, motorola, wav, flac, aiff, mp3 };
 
 struct FixtureFile {
     std::string name;
@@ -113,7 +114,12 @@ private:
         SF_INFO info{};
         info.samplerate = file.rate;
         info.channels = file.channels;
-        info.format = (file.kind == FixtureKind::flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+        switch (file.kind) {
+        case FixtureKind::flac: info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16; break;
+        case FixtureKind::aiff: info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16; break;
+        case FixtureKind::mp3: info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; break;
+        default: info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16; break;
+        }
         SNDFILE* out = sf_open(path(file.name).c_str(), SFM_WRITE, &info);
         ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
         const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(file.channels));

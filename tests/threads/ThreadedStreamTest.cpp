@@ -49,8 +49,10 @@ private:
 };
 
 
-// A sink with a thread of its own that pulls as fast as frames come, hears
-// each at once and keeps them all.
+// A sink with a thread of its own that hears each frame at once and keeps
+// them all, pulling a chunk of 1000 frames a millisecond at most (about 23
+// times real time): fast, yet a long play still lasts long enough that a
+// test's next command finds it playing however slow the machine is.
 class FreeRunningSink final : public AudioSink {
 public:
     ~FreeRunningSink() override
@@ -78,8 +80,8 @@ public:
                 captured_.insert(captured_.end(), chunk.begin(), chunk.begin() + 2 * got.frames);
                 heard_ += static_cast<std::int64_t>(got.frames);
                 changed_.notify_all();
-                // Nothing ready yet: look again shortly.
-                if (got.frames == 0) changed_.wait_for(lock, 1ms);
+                // The next chunk a millisecond later (or when told to stop).
+                changed_.wait_for(lock, 1ms, [&] { return stopping_; });
             }
         });
         return true;

@@ -1,6 +1,7 @@
 // The optional sound file module: SoundFile on libsndfile, which reads WAV,
-// FLAC and the other formats it knows. Built as libspindl-sndfile.so and
-// loaded only when a sheet names a WAVE file.
+// FLAC, AIFF, MP3 (Debian's libsndfile reads MPEG through libmpg123) and the
+// other formats it knows. Built as libspindl-sndfile.so and loaded only when
+// a sheet names a sound file.
 
 #include "drive/disc/SoundFile.h"
 
