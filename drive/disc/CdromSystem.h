@@ -34,7 +34,8 @@ struct CdromTocHeader {
 // is the start of the program area.
 struct CdromTocEntry {
     std::int64_t lba = 0;
-    bool data = false; // a data track, not audio
+    bool data = false;        // a data track, not audio
+    bool preEmphasis = false; // audio recorded with pre-emphasis (the control field's bit 0)
 };
 
 // The track number that asks tocEntry() for the lead-out.

@@ -102,7 +102,7 @@ std::unique_ptr<LinuxCdrom::Disc> LinuxCdrom::readDisc()
         const std::int64_t end = entries[i + 1].lba - disc->firstLba;
         if (entries[i].lba < 0 || end <= start)
             return nullptr;
-        disc->toc.tracks.push_back({start, end - start, !entries[i].data});
+        disc->toc.tracks.push_back({start, end - start, !entries[i].data, entries[i].preEmphasis});
     }
 
     // On a multi-session disc the audio track before the last session ends a

@@ -105,6 +105,7 @@ public:
             return errno;
         out.lba = entry.cdte_addr.lba;
         out.data = (entry.cdte_ctrl & CDROM_DATA_TRACK) != 0;
+        out.preEmphasis = !out.data && (entry.cdte_ctrl & 0x01) != 0;
         return 0;
     }
 

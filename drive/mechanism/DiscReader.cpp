@@ -5,9 +5,10 @@
 
 namespace spindl {
 
-DiscReader::DiscReader(DiscSource& source, SampleRing& ring, bool threaded)
+DiscReader::DiscReader(DiscSource& source, SampleRing& ring, bool threaded, bool deemphasis)
     : source_(source), ring_(ring),
-      samples_(static_cast<std::size_t>(SampleRing::sectorsPerJob) * cd::samplesPerSector * 2)
+      samples_(static_cast<std::size_t>(SampleRing::sectorsPerJob) * cd::samplesPerSector * 2),
+      deemphasis_(deemphasis)
 {
     if (threaded) {
         thread_ = std::thread([this] {
@@ -46,6 +47,7 @@ void DiscReader::read(const SampleRing::Job& job)
 {
     int count = std::min(job.count, SampleRing::sectorsPerJob);
     bool audio = true;
+    bool preEmphasis = false;
     if (job.toc) {
         // Within one track, so the job is all audio or all data.
         const auto& tracks = job.toc->tracks;
@@ -54,6 +56,7 @@ void DiscReader::read(const SampleRing::Job& job)
         if (after != tracks.begin()) {
             const TocTrack& track = *(after - 1);
             audio = track.audio;
+            preEmphasis = track.preEmphasis && deemphasis_;
             count = static_cast<int>(std::clamp<std::int64_t>(track.start + track.length - job.sector, 1, count));
         }
     }
@@ -73,6 +76,12 @@ void DiscReader::read(const SampleRing::Job& job)
             const auto bits = static_cast<std::uint16_t>(sample);
             sample = static_cast<std::int16_t>(static_cast<std::uint16_t>((bits >> 8) | (bits << 8)));
         }
+    }
+    if (preEmphasis) {
+        if (job.generation != filteredGeneration_ || job.sector != filteredUpTo_) filter_.reset();
+        filter_.process(samples);
+        filteredGeneration_ = job.generation;
+        filteredUpTo_ = job.sector + count;
     }
     ring_.deliver(job, samples, false);
 }
