@@ -94,7 +94,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     SteadyClock clock;
     std::string error;
     const auto choice = readSourceChoice(named, error);
-    auto opened = choice ? openSource(*choice, clock, error) : std::nullopt;
+    auto opened = choice ? openSource(*choice, clock, say, error) : std::nullopt;
     if (!opened) {
         say(error);
         return 2;
