@@ -141,6 +141,7 @@ void LinuxCdrom::setDisc(std::unique_ptr<Disc> disc)
     ahead_.count = 0;
     lastFrameEnd_ = -1;
     stretchEnd_ = -1;
+    slowestAttempt_ = Milliseconds(0);
 }
 
 void LinuxCdrom::setQuietSpeed()
@@ -311,13 +312,17 @@ ReadStatus LinuxCdrom::readAhead(std::int64_t sector, std::int64_t trackEnd)
             for (std::size_t i = 0; i < sectors.size(); ++i) {
                 if (sectors[i] == Sector::good)
                     continue;
-                if (clock_.now() - started >= budget)
+                // An attempt may take as long as the slowest failed one so far.
+                const Milliseconds attemptFrom = clock_.now();
+                if (attemptFrom - started + slowestAttempt_ >= budget)
                     break;
                 const Sector got = readSector(lba + static_cast<std::int64_t>(i),
                                               std::span(ahead_.bytes).subspan(bytesOf(static_cast<std::int64_t>(i)), bytesOf(1)),
                                               std::span(c2).subspan(i * cdromC2BytesPerSector, cdromC2BytesPerSector));
                 if (got == Sector::noDisc)
                     return ReadStatus::noDisc;
+                if (got != Sector::good)
+                    slowestAttempt_ = std::max(slowestAttempt_, clock_.now() - attemptFrom);
                 sectors[i] = got;
             }
         }

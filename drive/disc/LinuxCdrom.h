@@ -146,6 +146,8 @@ private:
     // is not reported again.
     std::int64_t stretchEnd_ = -1;
     enum class C2 { unknown, given, none } c2_ = C2::unknown;
+    // The longest a failed sector took to read again on this disc.
+    Milliseconds slowestAttempt_{0};
 
     // Set by udev's events (on the watch's thread) and by a read that lost
     // the disc; taken by tray().
