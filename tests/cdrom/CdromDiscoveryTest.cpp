@@ -105,6 +105,9 @@ TEST(CdromDiscovery, TheRealSystemTellsWhatIsNotADrive)
     EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/spindl-no-such-drive", clock, {}, error));
     EXPECT_EQ(error, "cannot open /dev/spindl-no-such-drive: no such file or directory");
 
+    // No udev events for what is not a block device: the tray is polled.
+    EXPECT_FALSE(linuxCdromSystem().watch("/dev/null", [](CdromEvent) {}));
+
     const auto names = linuxCdromSystem().deviceNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "null"), names.end());
 }
