@@ -41,7 +41,8 @@ namespace spindl {
 // disc reads. A sector that still fails is concealed: a few flagged samples
 // or a lone sector are interpolated across, a longer stretch is silent (and
 // ReadStatus::failed). Each stretch of concealed sectors is reported once,
-// with its track and time, through `report` (on the reading thread).
+// with its track and time, through `report` (on the reading thread, which
+// holds the drive meanwhile: it must not call back into the source).
 //
 // Threads, as DiscSource says. The drive's one descriptor is shared by both
 // threads, and every system call on it is made holding one mutex, which also
