@@ -50,6 +50,7 @@ std::string helpText()
                          "\n"
                          "Environment:\n"
                          "  SPINDL_AUDIO=none   play silently, without a sound server\n"
+                         "  SPINDL_DEEMPHASIS=off  play pre-emphasised tracks without de-emphasis\n"
                          "\n"
                          "Options:\n"
                          "  -h, --help     show this help and exit\n"

@@ -94,7 +94,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     SteadyClock clock;
     std::string error;
     const auto choice = readSourceChoice(named, error);
-    auto opened = choice ? openSource(*choice, clock, error) : std::nullopt;
+    auto opened = choice ? openSource(*choice, clock, say, error) : std::nullopt;
     if (!opened) {
         say(error);
         return 2;
@@ -117,10 +117,13 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     if (hooks.applicationStarted) hooks.applicationStarted();
 
     // No latency on the steady clock: every call returns as soon as it is done.
-    CdAudioDevice drive(clock,
-                        std::make_unique<StreamingMechanism>(*opened->source, clock,
-                                                             StreamingMechanism::Options{true, soundOutput(), say}),
-                        {.latency = Milliseconds(0)});
+    // SPINDL_DEEMPHASIS=off plays pre-emphasised tracks as they are recorded.
+    const bool deemphasis = environment("SPINDL_DEEMPHASIS") != "off";
+    CdAudioDevice drive(
+        clock,
+        std::make_unique<StreamingMechanism>(*opened->source, clock,
+                                             StreamingMechanism::Options{true, soundOutput(), say, deemphasis}),
+        {.latency = Milliseconds(0)});
     // The desktop's media controls read the drive's replies on the way.
     PlaybackWatcher watched(drive);
     ClockSeededRandom random;

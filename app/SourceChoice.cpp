@@ -69,13 +69,14 @@ std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string&
     return choice;
 }
 
-std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error)
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
+                                       const std::function<void(const std::string&)>& report, std::string& error)
 {
     OpenedSource opened;
     switch (choice.kind) {
     case SourceChoice::Kind::automatic: {
         std::string why;
-        if (auto drive = findCdromDrive(linuxCdromSystem(), why)) {
+        if (auto drive = findCdromDrive(linuxCdromSystem(), clock, report, why)) {
             opened.said = "playing the CD drive " + drive->path();
             opened.source = std::move(drive);
         } else {
@@ -88,7 +89,7 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
         opened.source = builtInDiscs(clock);
         return opened;
     case SourceChoice::Kind::drive:
-        opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, error);
+        opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, clock, report, error);
         if (!opened.source) return std::nullopt;
         return opened;
     case SourceChoice::Kind::sheets: {

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "drive/disc/DiscSource.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ struct OpenedSource {
 // Opens the choice: a drive through the Linux CD-ROM calls, sheets and the
 // built-in discs in a changer on `clock` (closing its door takes up the next
 // disc of the set). nullopt with `error` set to one line when it cannot.
-std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error);
+// A drive tells `report` of the stretches it cannot read.
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
+                                       const std::function<void(const std::string&)>& report, std::string& error);
 
 } // namespace spindl::app

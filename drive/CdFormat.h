@@ -30,7 +30,7 @@ struct TocTrack {
     std::int64_t start = 0;  // first sector
     std::int64_t length = 0; // sectors, at least 1
     bool audio = true;       // false: a data track, heard as silence
-    bool preEmphasis = false; // recorded with pre-emphasis: play through de-emphasis
+    bool preEmphasis = false; // recorded with the 50/15 µs pre-emphasis: played through de-emphasis
     friend bool operator==(const TocTrack&, const TocTrack&) = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,7 +36,8 @@ struct CdromTocHeader {
 // is the start of the program area.
 struct CdromTocEntry {
     std::int64_t lba = 0;
-    bool data = false; // a data track, not audio
+    bool data = false;        // a data track, not audio
+    bool preEmphasis = false; // audio recorded with pre-emphasis (the control field's bit 0)
 };
 
 // The track number that asks tocEntry() for the lead-out.
@@ -42,6 +45,24 @@ inline constexpr int cdromLeadOutTrack = 0xAA;
 
 // The most sectors one readAudio() call may ask for.
 inline constexpr int cdromMaxFramesPerRead = 75;
+
+// The C2 error pointers of one sector: a bit for each of its 2352 bytes, the
+// first byte's in the high bit of the first pointer byte; set where the
+// drive could not correct the byte.
+inline constexpr int cdromC2BytesPerSector = 294;
+
+// What udev says happened to a drive.
+enum class CdromEvent {
+    mediaChanged, // a disc went or came (the tray moved with a disc, a disc spun up)
+    ejectRequest, // the eject button was pressed while the door was locked
+};
+
+// A watch on a drive's udev events; destroying it stops the watch, and no
+// call of its callback runs or follows once the destructor has returned.
+class CdromWatch {
+public:
+    virtual ~CdromWatch() = default;
+};
 
 // The few system calls that reach a CD drive on Linux, each the one
 // ioctl of <linux/cdrom.h> (or SG_IO) that it names, with the kernel's
@@ -111,6 +132,39 @@ public:
     // SG_IO: sends one SCSI command of 6 to 16 bytes with no data phase.
     // Fails with EIO when the drive answers with an error status.
     virtual int scsiCommand(int descriptor, std::span<const std::uint8_t> command) = 0;
+
+    // READ CD over SG_IO, audio sectors with their C2 error pointers: as
+    // readAudio(), and `c2` (at least frames * cdromC2BytesPerSector bytes)
+    // gets the pointers. A drive may deliver sectors it could not fully
+    // correct this way, with their bad bytes flagged, where readAudio() fails.
+    // EOPNOTSUPP when the drive gives no C2 pointers (or takes no READ CD).
+    virtual int readAudioWithC2(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out,
+                                std::span<std::uint8_t> c2) = 0;
+
+    // CDROM_SELECT_SPEED: reading at `speed` times the audio rate (0: the
+    // fastest the drive can). Fails (EINVAL, ENOSYS) on a drive without
+    // speed control.
+    virtual int selectSpeed(int descriptor, int speed) = 0;
+
+    // SET STREAMING over SG_IO: asks the drive to read the LBAs 0 to
+    // `lastLba` at `kilobytesPerSecond`; what drives without
+    // CDROM_SELECT_SPEED often take instead.
+    virtual int setStreaming(int descriptor, std::int64_t lastLba, int kilobytesPerSecond) = 0;
+
+    // READ TOC/PMA/ATIP format 5 over SG_IO: the disc's CD-Text packs (18
+    // bytes each), without the 4-byte header. Fails (EIO) on a disc without
+    // CD-Text.
+    virtual int readCdText(int descriptor, std::vector<std::uint8_t>& packs) = 0;
+
+    // CDROM_GET_MCN: the disc's media catalogue number, 13 digits; empty for
+    // a disc without one.
+    virtual int catalogue(int descriptor, std::string& number) = 0;
+
+    // Watches the drive at `path` through udev and calls `onEvent` for each
+    // media event, from a thread of its own, until the watch is destroyed.
+    // Null when there are no events to be had (built without libudev, no
+    // udev running): the caller then asks the drive itself.
+    virtual std::unique_ptr<CdromWatch> watch(const std::string& path, std::function<void(CdromEvent)> onEvent) = 0;
 };
 
 // The system's one line for an errno value that these calls return, in

@@ -20,7 +20,8 @@ enum class TrayState {
 
 enum class ReadStatus {
     ok,      // every sector read
-    failed,  // a sector could not be read; `out` holds silence where it failed
+    failed,  // a sector could not be read; `out` holds silence (or sound made up
+             // to cover it, as a real drive conceals) where it failed
     noDisc,  // the tray holds no disc any more
 };
 

@@ -5,14 +5,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+
+#if SPINDL_HAVE_UDEV
+#include <libudev.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#endif
 
 namespace spindl {
 namespace {
@@ -22,6 +32,129 @@ int outcome(int result)
 {
     return result < 0 ? errno : 0;
 }
+
+void putBigEndian(unsigned char* at, std::uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+        at[i] = static_cast<unsigned char>(value & 0xFF);
+}
+
+enum class Direction { none, in, out };
+
+// Sends one SCSI command over SG_IO. 0, or an errno: the ioctl's own, or for
+// an error status EOPNOTSUPP (the drive does not take the command),
+// ENOMEDIUM (no disc) or EIO (anything else: a read error).
+int sendScsi(int descriptor, std::span<const std::uint8_t> command, Direction direction, std::span<std::byte> data,
+             unsigned timeoutMs)
+{
+    std::array<unsigned char, 16> block{};
+    if (command.size() < 6 || command.size() > block.size() || data.size() > UINT_MAX)
+        return EINVAL;
+    std::copy(command.begin(), command.end(), block.begin());
+    std::array<unsigned char, 64> sense{};
+    sg_io_hdr_t request{};
+    request.interface_id = 'S';
+    request.dxfer_direction = direction == Direction::in    ? SG_DXFER_FROM_DEV
+                              : direction == Direction::out ? SG_DXFER_TO_DEV
+                                                            : SG_DXFER_NONE;
+    request.cmd_len = static_cast<unsigned char>(command.size());
+    request.cmdp = block.data();
+    request.dxferp = direction == Direction::none ? nullptr : data.data();
+    request.dxfer_len = direction == Direction::none ? 0 : static_cast<unsigned>(data.size());
+    request.mx_sb_len = sense.size();
+    request.sbp = sense.data();
+    request.timeout = timeoutMs;
+    if (::ioctl(descriptor, SG_IO, &request) < 0)
+        return errno == ENOTTY || errno == EINVAL ? EOPNOTSUPP : errno;
+    if ((request.info & SG_INFO_OK_MASK) == SG_INFO_OK)
+        return 0;
+    if (request.sb_len_wr > 2) {
+        const bool descriptorFormat = (sense[0] & 0x7F) >= 0x72;
+        const int key = (descriptorFormat ? sense[1] : sense[2]) & 0x0F;
+        const int asc = descriptorFormat ? sense[2] : (request.sb_len_wr > 12 ? sense[12] : 0);
+        if (key == 0x05) // ILLEGAL REQUEST
+            return EOPNOTSUPP;
+        if (key == 0x02 && asc == 0x3A) // NOT READY, MEDIUM NOT PRESENT
+            return ENOMEDIUM;
+    }
+    return EIO;
+}
+
+#if SPINDL_HAVE_UDEV
+// udev's "change" events of one block device, read on a thread of its own
+// that waits in poll() on the monitor and on an eventfd that ends it.
+class UdevWatch final : public CdromWatch {
+public:
+    static std::unique_ptr<CdromWatch> start(const std::string& path, std::function<void(CdromEvent)> onEvent)
+    {
+        struct stat node{};
+        // Without udevd running nothing would ever come: the caller polls.
+        if (::stat(path.c_str(), &node) != 0 || !S_ISBLK(node.st_mode) || ::access("/run/udev/control", F_OK) != 0)
+            return nullptr;
+        auto watch = std::unique_ptr<UdevWatch>(new UdevWatch(node.st_rdev, std::move(onEvent)));
+        if (!watch->open())
+            return nullptr;
+        watch->thread_ = std::thread([w = watch.get()] { w->run(); });
+        return watch;
+    }
+
+    ~UdevWatch() override
+    {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(stop_, &one, sizeof one);
+            thread_.join();
+        }
+        if (monitor_) udev_monitor_unref(monitor_);
+        if (udev_) udev_unref(udev_);
+        if (stop_ >= 0) ::close(stop_);
+    }
+
+private:
+    UdevWatch(dev_t device, std::function<void(CdromEvent)> onEvent) : device_(device), onEvent_(std::move(onEvent)) {}
+
+    bool open()
+    {
+        stop_ = ::eventfd(0, EFD_CLOEXEC);
+        udev_ = udev_new();
+        monitor_ = udev_ ? udev_monitor_new_from_netlink(udev_, "udev") : nullptr;
+        return stop_ >= 0 && monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") >= 0 &&
+               udev_monitor_enable_receiving(monitor_) >= 0;
+    }
+
+    void run()
+    {
+        std::array<pollfd, 2> waits{{{udev_monitor_get_fd(monitor_), POLLIN, 0}, {stop_, POLLIN, 0}}};
+        while (true) {
+            if (::poll(waits.data(), waits.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (waits[1].revents != 0) return;
+            if (waits[0].revents == 0) continue;
+            udev_device* device = udev_monitor_receive_device(monitor_);
+            if (!device) continue;
+            const char* action = udev_device_get_action(device);
+            if (udev_device_get_devnum(device) == device_ && action && std::strcmp(action, "change") == 0) {
+                auto flagged = [device](const char* name) {
+                    const char* value = udev_device_get_property_value(device, name);
+                    return value && std::strcmp(value, "1") == 0;
+                };
+                if (flagged("DISK_EJECT_REQUEST")) onEvent_(CdromEvent::ejectRequest);
+                if (flagged("DISK_MEDIA_CHANGE")) onEvent_(CdromEvent::mediaChanged);
+            }
+            udev_device_unref(device);
+        }
+    }
+
+    const dev_t device_;
+    const std::function<void(CdromEvent)> onEvent_;
+    int stop_ = -1;
+    udev* udev_ = nullptr;
+    udev_monitor* monitor_ = nullptr;
+    std::thread thread_;
+};
+#endif
 
 class LinuxCdromSystem final : public CdromSystem {
 public:
@@ -105,6 +238,7 @@ public:
             return errno;
         out.lba = entry.cdte_addr.lba;
         out.data = (entry.cdte_ctrl & CDROM_DATA_TRACK) != 0;
+        out.preEmphasis = !out.data && (entry.cdte_ctrl & 0x01) != 0;
         return 0;
     }
 
@@ -139,22 +273,104 @@ public:
 
     int scsiCommand(int descriptor, std::span<const std::uint8_t> command) override
     {
-        std::array<unsigned char, 16> block{};
-        if (command.size() < 6 || command.size() > block.size())
+        // A tray moves in a few seconds at worst.
+        const int error = sendScsi(descriptor, command, Direction::none, {}, 10000);
+        return error == EOPNOTSUPP || error == ENOMEDIUM ? EIO : error;
+    }
+
+    int readAudioWithC2(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out,
+                        std::span<std::uint8_t> c2) override
+    {
+        constexpr std::size_t withPointers = CD_FRAMESIZE_RAW + cdromC2BytesPerSector;
+        const auto count = static_cast<std::size_t>(frames);
+        if (frames < 1 || frames > cdromMaxFramesPerRead || lba < 0 || lba > INT_MAX ||
+            out.size() < count * CD_FRAMESIZE_RAW || c2.size() < count * cdromC2BytesPerSector)
             return EINVAL;
-        std::copy(command.begin(), command.end(), block.begin());
-        std::array<unsigned char, 64> sense{};
-        sg_io_hdr_t request{};
-        request.interface_id = 'S';
-        request.dxfer_direction = SG_DXFER_NONE;
-        request.cmd_len = static_cast<unsigned char>(command.size());
-        request.cmdp = block.data();
-        request.mx_sb_len = sense.size();
-        request.sbp = sense.data();
-        request.timeout = 10000; // milliseconds; a tray moves in a few seconds at worst
-        if (::ioctl(descriptor, SG_IO, &request) < 0)
+        // READ CD: sector type CD-DA, the user data (2352 bytes) and the C2
+        // error bits (294) of each sector, one after the other.
+        std::array<std::uint8_t, 12> command{0xBE, 0x04};
+        putBigEndian(&command[2], static_cast<std::uint64_t>(lba), 4);
+        putBigEndian(&command[6], count, 3);
+        command[9] = 0x10 | 0x02;
+        std::vector<std::byte> both(count * withPointers);
+        // A damaged sector can keep a drive retrying for many seconds.
+        if (const int error = sendScsi(descriptor, command, Direction::in, both, 30000); error != 0)
+            return error;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::byte* sector = both.data() + i * withPointers;
+            std::copy_n(sector, CD_FRAMESIZE_RAW, out.data() + i * CD_FRAMESIZE_RAW);
+            std::transform(sector + CD_FRAMESIZE_RAW, sector + withPointers, c2.data() + i * cdromC2BytesPerSector,
+                           [](std::byte b) { return static_cast<std::uint8_t>(b); });
+        }
+        return 0;
+    }
+
+    int selectSpeed(int descriptor, int speed) override
+    {
+        return outcome(::ioctl(descriptor, CDROM_SELECT_SPEED, speed));
+    }
+
+    int setStreaming(int descriptor, std::int64_t lastLba, int kilobytesPerSecond) override
+    {
+        if (lastLba < 0 || lastLba > UINT32_MAX || kilobytesPerSecond < 1)
+            return EINVAL;
+        // One performance descriptor: read and write `kilobytesPerSecond`
+        // kilobytes in 1000 ms over the whole disc.
+        std::array<std::byte, 28> performance{};
+        auto* bytes = reinterpret_cast<unsigned char*>(performance.data());
+        putBigEndian(bytes + 8, static_cast<std::uint64_t>(lastLba), 4);
+        putBigEndian(bytes + 12, static_cast<std::uint64_t>(kilobytesPerSecond), 4);
+        putBigEndian(bytes + 16, 1000, 4);
+        putBigEndian(bytes + 20, static_cast<std::uint64_t>(kilobytesPerSecond), 4);
+        putBigEndian(bytes + 24, 1000, 4);
+        std::array<std::uint8_t, 12> command{0xB6};
+        putBigEndian(&command[9], performance.size(), 2);
+        return sendScsi(descriptor, command, Direction::out, performance, 10000);
+    }
+
+    int readCdText(int descriptor, std::vector<std::uint8_t>& packs) override
+    {
+        // READ TOC/PMA/ATIP, format 5: first the header for the length, then all.
+        std::array<std::uint8_t, 10> command{0x43, 0x00, 0x05};
+        std::array<std::byte, 4> header{};
+        putBigEndian(&command[7], header.size(), 2);
+        if (const int error = sendScsi(descriptor, command, Direction::in, header, 10000); error != 0)
+            return error;
+        const std::size_t length =
+            (static_cast<std::size_t>(header[0]) << 8 | static_cast<std::size_t>(header[1])) + 2;
+        if (length <= header.size())
+            return EIO; // no packs
+        std::vector<std::byte> all(length);
+        putBigEndian(&command[7], length, 2);
+        if (const int error = sendScsi(descriptor, command, Direction::in, all, 10000); error != 0)
+            return error;
+        packs.resize(length - header.size());
+        std::transform(all.begin() + header.size(), all.end(), packs.begin(),
+                       [](std::byte b) { return static_cast<std::uint8_t>(b); });
+        return 0;
+    }
+
+    int catalogue(int descriptor, std::string& number) override
+    {
+        cdrom_mcn mcn{};
+        if (::ioctl(descriptor, CDROM_GET_MCN, &mcn) < 0)
             return errno;
-        return (request.info & SG_INFO_OK_MASK) == SG_INFO_OK ? 0 : EIO;
+        const auto* digits = reinterpret_cast<const char*>(mcn.medium_catalog_number);
+        number.assign(digits, strnlen(digits, sizeof mcn.medium_catalog_number));
+        // Drives answer a disc without one with nothing or with zeros.
+        if (number.find_first_not_of('0') == std::string::npos)
+            number.clear();
+        return 0;
+    }
+
+    std::unique_ptr<CdromWatch> watch([[maybe_unused]] const std::string& path,
+                                      [[maybe_unused]] std::function<void(CdromEvent)> onEvent) override
+    {
+#if SPINDL_HAVE_UDEV
+        return UdevWatch::start(path, std::move(onEvent));
+#else
+        return nullptr;
+#endif
     }
 };
 

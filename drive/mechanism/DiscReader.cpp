@@ -5,9 +5,10 @@
 
 namespace spindl {
 
-DiscReader::DiscReader(DiscSource& source, SampleRing& ring, bool threaded)
+DiscReader::DiscReader(DiscSource& source, SampleRing& ring, bool threaded, bool deemphasis)
     : source_(source), ring_(ring),
-      samples_(static_cast<std::size_t>(SampleRing::sectorsPerJob) * cd::samplesPerSector * 2)
+      samples_(static_cast<std::size_t>(SampleRing::sectorsPerJob) * cd::samplesPerSector * 2),
+      deemphasis_(deemphasis)
 {
     if (threaded) {
         thread_ = std::thread([this] {
@@ -45,6 +46,7 @@ void DiscReader::readInline()
 void DiscReader::read(const SampleRing::Job& job)
 {
     int count = std::min(job.count, SampleRing::sectorsPerJob);
+    bool preEmphasis = false;
     if (job.toc) {
         // Within one track, so that what is done to a track's frames on the
         // way is done to the whole read.
@@ -53,6 +55,7 @@ void DiscReader::read(const SampleRing::Job& job)
                                             [](std::int64_t s, const TocTrack& t) { return s < t.start; });
         if (after != tracks.begin()) {
             const TocTrack& track = *(after - 1);
+            preEmphasis = track.preEmphasis && deemphasis_;
             count = static_cast<int>(std::clamp<std::int64_t>(track.start + track.length - job.sector, 1, count));
         }
     }
@@ -67,6 +70,12 @@ void DiscReader::read(const SampleRing::Job& job)
             const auto bits = static_cast<std::uint16_t>(sample);
             sample = static_cast<std::int16_t>(static_cast<std::uint16_t>((bits >> 8) | (bits << 8)));
         }
+    }
+    if (preEmphasis) {
+        if (job.generation != filteredGeneration_ || job.sector != filteredUpTo_) filter_.reset();
+        filter_.process(samples);
+        filteredGeneration_ = job.generation;
+        filteredUpTo_ = job.sector + count;
     }
     ring_.deliver(job, samples, false);
 }

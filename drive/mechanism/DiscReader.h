@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drive/audio/AudioSink.h"
+#include "drive/audio/Deemphasis.h"
 #include "drive/disc/DiscSource.h"
 #include "drive/mechanism/SampleRing.h"
 
@@ -17,10 +18,12 @@ namespace spindl {
 // only copies what is queued. Inline (tests, simulated time), supply() first
 // reads on the calling thread what the ring lacks, so a whole play runs
 // deterministically without threads. A read stays within one track; data
-// tracks come out as silence because the source reads them so.
+// tracks come out as silence because the source reads them so. With
+// `deemphasis`, the tracks marked as pre-emphasised are played through the
+// de-emphasis filter.
 class DiscReader final : public FrameSupplier {
 public:
-    DiscReader(DiscSource& source, SampleRing& ring, bool threaded);
+    DiscReader(DiscSource& source, SampleRing& ring, bool threaded, bool deemphasis = true);
     // Ends the reader's thread (after the read in flight).
     ~DiscReader() override;
     DiscReader(const DiscReader&) = delete;
@@ -37,6 +40,11 @@ private:
     DiscSource& source_;
     SampleRing& ring_;
     std::vector<std::int16_t> samples_;
+    const bool deemphasis_;
+    Deemphasis filter_;
+    // Where the filtered sound goes on: a job elsewhere starts the filter afresh.
+    std::uint64_t filteredGeneration_ = 0;
+    std::int64_t filteredUpTo_ = -1;
     std::thread thread_;
 };
 

@@ -19,7 +19,7 @@ constexpr std::int64_t perFrame = cd::samplesPerSector;
 // What exists once the first play has begun: the ring, its reader and the
 // sink, and how the sink's supply indices map onto the disc.
 struct StreamingMechanism::Stream {
-    Stream(DiscSource& source, bool threaded) : reader(source, ring, threaded) {}
+    Stream(DiscSource& source, bool threaded, bool deemphasis) : reader(source, ring, threaded, deemphasis) {}
 
     // Destroyed in reverse: the sink stops pulling before the reader and the
     // ring go.
@@ -98,7 +98,7 @@ void StreamingMechanism::load(const DiscToc& toc)
 void StreamingMechanism::ensureStream()
 {
     if (stream_) return;
-    stream_ = std::make_unique<Stream>(source_, options_.threaded);
+    stream_ = std::make_unique<Stream>(source_, options_.threaded, options_.deemphasis);
     std::unique_ptr<AudioSink> sink;
     if (options_.sink) {
         std::string why;

@@ -56,6 +56,8 @@ public:
         // Told, one line each, when the sink cannot start and when the drive
         // refuses to move its door (on the window thread, in a command).
         Reporter report;
+        // Tracks marked as pre-emphasised play through the de-emphasis filter.
+        bool deemphasis = true;
     };
 
     StreamingMechanism(DiscSource& source, Clock& clock, Options options);

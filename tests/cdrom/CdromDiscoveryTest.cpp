@@ -22,6 +22,7 @@ struct Machine {
             system.nodes[path] = {node.openError, node.drive ? &drive : nullptr};
         system.extraDeviceNames = std::move(names);
     }
+    SimulatedClock clock;
     FakeDrive drive;
     FakeCdromSystem system;
 };
@@ -54,7 +55,7 @@ TEST(CdromDiscovery, TakesTheFirstUsableDrive)
         SCOPED_TRACE(c.name);
         Machine machine(c.nodes, c.otherNames);
         std::string error;
-        const auto drive = findCdromDrive(machine.system, error);
+        const auto drive = findCdromDrive(machine.system, machine.clock, {}, error);
         EXPECT_EQ(drive ? drive->path() : "", c.found);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(machine.system.descriptors.size(), drive ? 1u : 0u); // the nodes tried are closed again
@@ -77,7 +78,7 @@ TEST(CdromDiscovery, OpensTheDriveTheUserNames)
         SCOPED_TRACE(c.name);
         Machine machine(c.nodes);
         std::string error;
-        const auto drive = openCdromDrive(machine.system, "/dev/sr1", error);
+        const auto drive = openCdromDrive(machine.system, "/dev/sr1", machine.clock, {}, error);
         EXPECT_EQ(drive != nullptr, c.error.empty());
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(machine.system.descriptors.size(), drive ? 1u : 0u);
@@ -88,7 +89,7 @@ TEST(CdromDiscovery, ClosesTheDriveWithTheSource)
 {
     Machine machine(std::map<std::string, NodeSetup>{{"/dev/sr0", {}}});
     std::string error;
-    auto drive = findCdromDrive(machine.system, error);
+    auto drive = findCdromDrive(machine.system, machine.clock, {}, error);
     ASSERT_TRUE(drive);
     drive.reset();
     EXPECT_TRUE(machine.system.descriptors.empty());
@@ -97,11 +98,15 @@ TEST(CdromDiscovery, ClosesTheDriveWithTheSource)
 // The real system calls, on nodes every machine has.
 TEST(CdromDiscovery, TheRealSystemTellsWhatIsNotADrive)
 {
+    SimulatedClock clock;
     std::string error;
-    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/null", error));
+    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/null", clock, {}, error));
     EXPECT_EQ(error, "cannot open /dev/null: not a CD drive");
-    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/spindl-no-such-drive", error));
+    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/spindl-no-such-drive", clock, {}, error));
     EXPECT_EQ(error, "cannot open /dev/spindl-no-such-drive: no such file or directory");
+
+    // No udev events for what is not a block device: the tray is polled.
+    EXPECT_FALSE(linuxCdromSystem().watch("/dev/null", [](CdromEvent) {}));
 
     const auto names = linuxCdromSystem().deviceNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "null"), names.end());

@@ -1,6 +1,7 @@
 #include "tests/cdrom/CdromFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <functional>
 
@@ -47,24 +48,58 @@ TEST_F(CdromRead, ReadsAudioAtMost75SectorsACallAndHearsDataTracksAsSilence)
     }
 }
 
-TEST(CdromReadFailure, IsRetriedOnceThenHeardAsSilence)
+// The LBAs of the reads the drive was asked for, in order.
+std::vector<std::int64_t> readsAt(const FakeDrive& drive)
+{
+    std::vector<std::int64_t> at;
+    for (const auto& [lba, frames] : drive.reads)
+        at.push_back(lba);
+    return at;
+}
+
+// The LBAs from..to-1, one read each, after `before`.
+std::vector<std::int64_t> oneByOne(std::vector<std::int64_t> before, std::int64_t from, std::int64_t to,
+                                   std::vector<std::int64_t> after = {})
+{
+    for (std::int64_t lba = from; lba < to; ++lba)
+        before.push_back(lba);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+TEST(CdromReadFailure, IsReadAgainSectorBySectorAndOnlyWhatStillFailsIsConcealed)
 {
     struct Case {
         const char* name;
         std::function<void(FakeDrive&)> fault;
         ReadStatus expected;
-        std::int64_t silentFrom, silentTo; // of sectors 0 to 224
-        std::vector<std::int64_t> readsAt; // the LBAs of the calls, in order
+        std::vector<std::int64_t> heard; // of sectors 0 to 224
+        std::vector<std::int64_t> readsAt; // the LBAs of the calls, in order; empty: not checked
+        std::size_t reports;
     } const cases[] = {
-        {"a sector fails once", [](FakeDrive& d) { d.badSectors[100] = 1; }, ReadStatus::ok, 0, 0, {0, 75, 75, 150}},
-        {"a sector always fails", [](FakeDrive& d) { d.badSectors[100] = -1; }, ReadStatus::failed, 75, 150,
-         {0, 75, 75, 150}},
+        {"a sector fails once", [](FakeDrive& d) { d.badSectors[100] = 1; }, ReadStatus::ok, expectedHeard(0, 225),
+         oneByOne({0, 75}, 75, 150, {150}), 0},
+        // The pattern's samples rise steadily there: a straight line across
+        // the sector puts back exactly what it held.
+        {"a lone sector always fails: interpolated", [](FakeDrive& d) { d.badSectors[100] = -1; },
+         ReadStatus::failed, expectedHeard(0, 225),
+         oneByOne(oneByOne(oneByOne({0, 75}, 75, 150), 100, 101), 100, 101, {150}), 1},
+        {"a stretch always fails: silent there alone",
+         [](FakeDrive& d) { for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1; }, ReadStatus::failed,
+         expectedHeard(0, 225, 140, 160), {}, 1},
+        {"two stretches", [](FakeDrive& d) {
+             for (const std::int64_t s : {20, 21, 22, 200, 201}) d.badSectors[s] = -1;
+         }, ReadStatus::failed, [] {
+             auto heard = expectedHeard(0, 225, 20, 23);
+             heard[200] = heard[201] = -1;
+             return heard;
+         }(), {}, 2},
         {"the tray opens during the read",
          [](FakeDrive& d) { d.onRead = [&d] { if (d.reads.size() == 1) d.status = CdromDriveStatus::trayOpen; }; },
-         ReadStatus::noDisc, 75, 225, {0, 75}},
+         ReadStatus::noDisc, expectedHeard(0, 225, 75, 225), {0, 75}, 0},
         {"every read fails and the disc is gone",
-         [](FakeDrive& d) { d.readError = EIO; d.status = CdromDriveStatus::noDisc; }, ReadStatus::noDisc, 0, 225,
-         {0, 0}},
+         [](FakeDrive& d) { d.readError = EIO; d.status = CdromDriveStatus::noDisc; }, ReadStatus::noDisc,
+         expectedHeard(0, 225, 0, 225), {0}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,12 +109,111 @@ TEST(CdromReadFailure, IsRetriedOnceThenHeardAsSilence)
 
         auto out = sectors(225);
         EXPECT_EQ(source.read(0, 225, out), c.expected);
-        EXPECT_EQ(heard(out), expectedHeard(0, 225, c.silentFrom, c.silentTo));
-        std::vector<std::int64_t> readsAt;
-        for (const auto& [lba, frames] : cdrom.drive.reads)
-            readsAt.push_back(lba);
-        EXPECT_EQ(readsAt, c.readsAt);
+        EXPECT_EQ(heard(out), c.heard);
+        if (!c.readsAt.empty()) {
+            EXPECT_EQ(readsAt(cdrom.drive), c.readsAt);
+        }
+        EXPECT_EQ(cdrom.reported.size(), c.reports);
     }
+}
+
+TEST_F(CdromRead, AStretchIsReportedOnceWithItsTrackAndTimeThoughItSpansReads)
+{
+    drive.changeDisc(FakeDisc::audio({300, 6000}));
+    ASSERT_EQ(source().tray(), TrayState::loaded);
+    // Track 2 from 1:00 to past 1:02, across reads of 75 and calls of 8.
+    for (std::int64_t s = 300 + 4500; s < 300 + 4660; ++s) drive.badSectors[s] = -1;
+    auto out = sectors(8);
+    for (std::int64_t first = 4700; first < 5000; first += 8)
+        source().read(first, 8, out);
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "cannot read track 2 at 1:00 of the disc in /dev/sr0; the sound there is concealed"}));
+}
+
+TEST_F(CdromRead, WithC2PointersOnlyTheFlaggedSamplesAreConcealed)
+{
+    // Sector 111 holds the sample where the pattern's right channel steps
+    // from 0 to 1 (sample 65536, its frame 268): interpolating across the
+    // whole sector smears that step, interpolating across a few flagged
+    // samples away from it does not.
+    struct Case {
+        const char* name;
+        bool c2;
+        std::int64_t heard111; // sectorHeard() of sector 111
+    } const cases[] = {
+        {"the drive flags the bad bytes", true, 111},
+        {"a drive without C2 pointers", false, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedCdrom cdrom;
+        LinuxCdrom& source = cdrom.loaded();
+        cdrom.drive.c2 = c.c2;
+        cdrom.drive.c2Bytes[111] = {40, 41, 42, 43, 44, 45, 46, 47, 1200, 1201};
+        auto out = sectors(75);
+        EXPECT_EQ(source.read(75, 75, out), ReadStatus::failed);
+        auto expected = expectedHeard(75, 75);
+        expected[111 - 75] = c.heard111;
+        EXPECT_EQ(heard(out), expected);
+        EXPECT_EQ(cdrom.reported.size(), 1u);
+    }
+}
+
+TEST_F(CdromRead, ReadsASecondAheadAndNothingWhileNotAsked)
+{
+    auto out = sectors(8);
+    for (std::int64_t first = 0; first < 160; first += 8)
+        ASSERT_EQ(loaded().read(first, 8, out), ReadStatus::ok);
+    EXPECT_EQ(drive.reads, (std::vector<std::pair<std::int64_t, int>>{{0, 75}, {75, 75}, {150, 75}}));
+    // A pause: tray() is asked, the drive reads nothing and can spin down.
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(source().tray(), TrayState::loaded);
+    EXPECT_EQ(drive.reads.size(), 3u);
+    // Up to the end of a track: sectors 296 to 299, then track 2.
+    drive.reads.clear();
+    out = sectors(8);
+    ASSERT_EQ(source().read(296, 8, out), ReadStatus::ok);
+    EXPECT_EQ(heard(out), expectedHeard(296, 8));
+    EXPECT_EQ(drive.reads, (std::vector<std::pair<std::int64_t, int>>{{296, 4}, {300, 75}}));
+}
+
+TEST_F(CdromRead, ADamagedDiscReadingSlowerThanRealTimeNeverLetsTheRingRunDry)
+{
+    // Good sectors read at 4.4 times the audio rate; a read that fails takes
+    // 400 ms more. Four seconds of damage on a disc of 40 s.
+    drive.changeDisc(FakeDisc::audio({3000}));
+    drive.clock = &clock;
+    drive.perSector = Milliseconds(3);
+    drive.perFailure = Milliseconds(400);
+    for (std::int64_t s = 1000; s < 1300; ++s) drive.badSectors[s] = -1;
+    ASSERT_EQ(source().tray(), TrayState::loaded);
+
+    // The ring: two seconds, woken with a quarter free, read 8 sectors a job.
+    constexpr double capacity = 2000, perJob = 8 * 1000.0 / 75;
+    double queued = 1500; // ms of sound ahead of the listener
+    double lowest = queued;
+    auto out = sectors(8);
+    std::vector<std::int64_t> heardAll;
+    for (std::int64_t first = 0; first < 3000; first += 8) {
+        if (queued + perJob > capacity) { // full: the listener plays on
+            const Milliseconds wait(static_cast<std::int64_t>(std::ceil(queued + perJob - capacity)));
+            clock.advanceBy(wait);
+            queued -= static_cast<double>(wait.count());
+        }
+        const Milliseconds before = clock.now();
+        source().read(first, 8, out);
+        queued -= static_cast<double>((clock.now() - before).count());
+        lowest = std::min(lowest, queued);
+        queued += perJob;
+        const auto got = heard(out);
+        heardAll.insert(heardAll.end(), got.begin(), got.end());
+    }
+    EXPECT_GT(lowest, 0);
+    // Concealed from the damage's start, within a second of its end; every
+    // sector from there on is heard in its place.
+    for (std::int64_t s = 0; s < 1000; ++s) ASSERT_EQ(heardAll[static_cast<std::size_t>(s)], s);
+    for (std::int64_t s = 1000; s < 1300; ++s) ASSERT_EQ(heardAll[static_cast<std::size_t>(s)], -1) << s;
+    for (std::int64_t s = 1375; s < 3000; ++s) ASSERT_EQ(heardAll[static_cast<std::size_t>(s)], s);
+    EXPECT_EQ(reported.size(), 1u);
 }
 
 TEST_F(CdromRead, WithoutADiscReadsNothing)

@@ -95,5 +95,28 @@ TEST_F(CdromThreads, ReadsRunBesideDiscChanges)
         EXPECT_TRUE(leadOut == 1500 || leadOut == 2500) << leadOut;
 }
 
+TEST(CdromEventThread, EventsFromUdevsThreadMeetTrayOnTheWindowsThread)
+{
+    SimulatedCdrom cdrom;
+    cdrom.system.udev = true;
+    LinuxCdrom& source = cdrom.loaded();
+    const int queries = cdrom.drive.statusQueries;
+    std::atomic<bool> done = false;
+    std::thread udev([&] {
+        for (int i = 0; i < 2000; ++i)
+            cdrom.system.sendEvent("/dev/sr0", CdromEvent::mediaChanged);
+        done = true;
+    });
+    for (int asked = 0; asked < 100000 && !done; ++asked)
+        ASSERT_EQ(source.tray(), TrayState::loaded);
+    udev.join();
+    // The last event is taken up, whenever it came.
+    EXPECT_EQ(source.tray(), TrayState::loaded);
+    const int afterEvents = cdrom.drive.statusQueries;
+    EXPECT_GT(afterEvents, queries);
+    EXPECT_EQ(source.tray(), TrayState::loaded);
+    EXPECT_EQ(cdrom.drive.statusQueries, afterEvents);
+}
+
 } // namespace
 } // namespace spindl::test

@@ -37,6 +37,8 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
     offset.firstTrack = 3;
     offset.tracks = {{182}, {482}};
     offset.leadOut = 900;
+    FakeDisc emphasised = mixedDisc();
+    emphasised.tracks[1].preEmphasis = true;
 
     struct Case {
         const char* name;
@@ -47,6 +49,7 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
         {"first track past LBA 0", offset, {{0, 300, true}, {300, 418, true}}},
         {"data only", FakeDisc::audio({}, 4000), {{0, 4000, false}}},
         {"audio session, data session", cdExtraDisc(), {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}}},
+        {"a pre-emphasised track", emphasised, {{0, 300, true, false}, {300, 200, true, true}, {500, 1000, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

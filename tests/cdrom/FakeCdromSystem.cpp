@@ -2,6 +2,7 @@
 
 #include "tests/support/DiscPattern.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace spindl::test {
@@ -163,7 +164,8 @@ int FakeCdromSystem::tocEntry(int descriptor, int track, CdromTocEntry& out)
     const int index = track - disc.firstTrack;
     if (index < 0 || index >= static_cast<int>(disc.tracks.size()))
         return EINVAL;
-    out = {disc.tracks[static_cast<std::size_t>(index)].lba, disc.tracks[static_cast<std::size_t>(index)].data};
+    const FakeDisc::Track& entry = disc.tracks[static_cast<std::size_t>(index)];
+    out = {entry.lba, entry.data, entry.preEmphasis};
     return 0;
 }
 
@@ -180,6 +182,23 @@ int FakeCdromSystem::lastSessionStart(int descriptor, std::int64_t& lba)
 
 int FakeCdromSystem::readAudio(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out)
 {
+    return read(descriptor, lba, frames, out, {}, false);
+}
+
+int FakeCdromSystem::readAudioWithC2(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out,
+                                     std::span<std::uint8_t> c2)
+{
+    FakeDrive* drive = driveOf(descriptor);
+    if (drive && !drive->c2)
+        return EOPNOTSUPP;
+    if (frames >= 1 && c2.size() < static_cast<std::size_t>(frames) * cdromC2BytesPerSector)
+        return EINVAL;
+    return read(descriptor, lba, frames, out, c2, true);
+}
+
+int FakeCdromSystem::read(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out,
+                          std::span<std::uint8_t> c2, bool withC2)
+{
     FakeDrive* drive = driveOf(descriptor);
     if (!drive)
         return ENOTTY;
@@ -189,28 +208,51 @@ int FakeCdromSystem::readAudio(int descriptor, std::int64_t lba, int frames, std
     if (frames < 1 || frames > cdromMaxFramesPerRead ||
         out.size() < static_cast<std::size_t>(frames) * cd::bytesPerSector)
         return EINVAL; // as the kernel answers more than 75 frames
-    if (drive->readError != 0)
-        return drive->readError;
-    if (!ready(*drive))
-        return ENOMEDIUM;
-    bool failed = false;
-    for (std::int64_t sector = lba; sector < lba + frames; ++sector) {
-        if (!readableAudio(*drive->disc, sector))
-            return EIO;
-        const auto bad = drive->badSectors.find(sector);
-        if (bad != drive->badSectors.end() && bad->second != 0) {
-            failed = true;
-            if (bad->second > 0)
-                --bad->second;
+    if (drive->clock)
+        drive->clock->advanceBy(drive->perSector * frames);
+    const int error = [&] {
+        if (drive->readError != 0)
+            return drive->readError;
+        if (!ready(*drive))
+            return ENOMEDIUM;
+        bool failed = false;
+        for (std::int64_t sector = lba; sector < lba + frames; ++sector) {
+            if (!readableAudio(*drive->disc, sector))
+                return EIO;
+            const auto bad = drive->badSectors.find(sector);
+            if (bad != drive->badSectors.end() && bad->second != 0) {
+                failed = true;
+                if (bad->second > 0)
+                    --bad->second;
+            }
+            if (!withC2 && drive->c2Bytes.count(sector) != 0)
+                failed = true;
         }
-    }
-    // Whatever the drive got so far: a failed read leaves rubbish behind.
-    fillPattern(lba - drive->disc->tracks.front().lba, frames, out);
-    if (failed) {
-        out[0] = std::byte{0x5A};
-        return EIO;
-    }
-    return 0;
+        // Whatever the drive got so far: a failed read leaves rubbish behind.
+        fillPattern(lba - drive->disc->tracks.front().lba, frames, out);
+        if (failed) {
+            out[0] = std::byte{0x5A};
+            return EIO;
+        }
+        if (withC2) {
+            std::fill_n(c2.begin(), static_cast<std::size_t>(frames) * cdromC2BytesPerSector, std::uint8_t{0});
+            for (std::int64_t sector = lba; sector < lba + frames; ++sector) {
+                const auto flagged = drive->c2Bytes.find(sector);
+                if (flagged == drive->c2Bytes.end())
+                    continue;
+                const auto at = static_cast<std::size_t>(sector - lba);
+                for (const int byte : flagged->second) {
+                    out[at * cd::bytesPerSector + static_cast<std::size_t>(byte)] ^= std::byte{0xA5};
+                    c2[at * cdromC2BytesPerSector + static_cast<std::size_t>(byte / 8)] |=
+                        static_cast<std::uint8_t>(0x80 >> (byte % 8));
+                }
+            }
+        }
+        return 0;
+    }();
+    if (error != 0 && drive->clock)
+        drive->clock->advanceBy(drive->perFailure);
+    return error;
 }
 
 int FakeCdromSystem::eject(int descriptor)
@@ -257,6 +299,90 @@ int FakeCdromSystem::scsiCommand(int descriptor, std::span<const std::uint8_t> c
             drive->status = CdromDriveStatus::trayOpen;
     }
     return 0;
+}
+
+int FakeCdromSystem::selectSpeed(int descriptor, int speed)
+{
+    FakeDrive* drive = driveOf(descriptor);
+    if (!drive)
+        return ENOTTY;
+    drive->speeds.push_back(speed);
+    return drive->selectSpeed ? 0 : EINVAL;
+}
+
+int FakeCdromSystem::setStreaming(int descriptor, std::int64_t lastLba, int kilobytesPerSecond)
+{
+    FakeDrive* drive = driveOf(descriptor);
+    if (!drive)
+        return ENOTTY;
+    if (!drive->streaming)
+        return EOPNOTSUPP;
+    drive->streamings.emplace_back(lastLba, kilobytesPerSecond);
+    return 0;
+}
+
+int FakeCdromSystem::readCdText(int descriptor, std::vector<std::uint8_t>& packs)
+{
+    FakeDrive* drive = driveOf(descriptor);
+    if (!drive)
+        return ENOTTY;
+    ++drive->cdTextReads;
+    if (!ready(*drive))
+        return ENOMEDIUM;
+    if (drive->disc->cdText.empty())
+        return EIO;
+    packs = drive->disc->cdText;
+    return 0;
+}
+
+int FakeCdromSystem::catalogue(int descriptor, std::string& number)
+{
+    FakeDrive* drive = driveOf(descriptor);
+    if (!drive)
+        return ENOTTY;
+    if (!ready(*drive))
+        return ENOMEDIUM;
+    number = drive->disc->catalogue;
+    return 0;
+}
+
+class FakeCdromSystem::Watch final : public CdromWatch {
+public:
+    Watch(FakeCdromSystem& system, std::string path, std::function<void(CdromEvent)> onEvent)
+        : system_(system), path_(std::move(path)), onEvent(std::move(onEvent))
+    {
+        system_.watches_.emplace(path_, this);
+    }
+    ~Watch() override
+    {
+        for (auto it = system_.watches_.begin(); it != system_.watches_.end(); ++it) {
+            if (it->second == this) {
+                system_.watches_.erase(it);
+                break;
+            }
+        }
+    }
+
+private:
+    FakeCdromSystem& system_;
+    std::string path_;
+
+public:
+    const std::function<void(CdromEvent)> onEvent;
+};
+
+std::unique_ptr<CdromWatch> FakeCdromSystem::watch(const std::string& path, std::function<void(CdromEvent)> onEvent)
+{
+    if (!udev)
+        return nullptr;
+    return std::make_unique<Watch>(*this, path, std::move(onEvent));
+}
+
+void FakeCdromSystem::sendEvent(const std::string& path, CdromEvent event)
+{
+    const auto [from, to] = watches_.equal_range(path);
+    for (auto it = from; it != to; ++it)
+        it->second->onEvent(event);
 }
 
 } // namespace spindl::test
