@@ -119,21 +119,17 @@ void StreamingMechanism::ensureStream()
 {
     if (stream_) return;
     stream_ = std::make_unique<Stream>(source_, options_.threaded);
-    std::unique_ptr<AudioSink> sink;
-    if (options_.sink) {
-        std::string why;
-        sink = options_.sink(why);
-        if (!sink && why.empty()) why = "no sound output";
-        if (sink && !sink->start(stream_->reader)) {
-            why = sink->lastError();
-            sink.reset();
-        }
-        if (!sink && options_.report) {
-            options_.report("no sound (" + (why.empty() ? std::string("the sound output did not start") : why) +
-                            "); the disc plays silently");
-        }
+    std::string why;
+    std::unique_ptr<AudioSink> sink = options_.sink ? options_.sink(why) : nullptr;
+    if (sink && !sink->start(stream_->reader)) {
+        why = sink->lastError();
+        sink.reset();
     }
     if (!sink) {
+        // No output given, or one that broke its contract: the drive keeps
+        // time all the same.
+        if (options_.sink && options_.report)
+            options_.report("no sound output (" + (why.empty() ? std::string("it did not start") : why) + ")");
         sink = std::make_unique<SilentSink>(
             clock_, options_.threaded ? SilentSink::Pacing::ownThread : SilentSink::Pacing::onDemand);
         sink->start(stream_->reader);

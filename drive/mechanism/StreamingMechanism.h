@@ -36,9 +36,12 @@ namespace spindl {
 // are cut to 99.
 //
 // Nothing starts before the first play: then the sink is made and started,
-// and the reader (a thread, when threaded). When the sink cannot start, one
-// line goes to the reporter and the disc plays silently, in time, through a
-// silent sink.
+// and the reader (a thread, when threaded). Which output plays when there is
+// no sound is not the drive's choice: the factory it is given makes the
+// output, and that output's start() does not fail (FollowingSink falls back
+// and reconnects on its own). Without a factory, or with one that breaks
+// that contract (one line then goes to the reporter), the drive keeps time
+// through a silent sink.
 class StreamingMechanism final : public DriveMechanism {
 public:
     // Makes a sink, or null with `error` set to one line saying why.
@@ -50,11 +53,12 @@ public:
         // there is no sound. False: the reader runs inline and a silent sink
         // plays on demand, for simulated time.
         bool threaded = true;
-        // Makes the sound output, on the first play. Empty: a silent sink,
-        // and nothing reported.
+        // Makes the sound output, on the first play; its start() must not
+        // fail. Empty: a silent sink, and nothing reported.
         SinkFactory sink;
-        // Told, one line each, when the sink cannot start and when the drive
-        // refuses to move its door (on the window thread, in a command).
+        // Told, one line each, when the factory broke its contract, when the
+        // drive refuses to move its door (on the window thread, in a
+        // command), and when a read fails (see status()).
         Reporter report;
     };
 
