@@ -161,11 +161,12 @@ void FollowingSink::takeOver(Output next, Milliseconds since)
     // What the output playing now took and never played passes as silence
     // at the head of the next one, so that supply indices carry on. It plays
     // up to now before its feed closes.
+    // So does the silence it had still to supply for the output before it.
     output_.sink->heardIndex();
     output_.feed->close();
     const std::int64_t heard = output_.sink->heardIndex();
     next.base = output_.base + heard;
-    next.feed->open(std::max<std::int64_t>(0, output_.feed->supplied() - heard));
+    next.feed->open(std::max<std::int64_t>(0, output_.feed->supplied() - heard) + output_.feed->dropPad());
     if (!paused_) {
         if (next.silent)
             next.silent->resumeSince(since);
@@ -244,7 +245,7 @@ void FollowingSink::fallBack(Milliseconds lostAt)
     {
         std::lock_guard signal(signalMutex_);
         wantServer_ = !paused_;
-        nextTry_ = clock_.now() + firstTry;
+        nextTry_ = lostAt + firstTry;
         backOff_ = firstTry;
     }
     tell("sound lost (" + (why.empty() ? std::string("the sound output ended") : why) +

@@ -154,6 +154,11 @@ bool PulseSink::openStream()
     }
     pa_stream_set_state_callback(stream_, &PulseSink::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSink::onWritable, this);
+    // Where the stream stops or starts playing by itself, the heard index
+    // must not be carried on from the last report: a fresh one is asked for.
+    pa_stream_set_suspended_callback(stream_, &PulseSink::onPlayingChanged, this);
+    pa_stream_set_underflow_callback(stream_, &PulseSink::onPlayingChanged, this);
+    pa_stream_set_started_callback(stream_, &PulseSink::onPlayingChanged, this);
 
     pa_buffer_attr wanted;
     wanted.maxlength = static_cast<std::uint32_t>(-1);
@@ -392,6 +397,14 @@ void PulseSink::onWritable(pa_stream*, std::size_t, void* self)
     sink->refill();
 }
 
+void PulseSink::onPlayingChanged(pa_stream*, void* self)
+{
+    auto* sink = static_cast<PulseSink*>(self);
+    sink->settle();
+    sink->reportedAt_.reset();
+    sink->requestTiming();
+}
+
 void PulseSink::onTiming(pa_stream* stream, int success, void* self)
 {
     auto* sink = static_cast<PulseSink*>(self);
@@ -441,6 +454,9 @@ void PulseSink::close()
     if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_started_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
     }

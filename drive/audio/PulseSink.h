@@ -64,6 +64,8 @@ private:
     static void onStreamState(pa_stream* stream, void* self);
     static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void onTiming(pa_stream* stream, int success, void* self);
+    // Suspended or resumed, run dry or started again.
+    static void onPlayingChanged(pa_stream* stream, void* self);
     // Once a pause has reached the server, one report settles the heard
     // index on the last frame that went to the device.
     static void onCorked(pa_stream* stream, int success, void* self);

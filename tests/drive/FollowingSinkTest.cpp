@@ -185,6 +185,25 @@ TEST(FollowingSink, APlayReachesItsEndAfterALossAtItsTime)
     EXPECT_EQ(rig.sink.heardIndex(), end);
 }
 
+TEST(FollowingSink, AStreamKilledWhileTheServerStaysComesBackBeforeTheLostFramesHavePassed)
+{
+    FollowingRig rig;
+    ASSERT_TRUE(rig.sink.start(rig.supplier));
+    rig.sink.setPaused(false);
+    rig.playFor(1s, 0);
+    rig.loseServer();
+    rig.serverUp = true;
+    // Back after 100 ms, with 200 ms of the lost frames still to pass: they
+    // pass on the new output, in time, before the supplier's next frames.
+    rig.playFor(100ms, 0);
+    ASSERT_EQ(rig.told.size(), 2u);
+    EXPECT_TRUE(rig.sink.onServer());
+    // The new output takes its latency ahead, the 200 ms of silence first.
+    EXPECT_EQ(rig.supplier.supplied(), framesIn(rig.clock.now() + 300ms));
+    rig.playFor(1s, 0);
+    EXPECT_EQ(rig.supplier.supplied(), framesIn(rig.clock.now() + 300ms));
+}
+
 TEST(FollowingSink, ADiscardWhileTheLostFramesPassDropsThemAndTheNextFramesFollow)
 {
     FollowingRig rig;
