@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -29,14 +31,23 @@ public:
     Supplied supply(std::span<std::int16_t> out) override;
     Supplied skip(std::size_t frames) override;
 
+    // The first sector of a job the source could not read (it plays as
+    // silence), once per stretch of the ring: later failures of the same
+    // stretch are not told. Nothing when there is none to tell. Any thread.
+    std::optional<std::int64_t> takeReadFailure();
+
 private:
     void read(const SampleRing::Job& job);
+    void noteFailure(const SampleRing::Job& job);
     // Inline: reads what the ring lacks. Threaded: nothing.
     void readInline();
 
     DiscSource& source_;
     SampleRing& ring_;
     std::vector<std::int16_t> samples_;
+    std::mutex failureMutex_;
+    std::optional<std::uint64_t> failedStretch_; // the generation last told of
+    std::optional<std::int64_t> failure_;
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace spindl {
@@ -80,7 +81,11 @@ DriveStatus StreamingMechanism::status()
     if (!loaded_ || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
     if (!toc_) return {TrayState::empty, TransportState::stopped, 0};
 
-    if (transport_ != TransportState::playing) return {TrayState::loaded, transport_, here() / perFrame};
+    if (transport_ != TransportState::playing) {
+        const std::int64_t at = here();
+        if (stream_) tellReadFailure();
+        return {TrayState::loaded, transport_, at / perFrame};
+    }
     // One look at the sink and the ring: a poll while playing stays cheap.
     const Heard heard = heardInStretch();
     if (heard.at >= heard.end) {
@@ -88,10 +93,28 @@ DriveStatus StreamingMechanism::status()
         position_ = heard.at;
         transport_ = TransportState::stopped;
     }
+    // After the look: an inline reader has just read.
+    tellReadFailure();
     return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
 const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
+
+void StreamingMechanism::tellReadFailure()
+{
+    const std::optional<std::int64_t> sector = stream_->reader.takeReadFailure();
+    if (!sector || !options_.report) return;
+    const auto& tracks = toc_->tracks;
+    const auto after = std::upper_bound(tracks.begin(), tracks.end(), *sector,
+                                        [](std::int64_t s, const TocTrack& t) { return s < t.start; });
+    if (after == tracks.begin()) return;
+    const std::int64_t seconds = (*sector - (after - 1)->start) / cd::sectorsPerSecond;
+    char time[32];
+    std::snprintf(time, sizeof time, "%02lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    options_.report("cannot read track " + std::to_string(after - tracks.begin()) + " at " + time +
+                    "; it plays as silence where it cannot be read");
+}
 
 void StreamingMechanism::forget()
 {

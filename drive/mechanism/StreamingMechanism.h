@@ -35,6 +35,11 @@ namespace spindl {
 // breaks the source's contract reads as an empty tray; more than 99 tracks
 // are cut to 99.
 //
+// A part of the disc the source cannot read (a sector of a real drive, a
+// file cut short or gone, a frame a sound file cannot decode) plays as
+// silence, in time, and is told to the reporter once per stretch, with the
+// track and the time in it, on the next status.
+//
 // Nothing starts before the first play: then the sink is made and started,
 // and the reader (a thread, when threaded). Which output plays when there is
 // no sound is not the drive's choice: the factory it is given makes the
@@ -95,6 +100,9 @@ private:
     void forget();
     void load(const DiscToc& toc);
     void ensureStream();
+    // One line to the reporter when the reader could not read a part of the
+    // stretch under way: the track and the time in it.
+    void tellReadFailure();
     // A new stretch of the ring from `from` to `to` (disc samples).
     void restart(std::int64_t from, std::int64_t to);
     // Where the sink has got to in the stretch (the position when no stretch
