@@ -27,6 +27,9 @@ public:
 
     void notify(const std::string& line);
 
+    // The id the notification server gave the last notification; 0: none yet.
+    std::uint32_t shownId() const { return shown_; }
+
 private:
     void send(const QString& body);
 
