@@ -11,6 +11,9 @@
 # directories point there); no D-Bus session is reached. The user's own
 # server and files are never touched. Works as root and as a user.
 #
+# SPINDL_PULSE_SINK_OPTIONS, when set, replaces "norewinds=1" (the cost
+# benchmark lets the sink rewind, as a sound card does).
+#
 # SPINDL_TEST_PULSE_START names a script that starts the server again on the
 # same socket (for tests that kill it; its PID is in
 # $XDG_RUNTIME_DIR/pulse/pid); whatever server runs at the end is stopped.
@@ -51,7 +54,7 @@ if [ -n "\$old" ]; then
 fi
 exec env -u DISPLAY pulseaudio -n --daemonize=yes --use-pid-file=yes --exit-idle-time=-1 \\
   --realtime=no --high-priority=no --fail=yes --log-target="file:$dir/server.log" \\
-  -L "module-null-sink sink_name=spindl_test rate=44100 format=s16le channels=2 norewinds=1" \\
+  -L "module-null-sink sink_name=spindl_test rate=44100 format=s16le channels=2 ${SPINDL_PULSE_SINK_OPTIONS-norewinds=1}" \\
   -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1"
 EOF
 chmod +x "$dir/start-server"
