@@ -32,8 +32,10 @@ constexpr pa_usec_t startBoundUsec = 2'000'000;
 constexpr const char* startTimeoutText = "no answer within 2 s";
 
 // When the supplier had fewer frames than the server asked for, the sound
-// thread asks again this often.
+// thread asks again this often; right after a jump, while nothing of the new
+// place has come yet, every 5 ms, so that the jump is heard at once.
 constexpr pa_usec_t refillUsec = 50'000;
+constexpr pa_usec_t jumpRefillUsec = 5'000;
 // A report of the server is asked for only when the heard index is read and
 // the last report is older than this; in between it is carried on by the
 // local clock.
@@ -354,7 +356,7 @@ void PulseSink::refill()
     // Only a supplier that had too little brings the thread back before the
     // server's next request.
     if (usable() && !paused_ && pull_ && starved_)
-        scheduleTick(refillUsec);
+        scheduleTick(jumpCorked_ ? jumpRefillUsec : refillUsec);
 }
 
 void PulseSink::noticeLoss()

@@ -28,7 +28,8 @@ namespace spindl {
 // between, while the stream plays, the heard index is carried on from the
 // last report by the local clock (never past the frames written). The sound
 // thread wakes when the server asks for frames (every 100 ms while playing),
-// or every 50 ms while the supplier has fewer than asked for.
+// or every 50 ms while the supplier has fewer than asked for (5 ms right
+// after a jump, until its first frames come).
 //
 // After the supplier says endOfPlay the sink asks it for frames again only
 // after discard() or setPaused(false) (also when not paused), so an ended
