@@ -159,9 +159,9 @@ FollowingSink::Output FollowingSink::startSilent()
 void FollowingSink::takeOver(Output next, Milliseconds since)
 {
     // What the output playing now took and never played passes as silence
-    // at the head of the next one, so that supply indices carry on. It plays
+    // at the head of the next one, so that supply indices carry on; so does
+    // the silence it had still to supply for the output before it. It plays
     // up to now before its feed closes.
-    // So does the silence it had still to supply for the output before it.
     output_.sink->heardIndex();
     output_.feed->close();
     const std::int64_t heard = output_.sink->heardIndex();
