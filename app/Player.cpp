@@ -6,12 +6,15 @@
 #include "app/SourceChoice.h"
 #include "app/Version.h"
 #include "bindings/media/PlaybackWatcher.h"
+#include "bindings/qt/DesktopNotifier.h"
 #include "bindings/qt/Mpris.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
+#include "drive/audio/FollowingSink.h"
 #include "drive/audio/PulseSinkModule.h"
+#include "drive/audio/SilentSink.h"
 #include "drive/cdaudio/CdAudioDevice.h"
 #include "drive/mechanism/StreamingMechanism.h"
 #include "ui/Form1.h"
@@ -62,12 +65,23 @@ std::string environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-// The sound output, made on the first play: PulseAudio, or none at all with
-// SPINDL_AUDIO=none (the drive then plays silently, in real time).
-StreamingMechanism::SinkFactory soundOutput()
+// The sound output, made on the first play: the sound server's, followed
+// through its comings and goings (silent, in time, while there is none, and
+// the user told once each way), or none at all with SPINDL_AUDIO=none (the
+// drive then plays silently, in real time).
+StreamingMechanism::SinkFactory soundOutput(Clock& clock, FollowingSink::Reporter tellUser)
 {
-    if (environment("SPINDL_AUDIO") == "none") return {};
-    return [](std::string& error) { return loadPulseSink(error); };
+    if (environment("SPINDL_AUDIO") == "none") {
+        return [&clock](std::string&) { return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread); };
+    }
+    return [&clock, tellUser = std::move(tellUser)](std::string&) {
+        FollowingSink::Options options;
+        options.server = [](std::string& error) { return loadPulseSink(error); };
+        options.silent.pacing = SilentSink::Pacing::ownThread;
+        options.report = tellUser;
+        options.threaded = true;
+        return std::make_unique<FollowingSink>(clock, std::move(options));
+    };
 }
 
 } // namespace
@@ -116,14 +130,21 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     QApplication::setDesktopFileName(QStringLiteral("org.example.spindl"));
     if (hooks.applicationStarted) hooks.applicationStarted();
 
+    // Sound lost and back: on standard error, and on the desktop, where the
+    // user sees it without a terminal.
+    qt::DesktopNotifier desktop(QStringLiteral("SPINDL"), QStringLiteral("org.example.spindl"));
+    const auto tellUser = [&desktop](const std::string& line) {
+        say(line);
+        desktop.notify(line);
+    };
     // No latency on the steady clock: every call returns as soon as it is done.
     // SPINDL_DEEMPHASIS=off plays pre-emphasised tracks as they are recorded.
     const bool deemphasis = environment("SPINDL_DEEMPHASIS") != "off";
-    CdAudioDevice drive(
-        clock,
-        std::make_unique<StreamingMechanism>(*opened->source, clock,
-                                             StreamingMechanism::Options{true, soundOutput(), say, deemphasis}),
-        {.latency = Milliseconds(0)});
+    CdAudioDevice drive(clock,
+                        std::make_unique<StreamingMechanism>(
+                            *opened->source, clock,
+                            StreamingMechanism::Options{true, soundOutput(clock, tellUser), say, deemphasis}),
+                        {.latency = Milliseconds(0)});
     // The desktop's media controls read the drive's replies on the way.
     PlaybackWatcher watched(drive);
     ClockSeededRandom random;

@@ -14,7 +14,7 @@ case "$purpose" in
   test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio
                    pulseaudio-utils xvfb openbox xdotool imagemagick libx11-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
-  bench) packages+=(xvfb valgrind dbus) ;;
+  bench) packages+=(xvfb valgrind dbus pulseaudio pulseaudio-utils mpv) ;;
   *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
 esac
 

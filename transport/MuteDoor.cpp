@@ -18,15 +18,19 @@ constexpr Milliseconds waitBound{20000};
 
 void Form1::Command10_Click()
 {
-    if (MuteFlag) {
-        report(device_.send("set cdaudio audio all on"));
-        lblds.setCaption(captions::statusPlaying);
-        MuteFlag = false;
-    } else {
-        report(device_.send("set cdaudio audio all off"));
-        lblds.setCaption(captions::statusMuted);
-        MuteFlag = true;
-    }
+    // A refused switch leaves the flag and the caption as the drive's audio is.
+    const bool on = MuteFlag;
+    const std::uint32_t result = switchAudio(on);
+    report(result);
+    if (result == 0) lblds.setCaption(on ? captions::statusPlaying : captions::statusMuted);
+}
+
+std::uint32_t Form1::switchAudio(bool on, ReplyBuffer* reply)
+{
+    const std::string command = on ? "set cdaudio audio all on" : "set cdaudio audio all off";
+    const std::uint32_t result = reply ? device_.send(command, *reply) : device_.send(command);
+    if (result == 0) MuteFlag = !on;
+    return result;
 }
 
 void Form1::waitWhileNotReady(ReplyBuffer& reply)

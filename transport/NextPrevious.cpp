@@ -102,12 +102,11 @@ void Form1::Command6_Click()
         report(device_.send(play, reply));
         return;
     }
-    report(device_.send("set cdaudio audio all off", reply));
+    report(switchAudio(false, &reply));
     report(device_.send("play cdaudio from " + decimal(target), reply));
     cuePause();
     report(device_.send("stop cdaudio", reply));
-    device_.send("set cdaudio audio all on", reply);
-    MuteFlag = false;  // the flag follows the drive's audio
+    switchAudio(true, &reply);
     EntryCued = inList;
 }
 
@@ -142,12 +141,11 @@ void Form1::Command7_Click()
         device_.send(play, reply);
         return;
     }
-    report(device_.send("set cdaudio audio all off", reply));
+    report(switchAudio(false, &reply));
     report(device_.send("play cdaudio from " + decimal(target), reply));
     cuePause();
     report(device_.send("stop cdaudio", reply));
-    report(device_.send("set cdaudio audio all on", reply));
-    MuteFlag = false;  // the flag follows the drive's audio
+    report(switchAudio(true, &reply));
     EntryCued = inList;
 }
 

@@ -68,8 +68,7 @@ void Form1::Command2_Click()
     endRandomMode();
     endShuffleMode();
 
-    report(device_.send("set cdaudio audio all on"));
-    MuteFlag = false;  // the flag follows the drive's audio
+    report(switchAudio(true));
     report(device_.send("pause cdaudio"));
     lblds.setCaption(captions::statusPaused);
 

@@ -191,6 +191,10 @@ private:
     int countSearchSeconds(Label& readOut, std::string_view captionPrefix, ReplyBuffer& reply);
     // Polls the mode while `reply` says "not ready", up to a bound.
     void waitWhileNotReady(ReplyBuffer& reply);
+    // Sends "set cdaudio audio all on" (or off), with `reply` when given,
+    // and returns the drive's result. MuteFlag says whether the drive's
+    // audio is off, so it moves only when the drive accepted the command.
+    std::uint32_t switchAudio(bool on, ReplyBuffer* reply = nullptr);
 
     // Helpers of the play-mode handlers.
     // The program branch of a cell click: appends track Index + 1 while a

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -51,8 +52,9 @@ public:
 // which of them has been heard, so the caller can tell the heard position
 // from the frames it supplied.
 //
-// Threads: every method is called from one thread (the window's). supply()
-// may run meanwhile on the sink's own thread.
+// Threads: the methods are called from one thread at a time (the window's,
+// or a sink that wraps this one, under its lock). supply() may run meanwhile
+// on the sink's own thread.
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
@@ -79,8 +81,17 @@ public:
     // nothing was supplied) do not move it.
     virtual std::int64_t heardIndex() = 0;
 
-    // One line saying why start() failed.
+    // One line saying why start() failed, or why the output was lost.
     virtual std::string lastError() const { return {}; }
+
+    // Called once, when an output that started is lost for good (its stream
+    // failed or was killed, the sound server went away): heardIndex() then
+    // stays where it got to and the other methods do nothing. It may run on
+    // the sink's own thread with the sink's lock held, so it must not call the
+    // sink; it only passes the news on. Set before start(). A suspended
+    // device is not a loss. A sink that cannot be lost ignores it.
+    using LossHandler = std::function<void()>;
+    virtual void onLoss(LossHandler handler) { (void)handler; }
 };
 
 } // namespace spindl

@@ -28,14 +28,15 @@ void PlaybackLedger::discard()
     runPosition_.reset();
 }
 
-void PlaybackLedger::report(const StreamTiming& timing)
+bool PlaybackLedger::report(const StreamTiming& timing)
 {
     if (!runPosition_ && timing.writeIndexValid && runLength_ > 0)
         runPosition_ = timing.writeIndex - runLength_;
     if (held_ || !timing.readIndexValid || !runPosition_)
-        return;
+        return false;
     const std::int64_t intoRun = std::clamp<std::int64_t>(heardStreamPosition(timing) - *runPosition_, 0, runLength_);
     heard_ = std::max(heard_, runStart_ + intoRun);
+    return true;
 }
 
 } // namespace spindl

@@ -44,8 +44,8 @@ public:
     void discard();
 
     // A report of the server taken after every write so far: its write index,
-    // when valid, counts all of them.
-    void report(const StreamTiming& timing);
+    // when valid, counts all of them. True when it placed the heard index.
+    bool report(const StreamTiming& timing);
 
     // While held (paused) reports do not move the heard index; discard() still does.
     void hold(bool held) { held_ = held; }

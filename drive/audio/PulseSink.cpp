@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace spindl {
 
@@ -12,29 +13,33 @@ namespace {
 constexpr std::size_t frameBytes = 4; // 16-bit stereo
 constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 44100, 2};
 
-// 50 ms from a written frame to the ear: with PA_STREAM_ADJUST_LATENCY this
-// is the whole latency, which the server splits between the device's buffer
-// and the stream's queue (PulseAudio 16 makes it a 12.5 ms device buffer, a
-// 37.5 ms queue refilled in requests of 12.5 ms, 25 ms of prebuffer). Short,
-// so that a seek is heard at once and the heard position needs no guessing;
-// long enough that a busy machine does not starve the device. A pause is
-// heard at once whatever the latency: corking rewinds the device where it
-// can. The server picks the request size and prebuffer that go with it;
-// maxlength stays the server's, as nothing is written beyond what it asks for.
-constexpr pa_usec_t targetLatencyUsec = 50'000;
+// The stream's buffer: 400 ms from a written frame to the ear, which the
+// server splits between the device's buffer and the stream's queue
+// (PA_STREAM_ADJUST_LATENCY), refilled in requests of 100 ms. Long, so that
+// neither the server nor the sound thread wakes more than a few times a
+// second and a busy machine never starves the device; the responses stay
+// short all the same, because corking and flushing rewind the device: a
+// pause is heard at once, and a jump corks, flushes and starts the new
+// frames at once. The playback starts once 40 ms are queued, so that a jump
+// needs only the first frames the reader has.
+constexpr pa_usec_t bufferUsec = 400'000;
+constexpr pa_usec_t requestUsec = 100'000;
+constexpr pa_usec_t prebufferUsec = 40'000;
 
 // How long start() waits for a server that accepted the connection but does
 // not answer.
 constexpr pa_usec_t startBoundUsec = 2'000'000;
 constexpr const char* startTimeoutText = "no answer within 2 s";
 
-// While written frames are still to be heard and the server asks for none
-// (the tail of a play, a supplier that has nothing yet), the sound thread
-// asks for a report and for frames this often.
-constexpr pa_usec_t tickUsec = 20'000;
-// After a write the server's next request is due within its request size
-// (12.5 ms); the tick waits longer, so steady playback never needs it.
-constexpr pa_usec_t afterWriteUsec = 30'000;
+// When the supplier had fewer frames than the server asked for, the sound
+// thread asks again this often; right after a jump, while nothing of the new
+// place has come yet, every 5 ms, so that the jump is heard at once.
+constexpr pa_usec_t refillUsec = 50'000;
+constexpr pa_usec_t jumpRefillUsec = 5'000;
+// A report of the server is asked for only when the heard index is read and
+// the last report is older than this; in between it is carried on by the
+// local clock.
+constexpr pa_usec_t staleUsec = 100'000;
 
 constexpr std::size_t chunkFrames = 4096;
 
@@ -100,12 +105,18 @@ bool PulseSink::start(FrameSupplier& supplier)
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "SPINDL");
     context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "SPINDL", properties);
     pa_proplist_free(properties);
-    if (context_ == nullptr || pa_threaded_mainloop_start(mainloop_) < 0) {
+    if (context_ == nullptr) {
         error_ = "no sound server: the sound thread cannot be started";
         close();
         return false;
     }
+    // Before the loop runs, so that no change of state goes unseen.
     pa_context_set_state_callback(context_, &PulseSink::onContextState, this);
+    if (pa_threaded_mainloop_start(mainloop_) < 0) {
+        error_ = "no sound server: the sound thread cannot be started";
+        close();
+        return false;
+    }
 
     bool started = false;
     {
@@ -145,12 +156,17 @@ bool PulseSink::openStream()
     }
     pa_stream_set_state_callback(stream_, &PulseSink::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSink::onWritable, this);
+    // Where the stream stops or starts playing by itself, the heard index
+    // must not be carried on from the last report: a fresh one is asked for.
+    pa_stream_set_suspended_callback(stream_, &PulseSink::onPlayingChanged, this);
+    pa_stream_set_underflow_callback(stream_, &PulseSink::onPlayingChanged, this);
+    pa_stream_set_started_callback(stream_, &PulseSink::onPlayingChanged, this);
 
     pa_buffer_attr wanted;
     wanted.maxlength = static_cast<std::uint32_t>(-1);
-    wanted.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyUsec, &sampleSpec));
-    wanted.prebuf = static_cast<std::uint32_t>(-1);
-    wanted.minreq = static_cast<std::uint32_t>(-1);
+    wanted.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferUsec, &sampleSpec));
+    wanted.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(prebufferUsec, &sampleSpec));
+    wanted.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(requestUsec, &sampleSpec));
     wanted.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &wanted, flags, nullptr, nullptr) >= 0) {
@@ -178,7 +194,20 @@ bool PulseSink::streamSettled() const
 
 bool PulseSink::usable() const
 {
-    return ready_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
+    return ready_ && !lost_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
+}
+
+void PulseSink::cork(bool corked, void (*done)(pa_stream*, int, void*))
+{
+    release(pa_stream_cork(stream_, corked ? 1 : 0, done, this));
+}
+
+std::string PulseSink::lastError() const
+{
+    if (mainloop_ == nullptr)
+        return error_;
+    LoopLock lock(mainloop_);
+    return error_;
 }
 
 void PulseSink::setPaused(bool paused)
@@ -189,9 +218,16 @@ void PulseSink::setPaused(bool paused)
     if (!usable())
         return;
     if (paused != paused_) {
+        settle();
         paused_ = paused;
         ledger_.hold(paused);
-        release(pa_stream_cork(stream_, paused ? 1 : 0, paused ? &PulseSink::onCorked : nullptr, this));
+        reportedAt_.reset();
+        if (paused) {
+            jumpCorked_ = false;
+            cork(true, &PulseSink::onCorked);
+        } else if (!jumpCorked_) {
+            cork(false, nullptr);
+        }
     }
     if (paused) {
         pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
@@ -211,8 +247,15 @@ void PulseSink::discard()
     if (!usable())
         return;
     ledger_.discard();
-    // The flush drops the queue at once, even if the supplier has nothing
-    // yet; the next write goes where the server reads then.
+    reportedAt_.reset();
+    // Corked first, so that nothing of the old place is heard between the
+    // flush and the first new frames, which uncork it again. The flush drops
+    // the queue at once, even if the supplier has nothing yet; the next write
+    // goes where the server reads then.
+    if (!paused_ && !jumpCorked_) {
+        cork(true, nullptr);
+        jumpCorked_ = true;
+    }
     release(pa_stream_flush(stream_, nullptr, nullptr));
     seekOnRead_ = true;
     pull_ = true;
@@ -224,7 +267,24 @@ std::int64_t PulseSink::heardIndex()
     if (mainloop_ == nullptr)
         return 0;
     LoopLock lock(mainloop_);
-    return ledger_.heardIndex();
+    settle();
+    return lastHeard_;
+}
+
+void PulseSink::settle()
+{
+    std::int64_t heard = ledger_.heardIndex();
+    if (usable() && !paused_) {
+        const pa_usec_t now = pa_rtclock_now();
+        if (!reportedAt_ || now - *reportedAt_ >= staleUsec)
+            requestTiming();
+        // Carried on from the last report while the stream plays.
+        if (reportedAt_ && reportPlaying_) {
+            const auto since = static_cast<std::int64_t>((now - *reportedAt_) * sampleSpec.rate / 1'000'000);
+            heard = std::min(ledger_.supplied(), std::max(heard, reportHeard_ + since));
+        }
+    }
+    lastHeard_ = std::max(lastHeard_, heard);
 }
 
 void PulseSink::fill()
@@ -247,11 +307,15 @@ void PulseSink::fill()
                 return;
             seekOnRead_ = false;
             ledger_.wrote(static_cast<std::int64_t>(frames));
+            if (std::exchange(jumpCorked_, false) && !paused_)
+                cork(false, nullptr);
         }
         if (got.endOfPlay) {
             // The last frames may be fewer than the prebuffer: start them
             // anyway (the server keeps this through a cork).
             pull_ = false;
+            if (std::exchange(jumpCorked_, false) && !paused_)
+                cork(false, nullptr);
             release(pa_stream_trigger(stream_, nullptr, nullptr));
             return;
         }
@@ -283,26 +347,48 @@ void PulseSink::tick()
         pa_threaded_mainloop_signal(mainloop_, 0);
         return;
     }
-    if (!usable())
-        return;
+    refill();
+}
+
+void PulseSink::refill()
+{
     fill();
-    if (paused_)
+    // Only a supplier that had too little brings the thread back before the
+    // server's next request.
+    if (usable() && !paused_ && pull_ && starved_)
+        scheduleTick(jumpCorked_ ? jumpRefillUsec : refillUsec);
+}
+
+void PulseSink::noticeLoss()
+{
+    if (!ready_ || lost_)
         return;
-    const bool tailPlaying = !ledger_.allHeard();
-    if (tailPlaying)
-        requestTiming();
-    if (tailPlaying || (pull_ && starved_))
-        scheduleTick(tickUsec);
+    const bool contextGood = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+    const bool streamGood = stream_ != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
+    if (contextGood && streamGood)
+        return;
+    lost_ = true;
+    settle();
+    const int error = pa_context_errno(context_);
+    error_ = std::string("the sound server ") + (contextGood ? "ended the stream" : "went away") +
+             (error != 0 ? std::string(": ") + pa_strerror(error) : std::string());
+    pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
+    if (lossHandler_)
+        lossHandler_();
 }
 
 void PulseSink::onContextState(pa_context*, void* self)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->mainloop_, 0);
+    auto* sink = static_cast<PulseSink*>(self);
+    sink->noticeLoss();
+    pa_threaded_mainloop_signal(sink->mainloop_, 0);
 }
 
 void PulseSink::onStreamState(pa_stream*, void* self)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->mainloop_, 0);
+    auto* sink = static_cast<PulseSink*>(self);
+    sink->noticeLoss();
+    pa_threaded_mainloop_signal(sink->mainloop_, 0);
 }
 
 void PulseSink::onWritable(pa_stream*, std::size_t, void* self)
@@ -310,10 +396,15 @@ void PulseSink::onWritable(pa_stream*, std::size_t, void* self)
     auto* sink = static_cast<PulseSink*>(self);
     if (!sink->ready_)
         return; // the first tick after start() fills
-    sink->fill();
+    sink->refill();
+}
+
+void PulseSink::onPlayingChanged(pa_stream*, void* self)
+{
+    auto* sink = static_cast<PulseSink*>(self);
+    sink->settle();
+    sink->reportedAt_.reset();
     sink->requestTiming();
-    if (!sink->paused_)
-        sink->scheduleTick(afterWriteUsec);
 }
 
 void PulseSink::onTiming(pa_stream* stream, int success, void* self)
@@ -321,8 +412,14 @@ void PulseSink::onTiming(pa_stream* stream, int success, void* self)
     auto* sink = static_cast<PulseSink*>(self);
     sink->timingInFlight_ = false;
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (success != 0 && info != nullptr)
-        sink->ledger_.report(timingOf(*info));
+    if (success == 0 || info == nullptr)
+        return;
+    const StreamTiming timing = timingOf(*info);
+    if (sink->ledger_.report(timing) && !sink->paused_) {
+        sink->reportedAt_ = pa_rtclock_now();
+        sink->reportHeard_ = sink->ledger_.heardIndex();
+        sink->reportPlaying_ = timing.playing;
+    }
 }
 
 void PulseSink::onCorked(pa_stream* stream, int success, void* self)
@@ -359,6 +456,9 @@ void PulseSink::close()
     if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_started_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
     }

@@ -4,6 +4,7 @@
 #include "drive/audio/PlaybackLedger.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,22 @@ namespace spindl {
 // frames from the supplier when the server asks for them.
 //
 // The heard index comes from the server's reports on the stream (its read
-// index less what the device still holds), never from the local clock; the
-// sound thread asks for a report with every write, and every 20 ms while
-// written frames are still to be heard and no write comes.
+// index less what the device still holds). A report is asked for only when
+// the heard index is read and the last one is more than 100 ms old; in
+// between, while the stream plays, the heard index is carried on from the
+// last report by the local clock (never past the frames written). The sound
+// thread wakes when the server asks for frames (every 100 ms while playing),
+// or every 50 ms while the supplier has fewer than asked for (5 ms right
+// after a jump, until its first frames come).
 //
 // After the supplier says endOfPlay the sink asks it for frames again only
 // after discard() or setPaused(false) (also when not paused), so an ended
 // play costs nothing.
+//
+// A stream that fails or is killed, or a server that goes away, is noticed
+// at once on the sound thread: the loss handler is told, lastError() says
+// what happened, and the sink does nothing more. A suspended device is no
+// loss: the stream waits, and so does the heard index.
 //
 // Every method locks the client library's loop for a moment and never waits
 // for the server, except start().
@@ -47,13 +57,16 @@ public:
     void setPaused(bool paused) override;
     void discard() override;
     std::int64_t heardIndex() override;
-    std::string lastError() const override { return error_; }
+    std::string lastError() const override;
+    void onLoss(LossHandler handler) override { lossHandler_ = std::move(handler); }
 
 private:
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void onTiming(pa_stream* stream, int success, void* self);
+    // Suspended or resumed, run dry or started again.
+    static void onPlayingChanged(pa_stream* stream, void* self);
     // Once a pause has reached the server, one report settles the heard
     // index on the last frame that went to the device.
     static void onCorked(pa_stream* stream, int success, void* self);
@@ -65,10 +78,15 @@ private:
     bool streamSettled() const;
     bool openStream();
     bool usable() const;
+    void cork(bool corked, void (*done)(pa_stream*, int, void*));
     void fill();
+    void refill();
     void requestTiming();
+    // Brings lastHeard_ up to date (and asks for a report when the last is stale).
+    void settle();
     void scheduleTick(std::uint64_t delayUsec);
     void tick();
+    void noticeLoss();
 
     // Stops the sound thread and frees everything; without the lock.
     void close();
@@ -78,7 +96,8 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* timer_ = nullptr;
     FrameSupplier* supplier_ = nullptr;
-    std::string error_;
+    LossHandler lossHandler_;
+    std::string error_; // guarded by the loop's lock once started
 
     // Guarded by the loop's lock.
     PlaybackLedger ledger_;
@@ -91,6 +110,12 @@ private:
     bool starved_ = false;      // the supplier gave fewer frames than the server asked for
     bool seekOnRead_ = false;   // the next write lands at the server's read position
     bool timingInFlight_ = false;
+    bool jumpCorked_ = false;   // corked by discard() until the first new frames are written
+    bool lost_ = false;
+    std::optional<std::uint64_t> reportedAt_; // local time of the last report while playing
+    std::int64_t reportHeard_ = 0;            // the heard index it gave
+    bool reportPlaying_ = false;
+    std::int64_t lastHeard_ = 0;              // what heardIndex() last said
 };
 
 } // namespace spindl

@@ -135,16 +135,23 @@ std::string lookUp(const std::filesystem::path& folder, const std::string& writt
 }
 
 // Reads `out.size()` bytes from `offset`; false when the file gave fewer.
-bool readFully(int fd, std::int64_t offset, std::span<std::byte> out)
+// Reads into `out` from `offset` on; returns how many bytes came before the
+// file ended or a read failed.
+std::size_t readUpTo(int fd, std::int64_t offset, std::span<std::byte> out)
 {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t got = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
-    return true;
+    return done;
+}
+
+bool readFully(int fd, std::int64_t offset, std::span<std::byte> out)
+{
+    return readUpTo(fd, offset, out) == out.size();
 }
 
 void putLittleEndian(std::int16_t sample, std::byte* at)
@@ -280,14 +287,14 @@ bool CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::by
     if (bytes == 0) return true;
 
     if (!isSoundFile(source.type)) {
-        if (!readFully(source.file.get(), fileByte, out.first(bytes))) {
-            std::fill(out.begin(), out.end(), std::byte{0});
-            return false;
-        }
+        // A file that got shorter, or a failed read: silence from the first
+        // stereo sample that did not come on.
+        const std::size_t got = readUpTo(source.file.get(), fileByte, out.first(bytes)) / 4 * 4;
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::byte{0});
         if (source.type == CueFileType::motorola) {
-            for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(out[i], out[i + 1]);
+            for (std::size_t i = 0; i + 1 < got; i += 2) std::swap(out[i], out[i + 1]);
         }
-        return true;
+        return got == bytes;
     }
 
     const int channels = source.sound->channels();

@@ -19,10 +19,11 @@ enum class TrayState {
 };
 
 enum class ReadStatus {
-    ok,      // every sector read
-    failed,  // a sector could not be read; `out` holds silence (or sound made up
-             // to cover it, as a real drive conceals) where it failed
-    noDisc,  // the tray holds no disc any more
+    ok,        // every sector read
+    failed,    // a sector could not be read; `out` holds silence where it failed
+    concealed, // a sector could not be read; `out` holds sound made up to cover
+               // it (or silence), and the source has told the user itself
+    noDisc,    // the tray holds no disc any more
 };
 
 // A source of audio sectors: disc images, the built-in discs, a real drive.

@@ -260,7 +260,8 @@ ReadStatus LinuxCdrom::read(std::int64_t first, int count, std::span<std::byte> 
     const std::int64_t wanted = std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(out.size() / bytesOf(1)));
     const std::int64_t begin = std::max<std::int64_t>(first, 0);
     const std::int64_t end = std::min(first + wanted, disc_->toc.leadOut());
-    bool failed = begin != first || end != first + count;
+    const bool outside = begin != first || end != first + count;
+    bool concealed = false;
 
     for (std::int64_t sector = begin; sector < end;) {
         const TocTrack& track = trackAt(disc_->toc, sector);
@@ -281,10 +282,10 @@ ReadStatus LinuxCdrom::read(std::int64_t first, int count, std::span<std::byte> 
         std::copy(from, from + static_cast<std::ptrdiff_t>(bytesOf(taken)),
                   out.begin() + static_cast<std::ptrdiff_t>(bytesOf(sector - first)));
         for (std::int64_t s = sector; s < sector + taken; ++s)
-            failed = failed || ahead_.concealed[static_cast<std::size_t>(s - ahead_.first)];
+            concealed = concealed || ahead_.concealed[static_cast<std::size_t>(s - ahead_.first)];
         sector += taken;
     }
-    return failed ? ReadStatus::failed : ReadStatus::ok;
+    return outside ? ReadStatus::failed : concealed ? ReadStatus::concealed : ReadStatus::ok;
 }
 
 ReadStatus LinuxCdrom::readAhead(std::int64_t sector, std::int64_t trackEnd)

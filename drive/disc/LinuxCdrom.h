@@ -40,7 +40,7 @@ namespace spindl {
 // on `clock`: so reading never falls behind playing, however slow a damaged
 // disc reads. A sector that still fails is concealed: a few flagged samples
 // or a lone sector are interpolated across, a longer stretch is silent (and
-// ReadStatus::failed). Each stretch of concealed sectors is reported once,
+// ReadStatus::concealed). Each stretch of concealed sectors is reported once,
 // with its track and time, through `report` (on the reading thread, which
 // holds the drive meanwhile: it must not call back into the source).
 //

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace spindl {
 
@@ -43,6 +44,20 @@ void DiscReader::readInline()
     while (const auto job = ring_.takeJob()) read(*job);
 }
 
+void DiscReader::noteFailure(const SampleRing::Job& job)
+{
+    std::lock_guard lock(failureMutex_);
+    if (failedStretch_ == job.generation) return;
+    failedStretch_ = job.generation;
+    failure_ = job.sector;
+}
+
+std::optional<std::int64_t> DiscReader::takeReadFailure()
+{
+    std::lock_guard lock(failureMutex_);
+    return std::exchange(failure_, std::nullopt);
+}
+
 void DiscReader::read(const SampleRing::Job& job)
 {
     int count = std::min(job.count, SampleRing::sectorsPerJob);
@@ -61,10 +76,12 @@ void DiscReader::read(const SampleRing::Job& job)
     }
     const auto samples = std::span(samples_).first(static_cast<std::size_t>(count) * cd::samplesPerSector * 2);
     // The sectors are read straight into the samples: 16-bit little-endian.
-    if (source_.read(job.sector, count, std::as_writable_bytes(samples)) == ReadStatus::noDisc) {
+    const ReadStatus status = source_.read(job.sector, count, std::as_writable_bytes(samples));
+    if (status == ReadStatus::noDisc) {
         ring_.deliver(job, {}, true);
         return;
     }
+    if (status == ReadStatus::failed) noteFailure(job);
     if constexpr (std::endian::native != std::endian::little) {
         for (std::int16_t& sample : samples) {
             const auto bits = static_cast<std::uint16_t>(sample);

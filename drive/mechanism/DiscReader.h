@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -32,8 +34,14 @@ public:
     Supplied supply(std::span<std::int16_t> out) override;
     Supplied skip(std::size_t frames) override;
 
+    // The first sector of a job the source could not read (it plays as
+    // silence), once per stretch of the ring: later failures of the same
+    // stretch are not told. Nothing when there is none to tell. Any thread.
+    std::optional<std::int64_t> takeReadFailure();
+
 private:
     void read(const SampleRing::Job& job);
+    void noteFailure(const SampleRing::Job& job);
     // Inline: reads what the ring lacks. Threaded: nothing.
     void readInline();
 
@@ -45,6 +53,9 @@ private:
     // Where the filtered sound goes on: a job elsewhere starts the filter afresh.
     std::uint64_t filteredGeneration_ = 0;
     std::int64_t filteredUpTo_ = -1;
+    std::mutex failureMutex_;
+    std::optional<std::uint64_t> failedStretch_; // the generation last told of
+    std::optional<std::int64_t> failure_;
     std::thread thread_;
 };
 

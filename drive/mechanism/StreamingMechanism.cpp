@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace spindl {
@@ -60,7 +61,11 @@ DriveStatus StreamingMechanism::status()
     if (!loaded_ || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
     if (!toc_) return {TrayState::empty, TransportState::stopped, 0};
 
-    if (transport_ != TransportState::playing) return {TrayState::loaded, transport_, here() / perFrame};
+    if (transport_ != TransportState::playing) {
+        const std::int64_t at = here();
+        if (stream_) tellReadFailure();
+        return {TrayState::loaded, transport_, at / perFrame};
+    }
     // One look at the sink and the ring: a poll while playing stays cheap.
     const Heard heard = heardInStretch();
     if (heard.at >= heard.end) {
@@ -68,10 +73,27 @@ DriveStatus StreamingMechanism::status()
         position_ = heard.at;
         transport_ = TransportState::stopped;
     }
+    // After the look: an inline reader has just read.
+    tellReadFailure();
     return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
 const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
+
+void StreamingMechanism::tellReadFailure()
+{
+    const std::optional<std::int64_t> sector = stream_->reader.takeReadFailure();
+    if (!sector || !options_.report) return;
+    const auto& tracks = toc_->tracks;
+    const auto after = std::upper_bound(tracks.begin(), tracks.end(), *sector,
+                                        [](std::int64_t s, const TocTrack& t) { return s < t.start; });
+    if (after == tracks.begin()) return;
+    // mm:ss into the track.
+    std::string time = cd::msfText(*sector - (after - 1)->start);
+    time.resize(time.size() - 3);
+    options_.report("cannot read track " + std::to_string(after - tracks.begin()) + " at " + time +
+                    "; it plays as silence where it cannot be read");
+}
 
 void StreamingMechanism::forget()
 {
@@ -99,21 +121,17 @@ void StreamingMechanism::ensureStream()
 {
     if (stream_) return;
     stream_ = std::make_unique<Stream>(source_, options_.threaded, options_.deemphasis);
-    std::unique_ptr<AudioSink> sink;
-    if (options_.sink) {
-        std::string why;
-        sink = options_.sink(why);
-        if (!sink && why.empty()) why = "no sound output";
-        if (sink && !sink->start(stream_->reader)) {
-            why = sink->lastError();
-            sink.reset();
-        }
-        if (!sink && options_.report) {
-            options_.report("no sound (" + (why.empty() ? std::string("the sound output did not start") : why) +
-                            "); the disc plays silently");
-        }
+    std::string why;
+    std::unique_ptr<AudioSink> sink = options_.sink ? options_.sink(why) : nullptr;
+    if (sink && !sink->start(stream_->reader)) {
+        why = sink->lastError();
+        sink.reset();
     }
     if (!sink) {
+        // No output given, or one that broke its contract: the drive keeps
+        // time all the same.
+        if (options_.sink && options_.report)
+            options_.report("no sound output (" + (why.empty() ? std::string("it did not start") : why) + ")");
         sink = std::make_unique<SilentSink>(
             clock_, options_.threaded ? SilentSink::Pacing::ownThread : SilentSink::Pacing::onDemand);
         sink->start(stream_->reader);

@@ -35,10 +35,18 @@ namespace spindl {
 // breaks the source's contract reads as an empty tray; more than 99 tracks
 // are cut to 99.
 //
+// A part of the disc the source cannot read (a sector of a real drive, a
+// file cut short or gone, a frame a sound file cannot decode) plays as
+// silence, in time, and is told to the reporter once per stretch, with the
+// track and the time in it, on the next status.
+//
 // Nothing starts before the first play: then the sink is made and started,
-// and the reader (a thread, when threaded). When the sink cannot start, one
-// line goes to the reporter and the disc plays silently, in time, through a
-// silent sink.
+// and the reader (a thread, when threaded). Which output plays when there is
+// no sound is not the drive's choice: the factory it is given makes the
+// output, and that output's start() does not fail (FollowingSink falls back
+// and reconnects on its own). Without a factory, or with one that breaks
+// that contract (one line then goes to the reporter), the drive keeps time
+// through a silent sink.
 class StreamingMechanism final : public DriveMechanism {
 public:
     // Makes a sink, or null with `error` set to one line saying why.
@@ -50,11 +58,12 @@ public:
         // there is no sound. False: the reader runs inline and a silent sink
         // plays on demand, for simulated time.
         bool threaded = true;
-        // Makes the sound output, on the first play. Empty: a silent sink,
-        // and nothing reported.
+        // Makes the sound output, on the first play; its start() must not
+        // fail. Empty: a silent sink, and nothing reported.
         SinkFactory sink;
-        // Told, one line each, when the sink cannot start and when the drive
-        // refuses to move its door (on the window thread, in a command).
+        // Told, one line each, when the factory broke its contract, when the
+        // drive refuses to move its door (on the window thread, in a
+        // command), and when a read fails (see status()).
         Reporter report;
         // Tracks marked as pre-emphasised play through the de-emphasis filter.
         bool deemphasis = true;
@@ -93,6 +102,9 @@ private:
     void forget();
     void load(const DiscToc& toc);
     void ensureStream();
+    // One line to the reporter when the reader could not read a part of the
+    // stretch under way: the track and the time in it.
+    void tellReadFailure();
     // A new stretch of the ring from `from` to `to` (disc samples).
     void restart(std::int64_t from, std::int64_t to);
     // Where the sink has got to in the stretch (the position when no stretch

@@ -82,14 +82,14 @@ TEST(CdromReadFailure, IsReadAgainSectorBySectorAndOnlyWhatStillFailsIsConcealed
         // The pattern's samples rise steadily there: a straight line across
         // the sector puts back exactly what it held.
         {"a lone sector always fails: interpolated", [](FakeDrive& d) { d.badSectors[100] = -1; },
-         ReadStatus::failed, expectedHeard(0, 225),
+         ReadStatus::concealed, expectedHeard(0, 225),
          oneByOne(oneByOne(oneByOne({0, 75}, 75, 150), 100, 101), 100, 101, {150}), 1},
         {"a stretch always fails: silent there alone",
-         [](FakeDrive& d) { for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1; }, ReadStatus::failed,
+         [](FakeDrive& d) { for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1; }, ReadStatus::concealed,
          expectedHeard(0, 225, 140, 160), {}, 1},
         {"two stretches", [](FakeDrive& d) {
              for (const std::int64_t s : {20, 21, 22, 200, 201}) d.badSectors[s] = -1;
-         }, ReadStatus::failed, [] {
+         }, ReadStatus::concealed, [] {
              auto heard = expectedHeard(0, 225, 20, 23);
              heard[200] = heard[201] = -1;
              return heard;
@@ -151,7 +151,7 @@ TEST_F(CdromRead, WithC2PointersOnlyTheFlaggedSamplesAreConcealed)
         cdrom.drive.c2 = c.c2;
         cdrom.drive.c2Bytes[111] = {40, 41, 42, 43, 44, 45, 46, 47, 1200, 1201};
         auto out = sectors(75);
-        EXPECT_EQ(source.read(75, 75, out), ReadStatus::failed);
+        EXPECT_EQ(source.read(75, 75, out), ReadStatus::concealed);
         auto expected = expectedHeard(75, 75);
         expected[111 - 75] = c.heard111;
         EXPECT_EQ(heard(out), expected);

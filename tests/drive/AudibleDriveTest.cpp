@@ -350,7 +350,7 @@ public:
     std::string lastError() const override { return "connection refused"; }
 };
 
-TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndWithoutSoundTheDiscPlaysSilentlyInTime)
+TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndOneThatDoesNotStartStillKeepsTime)
 {
     SimulatedClock clock;
     test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s});
@@ -371,7 +371,7 @@ TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndWithoutSoundTheDiscPlaysSilentlyIn
 
     ASSERT_EQ(send(drive, "play cdaudio").result, 0u);
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(reported, (std::vector<std::string>{"no sound (connection refused); the disc plays silently"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"no sound output (connection refused)"}));
     clock.advanceBy(2s);
     EXPECT_EQ(send(drive, "status cdaudio position").reply, "03:00:02:00");
     send(drive, "play cdaudio from 5");

@@ -11,5 +11,10 @@ extern "C" const char* __tsan_default_suppressions()
     return "race:pa_mutex_lock\n"
            "race:pa_srbchannel_read\n"
            "race:pa_packet_new_data\n"
-           "race:pa_iochannel_read_with_ancil_data\n";
+           "race:pa_iochannel_read_with_ancil_data\n"
+           // Tag structures come from a lock-free list shared by every
+           // connection (several, on their own threads, when the output
+           // reconnects while a recording runs).
+           "race:pa_tagstruct_puts\n"
+           "race:pa_tagstruct_put_arbitrary\n";
 }

@@ -265,10 +265,63 @@ TEST(Mute, TogglesTheAudio)
         EXPECT_EQ(p.form.MuteFlag, step.flag);
         EXPECT_EQ(p.drive.audioOn(), step.audioOn);
     }
+    // Refused: the flag and the caption stay as the drive's audio is (off).
     p.scripted.fail("set cdaudio audio", 1);
     p.toolkit.click(p.form.Command10);
     EXPECT_EQ(errorBoxes(p.toolkit), 1u);
-    EXPECT_FALSE(p.form.MuteFlag);
+    EXPECT_TRUE(p.form.MuteFlag);
+    EXPECT_FALSE(p.drive.audioOn());
+    EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Muted (Playing)");
+}
+
+// MuteFlag says whether the drive's audio is off: each operation that
+// switches the audio moves it only when the drive accepted the switch.
+TEST(Mute, TheFlagMovesOnlyWithASwitchTheDriveAccepted)
+{
+    enum class Action { pause, cueNext, cuePrevious, muteClick };
+    struct Row {
+        Action action;
+        bool mutedBefore;
+        const char* refused; // the one command the drive refuses; null: none
+        bool mutedAfter;
+    };
+    const std::vector<Row> rows{
+        {Action::pause, true, nullptr, false},
+        {Action::pause, true, "set cdaudio audio all on", true},
+        {Action::cueNext, true, nullptr, false},
+        {Action::cueNext, true, "set cdaudio audio all on", true},
+        {Action::cueNext, false, "set cdaudio audio all off", false},
+        {Action::cuePrevious, true, nullptr, false},
+        {Action::cuePrevious, true, "set cdaudio audio all on", true},
+        {Action::cuePrevious, false, "set cdaudio audio all off", false},
+        {Action::muteClick, false, nullptr, true},
+        {Action::muteClick, false, "set cdaudio audio all off", false},
+        {Action::muteClick, true, nullptr, false},
+        {Action::muteClick, true, "set cdaudio audio all on", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(row.action)) + (row.mutedBefore ? " muted, " : " unmuted, ") +
+                     (row.refused ? row.refused : "all accepted"));
+        TestPlayer p{twoDiscs()};
+        if (row.action == Action::pause) p.toolkit.click(p.form.Command1);
+        if (row.mutedBefore) p.toolkit.click(p.form.Command10);
+        ASSERT_EQ(p.form.MuteFlag, row.mutedBefore);
+        const std::string captionBefore = p.form.lblds.caption();
+        if (row.refused) p.scripted.fail(row.refused, 1);
+        switch (row.action) {
+        case Action::pause: p.toolkit.click(p.form.Command2); break;
+        case Action::cueNext: p.toolkit.click(p.form.Command6); break;
+        case Action::cuePrevious: p.toolkit.click(p.form.Command7); break;
+        case Action::muteClick: p.toolkit.click(p.form.Command10); break;
+        }
+        EXPECT_EQ(p.form.MuteFlag, row.mutedAfter);
+        EXPECT_EQ(p.drive.audioOn(), !row.mutedAfter) << "the flag does not say what the drive's audio is";
+        if (row.action == Action::muteClick) {
+            EXPECT_EQ(p.form.lblds.caption(), row.refused ? captionBefore
+                                              : row.mutedAfter ? "Disk Status: Muted (Playing)"
+                                                               : "Disk Status: Playing");
+        }
+    }
 }
 
 // Pause switches the audio on, and the flag follows: after play the next

@@ -1,0 +1,43 @@
+#include "bindings/qt/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QMetaObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace spindl::qt {
+
+DesktopNotifier::DesktopNotifier(QString applicationName, QString icon)
+    : applicationName_(std::move(applicationName)), icon_(std::move(icon))
+{
+}
+
+void DesktopNotifier::notify(const std::string& line)
+{
+    const QString body = QString::fromStdString(line);
+    QMetaObject::invokeMethod(this, [this, body] { send(body); }, Qt::QueuedConnection);
+}
+
+void DesktopNotifier::send(const QString& body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                                       QString::fromLatin1(service), QStringLiteral("Notify"));
+    // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+    call << applicationName_ << shown_ << icon_ << applicationName_ << body << QStringList() << QVariantMap()
+         << -1;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        const QDBusPendingReply<std::uint32_t> reply = *done;
+        if (reply.isValid()) shown_ = reply.value();
+        done->deleteLater();
+    });
+}
+
+} // namespace spindl::qt
