@@ -81,6 +81,11 @@ public:
     // nothing was supplied) do not move it.
     virtual std::int64_t heardIndex() = 0;
 
+    // What the stream is called where the desktop lists what plays (a sound
+    // server's media name): the title of the track being heard. Any time;
+    // an output that cannot show it ignores it.
+    virtual void setTitle(const std::string& title) { (void)title; }
+
     // One line saying why start() failed, or why the output was lost.
     virtual std::string lastError() const { return {}; }
 

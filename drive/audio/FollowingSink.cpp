@@ -174,6 +174,7 @@ void FollowingSink::takeOver(Output next, Milliseconds since)
             next.sink->setPaused(false);
     }
     std::swap(output_, next);
+    if (!title_.empty()) output_.sink->setTitle(title_);
     // `next` now holds the output that played, which ends here.
 }
 
@@ -192,6 +193,13 @@ void FollowingSink::setPaused(bool paused)
     }
     signal_.notify_all();
     if (!options_.threaded) step();
+}
+
+void FollowingSink::setTitle(const std::string& title)
+{
+    std::lock_guard lock(mutex_);
+    title_ = title;
+    if (output_.sink) output_.sink->setTitle(title);
 }
 
 void FollowingSink::discard()

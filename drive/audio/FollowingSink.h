@@ -58,6 +58,8 @@ public:
     void setPaused(bool paused) override;
     void discard() override;
     std::int64_t heardIndex() override;
+    // Kept, and given to each output that takes over.
+    void setTitle(const std::string& title) override;
 
     // Whether the server's output is the one playing now.
     bool onServer();
@@ -98,6 +100,7 @@ private:
     bool onServer_ = false;
     bool paused_ = true;
     std::int64_t lastHeard_ = 0;
+    std::string title_;
 
     // What the loss handler and the calls tell the thread. The handler runs
     // on an output's own thread and takes only this lock.

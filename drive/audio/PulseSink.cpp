@@ -144,11 +144,29 @@ bool PulseSink::start(FrameSupplier& supplier)
     return started;
 }
 
+void PulseSink::setTitle(const std::string& title)
+{
+    if (mainloop_ == nullptr) {
+        title_ = title.empty() ? "SPINDL" : title;
+        return;
+    }
+    pa_threaded_mainloop_lock(mainloop_);
+    title_ = title.empty() ? "SPINDL" : title;
+    if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        pa_proplist* properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, title_.c_str());
+        if (pa_operation* done = pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr))
+            pa_operation_unref(done);
+        pa_proplist_free(properties);
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+}
+
 bool PulseSink::openStream()
 {
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-    stream_ = pa_stream_new_with_proplist(context_, "SPINDL", &sampleSpec, nullptr, properties);
+    stream_ = pa_stream_new_with_proplist(context_, title_.c_str(), &sampleSpec, nullptr, properties);
     pa_proplist_free(properties);
     if (stream_ == nullptr) {
         error_ = std::string("sound stream refused: ") + pa_strerror(pa_context_errno(context_));

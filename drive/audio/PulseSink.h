@@ -59,6 +59,7 @@ public:
     std::int64_t heardIndex() override;
     std::string lastError() const override;
     void onLoss(LossHandler handler) override { lossHandler_ = std::move(handler); }
+    void setTitle(const std::string& title) override;
 
 private:
     static void onContextState(pa_context* context, void* self);
@@ -98,6 +99,7 @@ private:
     FrameSupplier* supplier_ = nullptr;
     LossHandler lossHandler_;
     std::string error_; // guarded by the loop's lock once started
+    std::string title_ = "SPINDL"; // the stream's media name; guarded as error_
 
     // Guarded by the loop's lock.
     PlaybackLedger ledger_;

@@ -75,6 +75,7 @@ DriveStatus StreamingMechanism::status()
     }
     // After the look: an inline reader has just read.
     tellReadFailure();
+    if (!info_.tracks.empty()) showTitle(heard.at / perFrame);
     return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
@@ -105,6 +106,8 @@ void StreamingMechanism::forget()
     }
     loaded_ = false;
     toc_.reset();
+    info_ = {};
+    titledTrack_ = 0;
     transport_ = TransportState::stopped;
     position_ = 0;
 }
@@ -115,6 +118,18 @@ void StreamingMechanism::load(const DiscToc& toc)
     sourceToc_ = toc;
     loaded_ = true;
     if (auto readable = readableToc(toc)) toc_ = std::make_shared<const DiscToc>(std::move(*readable));
+    info_ = source_.info();
+}
+
+void StreamingMechanism::showTitle(std::int64_t frame)
+{
+    const auto& tracks = toc_->tracks;
+    const auto after = std::upper_bound(tracks.begin(), tracks.end(), frame,
+                                        [](std::int64_t f, const TocTrack& t) { return f < t.start; });
+    const auto number = static_cast<std::size_t>(after - tracks.begin());
+    if (number == titledTrack_ || number == 0) return;
+    titledTrack_ = number;
+    stream_->sink->setTitle(number <= info_.tracks.size() ? info_.tracks[number - 1].title : std::string());
 }
 
 void StreamingMechanism::ensureStream()

@@ -76,6 +76,10 @@ public:
 
     DriveStatus status() override;
     const DiscToc* toc() const override;
+    // The loaded disc's titles and codes, read from the source with its table
+    // of contents; empty when there is none. While a track plays, the sound
+    // output is told its title (AudioSink::setTitle).
+    const DiscInfo& info() const { return info_; }
     void play(std::optional<std::int64_t> from, std::int64_t to) override;
     void pause() override;
     void resume() override;
@@ -101,6 +105,9 @@ private:
     // Forgets the disc: the stream ends, stopped at 0.
     void forget();
     void load(const DiscToc& toc);
+    // Tells the sound output the title of the track at `frame`, when that is
+    // another track than last told.
+    void showTitle(std::int64_t frame);
     void ensureStream();
     // One line to the reporter when the reader could not read a part of the
     // stretch under way: the track and the time in it.
@@ -128,6 +135,8 @@ private:
     std::unique_ptr<Stream> stream_;
     bool loaded_ = false;  // sourceToc_ holds the source's table of contents
     DiscToc sourceToc_;    // as the source gave it, to notice a change
+    DiscInfo info_;
+    std::size_t titledTrack_ = 0; // the track whose title the sink was told; 0: none
     std::shared_ptr<const DiscToc> toc_; // as the drive reads it; null: unusable
     TransportState transport_ = TransportState::stopped;
     std::int64_t position_ = 0; // disc sample while stopped or paused

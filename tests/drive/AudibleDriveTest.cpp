@@ -161,6 +161,37 @@ TEST(AudibleDriveSinkUse, QueueKeptOrDroppedAndCorkedWhenNotPlaying)
     }
 }
 
+// The sound output is told the title of the track being heard, once a
+// track, as the play crosses into the next; a disc without titles tells none.
+TEST(AudibleDriveTitles, TheStreamIsNamedAfterTheTrackHeard)
+{
+    for (const bool titled : {true, false}) {
+        SCOPED_TRACE(titled ? "titles" : "no titles");
+        SimulatedClock clock;
+        auto disc = std::make_shared<test::PatternDiscImage>(test::tocOfFrames({150, 150, 150}));
+        if (titled) disc->titles.tracks = {{"One", "", "", ""}, {"", "", "", ""}, {"Three", "", "", ""}};
+        test::DiscChangerFake changer(clock, {disc}, {0ms, 0ms});
+        test::SinkProbe* probe = nullptr;
+        StreamingMechanism::Options options;
+        options.threaded = false;
+        options.sink = [&](std::string&) {
+            auto made = std::make_unique<test::SinkProbe>(std::make_unique<SilentSink>(clock));
+            probe = made.get();
+            return made;
+        };
+        CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(changer, clock, options), {Milliseconds(0)});
+        for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 1"})
+            EXPECT_EQ(send(drive, command).result, 0u) << command;
+        for (int tick = 0; tick < 8; ++tick) {
+            send(drive, "status cdaudio mode");
+            clock.advanceBy(1s);
+        }
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->titles(),
+                  titled ? (std::vector<std::string>{"One", "", "Three"}) : std::vector<std::string>{});
+    }
+}
+
 TEST_F(AudibleDrive, APlayFromAToBEndsStoppedAtBHavingHeardExactlyTheStretch)
 {
     rig.run({"play cdaudio from 03:00:10:00 to 03:00:12:30"});

@@ -40,6 +40,12 @@ public:
         return trayNow() == TrayState::loaded ? &slots_[door_.slot()]->toc() : nullptr;
     }
 
+    DiscInfo info() override
+    {
+        std::lock_guard lock(mutex_);
+        return trayNow() == TrayState::loaded ? slots_[door_.slot()]->info() : DiscInfo{};
+    }
+
     ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         std::shared_ptr<DiscImage> image;

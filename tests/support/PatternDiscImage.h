@@ -56,6 +56,9 @@ public:
     }
 
     std::string name() const override { return "pattern disc"; }
+    DiscInfo info() const override { return titles; }
+
+    DiscInfo titles; // what info() gives
 
     std::atomic<int> reads{0};
     std::atomic<int> badReads{0}; // reads outside the disc or with a wrong buffer

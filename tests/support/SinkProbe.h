@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace spindl::test {
 
@@ -29,14 +30,22 @@ public:
     }
     std::int64_t heardIndex() override { return inner_->heardIndex(); }
     std::string lastError() const override { return inner_->lastError(); }
+    void setTitle(const std::string& title) override
+    {
+        titles_.push_back(title);
+        inner_->setTitle(title);
+    }
 
     int discards() const { return discards_; }
     bool corked() const { return corked_; }
+    // Every title the stream was given, in order.
+    const std::vector<std::string>& titles() const { return titles_; }
 
 private:
     std::unique_ptr<AudioSink> inner_;
     int discards_ = 0;
     bool corked_ = true; // a stream starts paused
+    std::vector<std::string> titles_;
 };
 
 } // namespace spindl::test
