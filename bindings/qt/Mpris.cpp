@@ -1,6 +1,7 @@
 #include "bindings/qt/Mpris.h"
 
 #include "bindings/media/PlaybackWatcher.h"
+#include "bindings/qt/DesktopNotice.h"
 #include "bindings/qt/MprisAdaptors.h"
 #include "bindings/qt/QtWindow.h"
 
@@ -10,12 +11,15 @@
 
 namespace spindl::qt {
 
-Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched)
-    : window_(window), watched_(watched), player_(new MprisPlayer(this, window, form, watched))
+Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched, Desktop desktop)
+    : window_(window), watched_(watched), player_(new MprisPlayer(this, window, form, watched, desktop.titles))
 {
+    player_->opener = desktop.opener;
+    player_->tell = [](const QString& line) { tellDesktop(line); };
     new MprisRoot(this, window);
     watched_.onChange = [this](const PlaybackWatcher::Playback&) { gatherChange(); };
     connect(&window_, &QtWindow::buttonSynced, this, [this] { gatherChange(); });
+    connect(&window_, &QtWindow::inputHandled, this, [this] { gatherChange(); });
     if (window_.isVisible())
         QMetaObject::invokeMethod(this, &Mpris::registerOnBus, Qt::QueuedConnection);
     else

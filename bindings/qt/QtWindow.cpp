@@ -220,6 +220,7 @@ void QtWindow::runInput(const std::function<void()>& callback)
     if (!callback) return;
     run(callback);
     if (onInputHandled_) onInputHandled_();
+    emit inputHandled();
 }
 
 void QtWindow::postInput(std::function<void()> input)
@@ -254,12 +255,15 @@ void QtWindow::queueKeyboardClick(CommandButton& button, CommandButton* otherwis
 {
     // Through the window's posted input, so a wait without input holds it.
     // Which button takes it is decided when it runs.
-    postInput([this, &button, otherwise] {
-        CommandButton* taker = takesClick(button) ? &button
-                               : otherwise != nullptr && takesClick(*otherwise) ? otherwise
-                                                                                : nullptr;
-        if (taker != nullptr && taker->onClick) taker->onClick();
-    });
+    postInput([this, &button, otherwise] { clickNow(button, otherwise); });
+}
+
+void QtWindow::clickNow(CommandButton& button, CommandButton* otherwise)
+{
+    CommandButton* taker = takesClick(button)                                ? &button
+                           : otherwise != nullptr && takesClick(*otherwise) ? otherwise
+                                                                            : nullptr;
+    if (taker != nullptr && taker->onClick) taker->onClick();
 }
 
 bool QtWindow::takesClick(const CommandButton& button) const

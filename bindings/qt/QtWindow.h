@@ -95,10 +95,17 @@ public:
     // input, it clicks `otherwise` instead if that one can take the click,
     // else nothing.
     void queueKeyboardClick(CommandButton& button, CommandButton* otherwise = nullptr);
+    // The same click at once, from input already running.
+    void clickNow(CommandButton& button, CommandButton* otherwise = nullptr);
+    // Whether `button` takes a click now: enabled, shown and no modal box
+    // holding the window's input.
+    bool takesClick(const CommandButton& button) const;
 
 signals:
     // After the widget of `button` has taken up its model's values.
     void buttonSynced(const CommandButton& button);
+    // After each input callback has run (not after ticks).
+    void inputHandled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,7 +125,6 @@ private:
     void bindTimer(Timer& model);
     void startInterval(TimerBinding& binding);
     void tickFellDue(TimerBinding& binding);
-    bool takesClick(const CommandButton& button) const;
 
     Form1& form_;
     // The faces of the widgets' captions. The widgets, QWidget's children,

@@ -57,8 +57,23 @@ ReadStatus ImageChanger::read(std::int64_t first, int count, std::span<std::byte
     return image->read(first, count, out);
 }
 
+bool ImageChanger::insert(std::unique_ptr<DiscImage> image)
+{
+    if (!image || image->toc().tracks.empty()) return false;
+    const std::lock_guard lock(moving_);
+    settle();
+    if (door_ == Door::closed && !slots_[slot_]) {
+        slots_[slot_] = std::move(image);
+        publish();
+        return true;
+    }
+    slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(slot_ + 1), std::move(image));
+    return false;
+}
+
 bool ImageChanger::openTray()
 {
+    const std::lock_guard lock(moving_);
     settle();
     if (door_ == Door::open || door_ == Door::opening) return true;
     door_ = Door::opening;
@@ -69,6 +84,7 @@ bool ImageChanger::openTray()
 
 bool ImageChanger::closeTray()
 {
+    const std::lock_guard lock(moving_);
     settle();
     if (door_ == Door::closed || door_ == Door::closing) return true;
     slot_ = (slot_ + 1) % slots_.size();

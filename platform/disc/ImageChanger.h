@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -25,7 +26,8 @@ namespace spindl {
 // opening takes up the next slot); a command the same way changes nothing.
 //
 // Threads: as DiscSource. The slot's image is handed to the reader through an
-// atomic, so read() may run while tray() or toc() do.
+// atomic, so read() may run while tray() or toc() do; a lock keeps insert()
+// and the door moves apart.
 class ImageChanger final : public DiscSource {
 public:
     struct Options {
@@ -50,6 +52,14 @@ public:
     bool openTray() override;
     bool closeTray() override;
 
+    // Puts `image` (with tracks) behind the door. With the door closed on an
+    // empty slot it goes into that slot at once, and the tray reads loaded
+    // from the next tray() on; otherwise it goes into the slot after the one
+    // taken up, so the next close of the door takes it up. Returns true when
+    // it went in at once. May be called at any moment from the thread that
+    // calls tray(), also while a door move runs on another thread.
+    bool insert(std::unique_ptr<DiscImage> image);
+
     // The index of the slot last taken up.
     std::size_t slot() const { return slot_; }
 
@@ -68,6 +78,7 @@ private:
     Door door_ = Door::closed;
     Milliseconds settlesAt_{0};
     std::atomic<DiscImage*> readable_{nullptr};
+    std::mutex moving_; // held by the door moves and insert()
 };
 
 } // namespace spindl
