@@ -30,6 +30,7 @@ void ImageChanger::publish()
 
 TrayState ImageChanger::tray()
 {
+    const std::lock_guard lock(moving_);
     settle();
     switch (door_) {
     case Door::opening:
@@ -42,6 +43,7 @@ TrayState ImageChanger::tray()
 
 const DiscToc* ImageChanger::toc()
 {
+    const std::lock_guard lock(moving_);
     settle();
     const DiscImage* image = door_ == Door::closed ? slots_[slot_].get() : nullptr;
     return image ? &image->toc() : nullptr;

@@ -26,8 +26,9 @@ namespace spindl {
 // opening takes up the next slot); a command the same way changes nothing.
 //
 // Threads: as DiscSource. The slot's image is handed to the reader through an
-// atomic, so read() may run while tray() or toc() do; a lock keeps insert()
-// and the door moves apart.
+// atomic, so read() may run while tray() or toc() do; a lock keeps the other
+// calls apart, so tray(), toc() and insert() may also be called while a door
+// move runs on another thread.
 class ImageChanger final : public DiscSource {
 public:
     struct Options {
@@ -56,8 +57,9 @@ public:
     // empty slot it goes into that slot at once, and the tray reads loaded
     // from the next tray() on; otherwise it goes into the slot after the one
     // taken up, so the next close of the door takes it up. Returns true when
-    // it went in at once. May be called at any moment from the thread that
-    // calls tray(), also while a door move runs on another thread.
+    // it went in at once; an image without tracks is refused (false, the
+    // tray unchanged). May be called at any moment from the thread that
+    // calls tray().
     bool insert(std::unique_ptr<DiscImage> image);
 
     // The index of the slot last taken up.
@@ -78,7 +80,7 @@ private:
     Door door_ = Door::closed;
     Milliseconds settlesAt_{0};
     std::atomic<DiscImage*> readable_{nullptr};
-    std::mutex moving_; // held by the door moves and insert()
+    std::mutex moving_; // held by every call but read()
 };
 
 } // namespace spindl
