@@ -2,8 +2,11 @@
 // output, the steady clock and the Qt window.
 #include "app/Player.h"
 
+#include "app/ChangerDesktop.h"
 #include "app/CommandLine.h"
+#include "app/Handover.h"
 #include "app/SourceChoice.h"
+#include "app/StartError.h"
 #include "app/Version.h"
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/qt/Mpris.h"
@@ -94,21 +97,43 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     SteadyClock clock;
     std::string error;
     const auto choice = readSourceChoice(named, error);
-    auto opened = choice ? openSource(*choice, clock, error) : std::nullopt;
-    if (!opened) {
-        say(error);
-        return 2;
-    }
     if (!displayNamed()) {
+        // No window can open: the refusal, or the missing display, on
+        // standard error alone.
+        if (!choice || !openSource(*choice, clock, error)) {
+            say(error);
+            return 2;
+        }
         std::fputs(noDisplay, stderr);
         return 1;
     }
-    if (!opened->said.empty()) say(opened->said);
 
     qInstallMessageHandler(holdStartupMessage);
     QApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
     std::fputs(heldMessages.c_str(), stderr);
+
+    // A refusal is told once on standard error, and in a box as well when a
+    // file manager started the player.
+    const auto refuse = [](const std::string& why) {
+        say(why);
+        if (showsStartErrorInABox()) showStartError(why);
+        return 2;
+    };
+    if (!choice) return refuse(error);
+    // Sheets go to a player already running, which puts them behind its door.
+    if (choice->kind == SourceChoice::Kind::sheets) {
+        std::string refusal;
+        switch (handOver(choice->sheets, refusal)) {
+        case Handover::taken: return 0;
+        case Handover::refused: return refuse(refusal);
+        case Handover::noPlayer: break;
+        }
+    }
+    auto opened = openSource(*choice, clock, error);
+    if (!opened) return refuse(error);
+    if (!opened->said.empty()) say(opened->said);
+
     QApplication::setApplicationName(QStringLiteral("spindl"));
     QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
     QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
@@ -128,7 +153,8 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     Form1 form({called, toolkit, random, clock});
     qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
-    qt::Mpris mediaControls(window, form, watched);
+    ChangerDesktop desktop(opened->changer, opened->sheetPaths);
+    qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&desktop, &desktop});
     if (hooks.windowCreated) hooks.windowCreated(window);
 
     // Start-up shows its two boxes before the window appears.
