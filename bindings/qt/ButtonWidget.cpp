@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -26,14 +27,57 @@ void ButtonWidget::sync()
     emit window_.buttonSynced(model_);
 }
 
+bool ButtonWidget::heldFromTheKeyboard() const
+{
+    return !model_.onClick && model_.onMouseDown && model_.onMouseUp;
+}
+
+bool ButtonWidget::isHoldKey(const QKeyEvent* event)
+{
+    return isEnterKey(event) || event->key() == Qt::Key_Space;
+}
+
 void ButtonWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (heldFromTheKeyboard() && isHoldKey(event)) {
+        event->accept();
+        if (event->isAutoRepeat() || keyHeld_) return;
+        keyHeld_ = true;
+        setDown(true);
+        // The press handler may wait with events let through: the key's
+        // release is then delivered nested in it.
+        window_.runInput(model_.onMouseDown);
+        return;
+    }
     if (!isEnterKey(event)) {
         QPushButton::keyPressEvent(event);
         return;
     }
     event->accept();
     if (!event->isAutoRepeat()) click();
+}
+
+void ButtonWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (heldFromTheKeyboard() && isHoldKey(event)) {
+        event->accept();
+        if (event->isAutoRepeat() || !keyHeld_) return;
+        keyHeld_ = false;
+        setDown(false);
+        window_.runInput(model_.onMouseUp);
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
+void ButtonWidget::focusOutEvent(QFocusEvent* event)
+{
+    if (keyHeld_) {
+        keyHeld_ = false;
+        setDown(false);
+        window_.runInput(model_.onMouseUp);
+    }
+    QPushButton::focusOutEvent(event);
 }
 
 void ButtonWidget::mousePressEvent(QMouseEvent* event)
@@ -55,6 +99,20 @@ void ButtonWidget::mouseReleaseEvent(QMouseEvent* event)
 }
 
 void ButtonWidget::paintEvent(QPaintEvent* event)
+{
+    paintButton(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QPen mark(buttonFocusMark, buttonFocusWidth);
+    mark.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(mark);
+    painter.setBrush(Qt::NoBrush);
+    // Just inside the bevel, the whole pen on the button.
+    const int inset = bevel + buttonFocusWidth / 2;
+    painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+}
+
+void ButtonWidget::paintButton(QPaintEvent* event)
 {
     if (scale_ == 1) {
         QPushButton::paintEvent(event);

@@ -1,6 +1,7 @@
 #include "bindings/qt/LabelWidget.h"
 
 #include "bindings/qt/Captions.h"
+#include "bindings/qt/PictureBoxWidget.h"
 #include "bindings/qt/QtWindow.h"
 #include "bindings/qt/WidgetLook.h"
 
@@ -32,6 +33,8 @@ void LabelWidget::sync()
         QPalette colours = palette();
         colours.setColor(QPalette::WindowText, fore);
         setPalette(colours);
+        // A track cell's red mark is its checked state.
+        if (auto* cell = dynamic_cast<PictureBoxWidget*>(parentWidget())) cell->markChanged();
     }
     setVisible(model_.visible());
 }

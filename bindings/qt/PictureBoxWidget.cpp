@@ -4,6 +4,7 @@
 #include "bindings/qt/QtWindow.h"
 #include "bindings/qt/WidgetLook.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -40,8 +41,27 @@ void PictureBoxWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    // As a mouse click, only on a cell that shows.
-    if (!event->isAutoRepeat() && cell_ != nullptr && cell_->showing()) window_.run(cell_->onClick);
+    if (!event->isAutoRepeat()) clickCell();
+}
+
+void PictureBoxWidget::clickCell()
+{
+    if (cell_ != nullptr && cell_->showing()) window_.run(cell_->onClick);
+}
+
+bool PictureBoxWidget::marked() const
+{
+    return cell_ != nullptr && cell_->foreColor() == colors::red;
+}
+
+void PictureBoxWidget::markChanged()
+{
+    if (marked() == announcedMark_) return;
+    announcedMark_ = marked();
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent change(this, checked);
+    QAccessible::updateAccessibility(&change);
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event)

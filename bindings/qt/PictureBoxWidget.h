@@ -9,7 +9,9 @@ namespace spindl::qt {
 class QtWindow;
 
 // A track cell's box. It takes the focus in the tab order; then Space,
-// Return and Enter click its cell, and its frame shows the focus.
+// Return and Enter click its cell, and its frame shows the focus. For
+// accessibility it is a button (TrackCellAccessible) whose Press clicks the
+// cell and whose checked state is the cell's red mark.
 class PictureBoxWidget final : public QFrame {
 public:
     PictureBoxWidget(QtWindow& window, PictureBox& model);
@@ -18,6 +20,13 @@ public:
 
     // The cell's label, the one the keys click.
     void holdCell(Label& label);
+
+    // Clicks the cell as a mouse click would: only a cell that shows.
+    void clickCell();
+    // The cell is the marked one (its text red).
+    bool marked() const;
+    // Tells assistive technology that the mark may have changed.
+    void markChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,6 +37,7 @@ private:
     QtWindow& window_;
     PictureBox& model_;
     Label* cell_ = nullptr;
+    bool announcedMark_ = false;
 };
 
 } // namespace spindl::qt

@@ -6,6 +6,7 @@
 #include "bindings/qt/LabelWidget.h"
 #include "bindings/qt/PictureBoxWidget.h"
 #include "bindings/qt/ShapeWidget.h"
+#include "bindings/qt/TrackCellAccessible.h"
 #include "bindings/qt/WidgetLook.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace spindl::qt {
 
@@ -46,6 +48,7 @@ QtWindow::QtWindow(Form1& form)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(fromLatin1(Form1::title));
+    TrackCellAccessible::install();
     // The application's icon: the boxes show it too, the start-up ones as well.
     QApplication::setWindowIcon(discIcon());
     const QRect client = pixelRect(Form1::clientArea);
@@ -243,6 +246,19 @@ bool QtWindow::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void QtWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shownBefore_, true)) return;
+    for (Control* control : form_.tabOrder()) {
+        QWidget* widget = widgetFor(*control);
+        if (widget != nullptr && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void QtWindow::closeEvent(QCloseEvent* event)
