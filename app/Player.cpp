@@ -83,7 +83,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
         std::fputs(helpText().c_str(), stdout);
         return 0;
     case CommandLine::Action::version:
-        std::puts("spindl " SPINDL_PRODUCT_VERSION);
+        std::fputs(versionText().c_str(), stdout);
         return 0;
     case CommandLine::Action::usageError:
         std::fprintf(stderr, "spindl: %s; %s\n", line.error.c_str(), usageLine().c_str());
