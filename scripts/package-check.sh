@@ -30,7 +30,7 @@ tree=$work/spindl-1.00
 mkdir -p "$tree"
 # The tracked and new files of the working tree, without the build folders.
 git ls-files -z --cached --others --exclude-standard | (cd "$source" && xargs -0 cp --parents -t "$tree")
-(cd "$tree" && dpkg-buildpackage -us -uc -b -j"$(nproc)") >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "dpkg-buildpackage"; }
+(cd "$tree" && dpkg-buildpackage -us -uc -b -j"${SPINDL_PACKAGE_JOBS:-$(nproc)}") >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "dpkg-buildpackage"; }
 deb=$(ls "$work"/spindl_*.deb)
 echo "built ${deb##*/}"
 
