@@ -36,10 +36,10 @@ public:
     struct Playback {
         Mode mode = Mode::stopped;
         int track = 0;
-        // 0 while no count has been read.
-        int trackCount = 0;
         // 0 while the length of `track` has not been read.
         std::int64_t trackLengthMicroseconds = 0;
+        // 0 while no count has been read.
+        int trackCount = 0;
         friend bool operator==(const Playback&, const Playback&) = default;
     };
 
