@@ -57,6 +57,15 @@ void Mpris::registerOnBus()
         bus.unregisterObject(path);
         return;
     }
+    // dbus-send without --type=method_call sends a method's name as a signal
+    // to the player; it is taken as the call it means.
+    const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    for (const char* method : {"Play", "Pause", "PlayPause", "Stop", "Next", "Previous"})
+        bus.connect(QString(), path, playerInterface, QString::fromLatin1(method), player_,
+                    QByteArray::number(QSLOT_CODE) + method + "()"); // as SLOT() writes it
+    bus.connect(QString(), path, playerInterface, QStringLiteral("Seek"), player_, SLOT(Seek(qlonglong)));
+    bus.connect(QString(), path, playerInterface, QStringLiteral("SetPosition"), player_,
+                SLOT(SetPosition(QDBusObjectPath, qlonglong)));
     announced_ = player_->announcedProperties();
     registration_ = Registration::onBus;
 }

@@ -33,6 +33,9 @@ class QtWindow;
 // returns to its event loop (or to a wait that lets events through), so the
 // track and its length read in one status refresh come in one signal.
 //
+// The player's methods are also taken when they come as signals sent to the
+// player, as dbus-send sends them without --type=method_call.
+//
 // A sheet given through OpenUri goes to the sheet opener; the line it gives
 // is shown as a desktop notification and on standard error.
 class Mpris final : public QObject {

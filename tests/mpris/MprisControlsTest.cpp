@@ -6,6 +6,7 @@
 #include "bindings/qt/MprisAdaptors.h"
 
 #include <QDBusConnectionInterface>
+#include <QProcess>
 
 #include <set>
 
@@ -33,17 +34,41 @@ public:
     }
 };
 
-// The player's reply mode: whether the caller waits for each call's reply.
-class EveryMethod : public MprisControls, public testing::WithParamInterface<bool> {
+// How a caller sends: waiting for the reply, or not (the no-reply flag set),
+// from this process or as dbus-send without --print-reply does, which ends
+// before the player has read the call; and as dbus-send does without
+// --type=method_call, which sends the method's name as a signal.
+enum class Caller { waitsForTheReply, sendsWithoutReply, dbusSendWithoutReply, dbusSendAsASignal };
+
+class EveryMethod : public MprisControls, public testing::WithParamInterface<Caller> {
 public:
     void invoke(const char* method, const QVariantList& arguments = {})
     {
-        if (GetParam()) {
+        switch (GetParam()) {
+        case Caller::waitsForTheReply: {
             const QDBusMessage reply = call(player, method, arguments);
             EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method << ": " << reply.errorMessage().toStdString();
-        } else {
-            callWithoutReply(player, method, arguments);
+            break;
         }
+        case Caller::sendsWithoutReply: callWithoutReply(player, method, arguments); break;
+        case Caller::dbusSendWithoutReply: dbusSend(method, arguments, true); break;
+        case Caller::dbusSendAsASignal: dbusSend(method, arguments, false); break;
+        }
+    }
+
+    static void dbusSend(const char* method, const QVariantList& arguments, bool asMethodCall)
+    {
+        QStringList words{QStringLiteral("--session"),
+                          asMethodCall ? QStringLiteral("--type=method_call") : QStringLiteral("--type=signal"), QStringLiteral("--dest=%1").arg(Mpris::busName),
+                          QString::fromLatin1(Mpris::objectPath),
+                          QStringLiteral("%1.%2").arg(QString::fromLatin1(player), QString::fromLatin1(method))};
+        for (const QVariant& argument : arguments) {
+            if (argument.metaType() == QMetaType::fromType<QDBusObjectPath>())
+                words << QStringLiteral("objpath:") + argument.value<QDBusObjectPath>().path();
+            else
+                words << QStringLiteral("int64:%1").arg(argument.toLongLong());
+        }
+        EXPECT_EQ(QProcess::execute(QStringLiteral("dbus-send"), words), 0) << method;
     }
 };
 
@@ -83,9 +108,17 @@ TEST_P(EveryMethod, RunsWhetherOrNotTheCallerWaitsForTheReply)
     EXPECT_TRUE(waitFor([&] { return diskStatus() == QStringLiteral("Disk Status: Stopped"); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(ReplyExpectedOrNot, EveryMethod, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "WithAReply" : "WithoutAReply";
+INSTANTIATE_TEST_SUITE_P(ReplyExpectedOrNot, EveryMethod,
+                         testing::Values(Caller::waitsForTheReply, Caller::sendsWithoutReply,
+                                         Caller::dbusSendWithoutReply, Caller::dbusSendAsASignal),
+                         [](const testing::TestParamInfo<Caller>& info) {
+                             switch (info.param) {
+                             case Caller::waitsForTheReply: return "WithAReply";
+                             case Caller::sendsWithoutReply: return "WithoutAReply";
+                             case Caller::dbusSendWithoutReply: return "FromDbusSendWithoutAReply";
+                             case Caller::dbusSendAsASignal: return "FromDbusSendAsASignal";
+                             }
+                             return "";
                          });
 
 // Seeking stays within the track, as the window's searches do; a position
