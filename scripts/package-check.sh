@@ -40,7 +40,8 @@ lintian --fail-on error --display-info "$work"/spindl_*.changes || fail "lintian
 echo "== installing =="
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt install"; }
+# Reinstalled when the same version is there from an earlier run.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --reinstall "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt install"; }
 dpkg -L spindl | grep -E '/bin/spindl$|\.desktop$|metainfo|man1'
 spindl --version | head -n 2
 
@@ -69,7 +70,9 @@ property() {
 source tests/support/x-waits.sh
 on_bus() { property PlaybackStatus >/dev/null; }
 wait_for "the media controls" 300 on_bus
-dbus-send --session --dest=org.mpris.MediaPlayer2.spindl /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player.Play
+# As a media key's Play: a call that expects no reply.
+dbus-send --session --type=method_call --dest=org.mpris.MediaPlayer2.spindl /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Player.Play
 bash tests/support/drive-player.sh position-when Playing >/dev/null
 length_is_3s() { property Metadata | grep -q 'mpris:length.* 3000000'; }
 wait_for "track 1's length of 3 s" 300 length_is_3s
