@@ -46,7 +46,11 @@ std::string helpText()
                          "  virtual        the built-in discs\n"
                          "  /dev/sr0       a CD drive\n"
                          "  album.cue      a disc image; several sheets joined by ':' form a disc set\n"
-                         "                 that closing the door cycles through\n"
+                         "                 that closing the door cycles through (a file that is there\n"
+                         "                 is that one file, colons and all)\n"
+                         "  album.bin      the .cue sheet beside it that names it (.wav, .flac too)\n"
+                         "\n"
+                         "With a player already running, it takes the sheets behind its door instead.\n"
                          "\n"
                          "Environment:\n"
                          "  SPINDL_AUDIO=none   play silently, without a sound server\n"
@@ -55,6 +59,15 @@ std::string helpText()
                          "Options:\n"
                          "  -h, --help     show this help and exit\n"
                          "  --version      show the version and exit\n";
+}
+
+std::string versionText()
+{
+    return "spindl " SPINDL_PRODUCT_VERSION "\n"
+           "Copyright (C) 2026 " SPINDL_COMPANY_NAME "\n"
+           "License " SPINDL_LICENSE ": GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 } // namespace spindl::app

@@ -18,8 +18,9 @@ struct CommandLine {
 // source whose name starts with '-' can still be given.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The one-line synopsis, and the text --help prints.
+// The one-line synopsis, and the texts --help and --version print.
 std::string usageLine();
 std::string helpText();
+std::string versionText();
 
 } // namespace spindl::app

@@ -2,8 +2,11 @@
 // output, the steady clock and the Qt window.
 #include "app/Player.h"
 
+#include "app/ChangerDesktop.h"
 #include "app/CommandLine.h"
+#include "app/Handover.h"
 #include "app/SourceChoice.h"
+#include "app/StartError.h"
 #include "app/Version.h"
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/qt/DesktopNotifier.h"
@@ -94,7 +97,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
         std::fputs(helpText().c_str(), stdout);
         return 0;
     case CommandLine::Action::version:
-        std::puts("spindl " SPINDL_PRODUCT_VERSION);
+        std::fputs(versionText().c_str(), stdout);
         return 0;
     case CommandLine::Action::usageError:
         std::fprintf(stderr, "spindl: %s; %s\n", line.error.c_str(), usageLine().c_str());
@@ -108,43 +111,65 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     SteadyClock clock;
     std::string error;
     const auto choice = readSourceChoice(named, error);
-    auto opened = choice ? openSource(*choice, clock, say, error) : std::nullopt;
-    if (!opened) {
-        say(error);
-        return 2;
-    }
     if (!displayNamed()) {
+        // No window can open: the refusal, or the missing display, on
+        // standard error alone.
+        if (!choice || !openSource(*choice, clock, say, error)) {
+            say(error);
+            return 2;
+        }
         std::fputs(noDisplay, stderr);
         return 1;
     }
-    if (!opened->said.empty()) say(opened->said);
-    for (const std::string& warning : opened->warnings) say(warning);
 
     qInstallMessageHandler(holdStartupMessage);
     QApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
     std::fputs(heldMessages.c_str(), stderr);
+
+    // A refusal is told once on standard error, and in a box as well when a
+    // file manager started the player.
+    const auto refuse = [](const std::string& why) {
+        say(why);
+        if (showsStartErrorInABox()) showStartError(why);
+        return 2;
+    };
+    if (!choice) return refuse(error);
+    // Sheets go to a player already running, which puts them behind its door.
+    if (choice->kind == SourceChoice::Kind::sheets) {
+        std::string refusal;
+        switch (handOver(choice->sheets, refusal)) {
+        case Handover::taken: return 0;
+        case Handover::refused: return refuse(refusal);
+        case Handover::noPlayer: break;
+        }
+    }
+    auto opened = openSource(*choice, clock, say, error);
+    if (!opened) return refuse(error);
+    if (!opened->said.empty()) say(opened->said);
+    for (const std::string& warning : opened->warnings) say(warning);
+
     QApplication::setApplicationName(QStringLiteral("spindl"));
     QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
     QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
     QApplication::setDesktopFileName(QStringLiteral("org.example.spindl"));
     if (hooks.applicationStarted) hooks.applicationStarted();
 
-    // Sound lost and back: on standard error, and on the desktop, where the
+    // What the user is told while the player runs (sound lost and back, a
+    // sheet handed over): on standard error, and on the desktop, where the
     // user sees it without a terminal.
-    qt::DesktopNotifier desktop(QStringLiteral("SPINDL"), QStringLiteral("org.example.spindl"));
-    const auto tellUser = [&desktop](const std::string& line) {
+    qt::DesktopNotifier notifier(QStringLiteral("SPINDL"), QStringLiteral("org.example.spindl"));
+    const auto tellUser = [&notifier](const std::string& line) {
         say(line);
-        desktop.notify(line);
+        notifier.notify(line);
     };
     // No latency on the steady clock: every call returns as soon as it is done.
     // SPINDL_DEEMPHASIS=off plays pre-emphasised tracks as they are recorded.
     const bool deemphasis = environment("SPINDL_DEEMPHASIS") != "off";
-    CdAudioDevice drive(clock,
-                        std::make_unique<StreamingMechanism>(
-                            *opened->source, clock,
-                            StreamingMechanism::Options{true, soundOutput(clock, tellUser), say, deemphasis}),
-                        {.latency = Milliseconds(0)});
+    auto mechanism = std::make_unique<StreamingMechanism>(
+        *opened->source, clock, StreamingMechanism::Options{true, soundOutput(clock, tellUser), say, deemphasis});
+    const StreamingMechanism& streaming = *mechanism;
+    CdAudioDevice drive(clock, std::move(mechanism), {.latency = Milliseconds(0)});
     // The desktop's media controls read the drive's replies on the way.
     PlaybackWatcher watched(drive);
     ClockSeededRandom random;
@@ -153,7 +178,9 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     Form1 form({called, toolkit, random, clock});
     qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
-    qt::Mpris mediaControls(window, form, watched);
+    ChangerDesktop desktop(opened->changer, opened->sheetPaths,
+                           [&streaming]() -> const DiscInfo& { return streaming.info(); });
+    qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&desktop, &desktop, tellUser});
     if (hooks.windowCreated) hooks.windowCreated(window);
 
     // Start-up shows its two boxes before the window appears.

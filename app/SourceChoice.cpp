@@ -1,5 +1,6 @@
 #include "app/SourceChoice.h"
 
+#include "app/CompanionSheet.h"
 #include "drive/disc/BuiltInDisc.h"
 #include "drive/disc/CdromDiscovery.h"
 #include "drive/disc/CdromSystem.h"
@@ -7,6 +8,8 @@
 #include "drive/disc/ImageChanger.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace spindl::app {
 
@@ -33,9 +36,11 @@ std::vector<std::string> splitAtColons(std::string_view text)
     }
 }
 
-std::unique_ptr<DiscSource> builtInDiscs(Clock& clock)
+void takeBuiltInDiscs(OpenedSource& opened, Clock& clock)
 {
-    return std::make_unique<ImageChanger>(clock, builtInImages());
+    auto changer = std::make_unique<ImageChanger>(clock, builtInImages());
+    opened.changer = changer.get();
+    opened.source = std::move(changer);
 }
 
 } // namespace
@@ -50,6 +55,22 @@ std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string&
     }
     if (text.empty()) {
         error = "no source named (auto, virtual, a CD drive such as /dev/sr0, or .cue sheets)";
+        return std::nullopt;
+    }
+    // A file that is there is that file, colons and all; a disc image's sound
+    // file plays through the sheet beside it that names it.
+    std::error_code failed;
+    const std::string whole(text);
+    if (std::filesystem::is_regular_file(whole, failed)) {
+        if (isSheet(whole) || isImageData(whole)) {
+            const auto sheet = isSheet(whole) ? std::optional<std::string>(whole) : sheetNaming(whole, error);
+            if (!sheet) return std::nullopt;
+            choice.kind = SourceChoice::Kind::sheets;
+            choice.sheets = {*sheet};
+            return choice;
+        }
+    } else if (isImageData(whole)) {
+        error = "'" + whole + "': no such file";
         return std::nullopt;
     }
     const auto parts = splitAtColons(text);
@@ -81,12 +102,12 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
             opened.source = std::move(drive);
         } else {
             opened.said = why + "; playing the built-in discs";
-            opened.source = builtInDiscs(clock);
+            takeBuiltInDiscs(opened, clock);
         }
         return opened;
     }
     case SourceChoice::Kind::builtIn:
-        opened.source = builtInDiscs(clock);
+        takeBuiltInDiscs(opened, clock);
         return opened;
     case SourceChoice::Kind::drive:
         opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, clock, report, error);
@@ -98,9 +119,12 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
             auto disc = CueDisc::open(sheet, error);
             if (!disc) return std::nullopt;
             opened.warnings.insert(opened.warnings.end(), disc->warnings().begin(), disc->warnings().end());
+            opened.sheetPaths.emplace(&disc->toc(), sheet);
             discs.push_back(std::move(disc));
         }
-        opened.source = std::make_unique<ImageChanger>(clock, std::move(discs));
+        auto changer = std::make_unique<ImageChanger>(clock, std::move(discs));
+        opened.changer = changer.get();
+        opened.source = std::move(changer);
         return opened;
     }
     }

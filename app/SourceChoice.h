@@ -2,8 +2,10 @@
 
 #include "platform/Clock.h"
 #include "drive/disc/DiscSource.h"
+#include "drive/disc/ImageChanger.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +24,12 @@ struct SourceChoice {
 };
 
 // Reads a choice; nullopt with `error` set to one line when it names none.
-// A path ending in ".cue" (any case) is a sheet; several are joined by ':'.
-// Anything else that is not "auto" or "virtual" is taken as a drive's path.
+// A text that names an existing file is that file, colons and all: a sheet
+// when it ends in ".cue" (any case); a .bin, .wav or .flac file is played
+// through the one sheet beside it that names it (an error says which sheet
+// to open when none or several do). Otherwise paths ending in ".cue" joined
+// by ':' are a disc set. Anything else that is not "auto" or "virtual" is
+// taken as a drive's path.
 std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string& error);
 
 // An opened source, and the line to tell the user which one plays (only for
@@ -33,6 +39,11 @@ struct OpenedSource {
     std::unique_ptr<DiscSource> source;
     std::string said;
     std::vector<std::string> warnings;
+    // The changer `source` is, for sheets and the built-in discs; null for
+    // a CD drive.
+    ImageChanger* changer = nullptr;
+    // The sheet each disc of the changer was read from, by its contents.
+    std::map<const DiscToc*, std::string> sheetPaths;
 };
 
 // Opens the choice: a drive through the Linux CD-ROM calls, sheets and the

@@ -8,6 +8,8 @@
 #define SPINDL_FILE_VERSION "1.00"
 #define SPINDL_PRODUCT_VERSION "1.00"
 #define SPINDL_COMPANY_NAME "SPINDL Project"
+// The licence, as an SPDX expression (the text: LICENSE).
+#define SPINDL_LICENSE "GPL-3.0-or-later"
 // US English (0409) with the Windows Latin-1 code page (04E4 = 1252).
 #define SPINDL_VERSION_LANGUAGE "040904E4"
 #define SPINDL_VERSION_LANGUAGE_ID 0x0409

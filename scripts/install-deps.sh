@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what building, running and testing SPINDL
 # needs, and only what is missing. Run as root or as a user with sudo.
-# Usage: scripts/install-deps.sh [run|test|screenshot|bench]   (default: test)
+# Usage: scripts/install-deps.sh [run|test|screenshot|bench|package]   (default: test)
 set -euo pipefail
 
 purpose=${1:-test}
@@ -15,7 +15,10 @@ case "$purpose" in
                    pulseaudio-utils xvfb openbox xdotool imagemagick libx11-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   bench) packages+=(xvfb valgrind dbus pulseaudio pulseaudio-utils mpv) ;;
-  *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
+  # The Debian package: its build, lintian, and a run of the installed
+  # player under a virtual X server and a session bus.
+  package) packages+=(debhelper dpkg-dev fakeroot lintian xvfb xdotool dbus) ;;
+  *) echo "usage: $0 [run|test|screenshot|bench|package]" >&2; exit 2 ;;
 esac
 
 missing=()

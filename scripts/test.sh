@@ -3,7 +3,9 @@
 # of the drive's command fuzzer, then every test in a plain build and in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (with a bounded
 # soak of random sessions after them), and the tests without the window under
-# ThreadSanitizer.
+# ThreadSanitizer. With SPINDL_TEST_PACKAGE=1 it then builds the Debian
+# package, checks it with lintian and runs the installed player
+# (scripts/package-check.sh; slow).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,3 +41,8 @@ for flavour in plain asan tsan; do
       --known tools/soak/known-failures.txt --out "$dir"/soak-failures
   fi
 done
+
+if [ "${SPINDL_TEST_PACKAGE:-0}" = 1 ]; then
+  echo "== the Debian package =="
+  bash scripts/package-check.sh
+fi

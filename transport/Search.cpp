@@ -34,6 +34,9 @@ int Form1::countSearchSeconds(Label& readOut, std::string_view captionPrefix, Re
     double passes = 18;
     int seconds = 0;
     bool ended = false;
+    // A search pressed in the wait of the other one waits inside it.
+    const bool outerWaiting = searchWaiting_;
+    searchWaiting_ = true;
     while (!ended) {
         const Milliseconds passStart = services_.clock.now();
         passes += 1;
@@ -56,6 +59,7 @@ int Form1::countSearchSeconds(Label& readOut, std::string_view captionPrefix, Re
             contains(mode, "paused"))
             ended = true;
     }
+    searchWaiting_ = outerWaiting;
     return seconds;
 }
 
@@ -100,7 +104,7 @@ void Form1::Command8_MouseDown()
 
 void Form1::Command8_MouseUp()
 {
-    device_.send("stop cdaudio");
+    if (searchWaiting_) device_.send("stop cdaudio");
 }
 
 void Form1::Command9_MouseDown()
@@ -138,7 +142,7 @@ void Form1::Command9_MouseDown()
 void Form1::Command9_MouseUp()
 {
     ReplyBuffer reply;
-    device_.send("stop cdaudio", reply);
+    if (searchWaiting_) device_.send("stop cdaudio", reply);
 }
 
 } // namespace spindl

@@ -232,6 +232,11 @@ private:
     DeviceChannel device_;
     bool loaded_ = false;
     int modalDepth_ = 0;
+    // A search press is in its wait: only then does a release stop the
+    // drive. A release that comes after the press has played on (its wait
+    // ended by a pause, the door, a failing drive) would stop a drive the
+    // window shows playing.
+    bool searchWaiting_ = false;
     // By the index in timers(): a tick of the timer is running; a tick of the
     // timer fell due while a box was open.
     std::array<bool, 4> ticking_{};

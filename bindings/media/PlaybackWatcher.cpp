@@ -56,12 +56,31 @@ void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bo
         const int track = readNumber(command.substr(lengthOfTrack.size()));
         if (track > 0 && track == playback_.track)
             playback_.trackLengthMicroseconds = minutesSecondsFrames(reply).value_or(0);
+    } else if (command == "status cdaudio number of tracks") {
+        playback_.trackCount = std::max(readNumber(reply), 0);
     } else if (command == "status cdaudio position") {
-        // The track, then the time within it.
-        const std::size_t colon = reply.find(':');
-        position_ =
-            colon == std::string_view::npos ? 0 : minutesSecondsFrames(reply.substr(colon + 1)).value_or(0);
+        position_ = readPosition(reply).value_or(Position{}).microseconds;
     }
+}
+
+std::optional<PlaybackWatcher::Position> PlaybackWatcher::readPosition(std::string_view reply)
+{
+    // The track, then the time within it.
+    const std::size_t colon = reply.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto within = minutesSecondsFrames(reply.substr(colon + 1));
+    if (!within) return std::nullopt;
+    return Position{readNumber(reply.substr(0, colon)), *within};
+}
+
+std::optional<PlaybackWatcher::Position> PlaybackWatcher::askPosition()
+{
+    char reply[64] = {};
+    if (inner_.mciSendString("status cdaudio position", reply, sizeof reply, 0) != 0) return std::nullopt;
+    const std::size_t length = std::find(reply, reply + sizeof reply, '\0') - reply;
+    auto position = readPosition(std::string_view(reply, length));
+    if (position) position_ = position->microseconds;
+    return position;
 }
 
 } // namespace spindl

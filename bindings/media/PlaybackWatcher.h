@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace spindl {
@@ -23,6 +24,7 @@ namespace spindl {
 //   A new track forgets the length until that track's length is read.
 // - "status cdaudio length track N", N the current track: the length
 //   "mm:ss:ff" (75 frames a second).
+// - "status cdaudio number of tracks": the count at the reply's start.
 // - "status cdaudio position": the time within the track of a
 //   "tt:mm:ss:ff" position.
 // A length or position that does not read as "mm:ss:ff" counts as 0.
@@ -36,6 +38,8 @@ public:
         int track = 0;
         // 0 while the length of `track` has not been read.
         std::int64_t trackLengthMicroseconds = 0;
+        // 0 while no count has been read.
+        int trackCount = 0;
         friend bool operator==(const Playback&, const Playback&) = default;
     };
 
@@ -51,12 +55,24 @@ public:
     // every reply while playing, so it is not told as a change.
     std::int64_t positionMicroseconds() const { return position_; }
 
+    // Asks the drive for its position now, as the desktop's controls read
+    // it at any moment (the one query this service sends of its own; it
+    // leaves what the player's own queries told unchanged, the position
+    // aside): the time within the track and the track. Nothing when the
+    // drive cannot tell.
+    struct Position {
+        int track = 0;
+        std::int64_t microseconds = 0;
+    };
+    std::optional<Position> askPosition();
+
     // Called after a call that changed `playback()`, once per such call,
     // with the new value; never for a call that changed nothing.
     std::function<void(const Playback&)> onChange;
 
 private:
     void learn(std::string_view command, std::string_view reply, bool afterPosition);
+    static std::optional<Position> readPosition(std::string_view reply);
 
     MciService& inner_;
     Playback playback_;

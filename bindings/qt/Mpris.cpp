@@ -8,14 +8,25 @@
 #include <QDBusMessage>
 #include <QEvent>
 
+#include <cstdio>
+
 namespace spindl::qt {
 
-Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched)
-    : window_(window), watched_(watched), player_(new MprisPlayer(this, window, form, watched))
+Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched, Desktop desktop)
+    : window_(window), watched_(watched), player_(new MprisPlayer(this, window, form, watched, desktop.titles))
 {
+    player_->opener = desktop.opener;
+    player_->tell = [tell = std::move(desktop.tell)](const QString& line) {
+        if (tell) {
+            tell(line.toStdString());
+        } else {
+            std::fprintf(stderr, "spindl: %s\n", line.toUtf8().constData());
+        }
+    };
     new MprisRoot(this, window);
     watched_.onChange = [this](const PlaybackWatcher::Playback&) { gatherChange(); };
     connect(&window_, &QtWindow::buttonSynced, this, [this] { gatherChange(); });
+    connect(&window_, &QtWindow::inputHandled, this, [this] { gatherChange(); });
     if (window_.isVisible())
         QMetaObject::invokeMethod(this, &Mpris::registerOnBus, Qt::QueuedConnection);
     else
@@ -53,6 +64,15 @@ void Mpris::registerOnBus()
         bus.unregisterObject(path);
         return;
     }
+    // dbus-send without --type=method_call sends a method's name as a signal
+    // to the player; it is taken as the call it means.
+    const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    for (const char* method : {"Play", "Pause", "PlayPause", "Stop", "Next", "Previous"})
+        bus.connect(QString(), path, playerInterface, QString::fromLatin1(method), player_,
+                    QByteArray::number(QSLOT_CODE) + method + "()"); // as SLOT() writes it
+    bus.connect(QString(), path, playerInterface, QStringLiteral("Seek"), player_, SLOT(Seek(qlonglong)));
+    bus.connect(QString(), path, playerInterface, QStringLiteral("SetPosition"), player_,
+                SLOT(SetPosition(QDBusObjectPath, qlonglong)));
     announced_ = player_->announcedProperties();
     registration_ = Registration::onBus;
 }

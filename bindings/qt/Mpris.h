@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QObject>
+
+#include <functional>
+#include <string>
 #include <QVariantMap>
 
 namespace spindl {
+class DiscTitles;
 class Form1;
 class PlaybackWatcher;
+class SheetOpener;
 } // namespace spindl
 
 namespace spindl::qt {
@@ -22,12 +27,20 @@ class QtWindow;
 // shows as fast as without it. With no session bus, or the name already
 // taken, it stays off the bus and says nothing; the player runs as before.
 //
-// On the bus, a change of PlaybackStatus, Metadata, CanGoNext,
-// CanGoPrevious, CanPlay or CanPause is announced with one PropertiesChanged
-// signal carrying every such property whose value differs from the last one
-// announced. Changes are gathered until the window's thread returns to its
-// event loop (or to a wait that lets events through), so the track and its
-// length read in one status refresh come in one signal.
+// On the bus, a change of PlaybackStatus, Metadata, Shuffle, Volume,
+// CanGoNext, CanGoPrevious, CanPlay, CanPause or CanSeek is announced with
+// one PropertiesChanged signal carrying every such property whose value
+// differs from the last one announced. Changes are looked for after each
+// status reply that changed what plays, each change of a button and each
+// input the window handled; they are gathered until the window's thread
+// returns to its event loop (or to a wait that lets events through), so the
+// track and its length read in one status refresh come in one signal.
+//
+// The player's methods are also taken when they come as signals sent to the
+// player, as dbus-send sends them without --type=method_call.
+//
+// A sheet given through OpenUri goes to the sheet opener; the line it gives
+// is shown as a desktop notification and on standard error.
 class Mpris final : public QObject {
 public:
     static constexpr const char* busName = "org.mpris.MediaPlayer2.spindl";
@@ -35,9 +48,20 @@ public:
 
     enum class Registration { waiting, onBus, offBus };
 
+    // What the desktop reads of the disc and where it puts sheets; either
+    // may be null (no titles, no sheets taken). Both outlive the object.
+    // `tell` tells the user one line (where a sheet went); empty: standard
+    // error alone.
+    struct Desktop {
+        DiscTitles* titles = nullptr;
+        SheetOpener* opener = nullptr;
+        std::function<void(const std::string& line)> tell;
+    };
+
     // `window`, `form` and `watched` (the service `form` sends its commands
     // through) must outlive this object; it replaces `watched`'s onChange.
-    Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched);
+    Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched, Desktop desktop);
+    Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched) : Mpris(window, form, watched, Desktop()) {}
     ~Mpris() override;
 
     Registration registration() const { return registration_; }

@@ -1,8 +1,17 @@
 #include "bindings/qt/MprisAdaptors.h"
 
+#include "bindings/media/DiscTitles.h"
 #include "bindings/media/PlaybackWatcher.h"
+#include "bindings/media/SheetOpener.h"
 #include "bindings/qt/QtWindow.h"
+#include "device/ReplyReading.h"
+#include "ui/Captions.h"
 #include "ui/Form1.h"
+
+#include <QDBusConnection>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace spindl::qt {
 
@@ -34,8 +43,9 @@ void MprisRoot::Quit()
     window_.close();
 }
 
-MprisPlayer::MprisPlayer(QObject* object, QtWindow& window, Form1& form, const PlaybackWatcher& watched)
-    : QDBusAbstractAdaptor(object), window_(window), form_(form), watched_(watched)
+MprisPlayer::MprisPlayer(QObject* object, QtWindow& window, Form1& form, PlaybackWatcher& watched,
+                         DiscTitles* titles)
+    : QDBusAbstractAdaptor(object), window_(window), form_(form), watched_(watched), titles_(titles)
 {
     setAutoRelaySignals(false);
 }
@@ -43,14 +53,23 @@ MprisPlayer::MprisPlayer(QObject* object, QtWindow& window, Form1& form, const P
 QVariantMap MprisPlayer::announcedProperties() const
 {
     return {
-        {QStringLiteral("PlaybackStatus"), playbackStatus()}, {QStringLiteral("Metadata"), metadata()},
-        {QStringLiteral("CanGoNext"), canGoNext()},           {QStringLiteral("CanGoPrevious"), canGoPrevious()},
-        {QStringLiteral("CanPlay"), canPlay()},               {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("PlaybackStatus"), playbackStatus()},
+        {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Shuffle"), shuffle()},
+        {QStringLiteral("Volume"), volume()},
+        {QStringLiteral("CanGoNext"), canGoNext()},
+        {QStringLiteral("CanGoPrevious"), canGoPrevious()},
+        {QStringLiteral("CanPlay"), canPlay()},
+        {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("CanSeek"), canSeek()},
     };
 }
 
 QString MprisPlayer::playbackStatus() const
 {
+    // The repeat's passes play the stretch again and again, though the
+    // drive stands at B for a moment between two of them.
+    if (form_.cmd_rep.caption() == captions::stopRepeating) return QStringLiteral("Playing");
     switch (watched_.playback().mode) {
     case PlaybackWatcher::Mode::playing: return QStringLiteral("Playing");
     case PlaybackWatcher::Mode::paused: return QStringLiteral("Paused");
@@ -59,28 +78,28 @@ QString MprisPlayer::playbackStatus() const
     return QStringLiteral("Stopped");
 }
 
-QVariantMap MprisPlayer::metadata() const
+QString MprisPlayer::trackId(int number)
 {
-    const PlaybackWatcher::Playback& playback = watched_.playback();
-    if (playback.track <= 0) return {};
-    QVariantMap metadata{
-        // One path for each track number, the same on every reading.
-        {QStringLiteral("mpris:trackid"),
-         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/example/spindl/track/%1").arg(playback.track)))},
-        {QStringLiteral("xesam:trackNumber"), playback.track},
-        {QStringLiteral("xesam:title"), QStringLiteral("Track %1").arg(playback.track)},
-    };
-    if (playback.trackLengthMicroseconds > 0)
-        metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(playback.trackLengthMicroseconds));
-    return metadata;
-}
-
-qlonglong MprisPlayer::position() const
-{
-    return watched_.positionMicroseconds();
+    return QStringLiteral("/org/example/spindl/track/%1").arg(number);
 }
 
 namespace {
+
+QString text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+// Adds `value` under `key` unless it is empty; a list of one where the key
+// holds a list of names.
+void addText(QVariantMap& metadata, const char* key, const std::string& value, bool asList = false)
+{
+    if (value.empty()) return;
+    if (asList)
+        metadata.insert(QString::fromLatin1(key), QStringList{text(value)});
+    else
+        metadata.insert(QString::fromLatin1(key), text(value));
+}
 
 bool clickable(const CommandButton& button)
 {
@@ -89,24 +108,95 @@ bool clickable(const CommandButton& button)
 
 } // namespace
 
+QVariantMap MprisPlayer::metadata() const
+{
+    const PlaybackWatcher::Playback& playback = watched_.playback();
+    if (playback.track <= 0) return {};
+    const Titles disc = titles_ ? titles_->disc() : Titles{};
+    const Titles track = titles_ ? titles_->track(playback.track) : Titles{};
+    QVariantMap metadata{
+        // One path for each track number, the same on every reading.
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId(playback.track)))},
+        {QStringLiteral("xesam:trackNumber"), playback.track},
+        {QStringLiteral("xesam:title"),
+         track.title.empty() ? QStringLiteral("Track %1").arg(playback.track) : text(track.title)},
+    };
+    // A track without a performer of its own has the disc's.
+    addText(metadata, "xesam:artist", track.performer.empty() ? disc.performer : track.performer, true);
+    addText(metadata, "xesam:composer", track.songwriter.empty() ? disc.songwriter : track.songwriter, true);
+    addText(metadata, "xesam:album", disc.title);
+    addText(metadata, "xesam:albumArtist", disc.performer, true);
+    if (titles_) {
+        const std::string cover = titles_->coverPath();
+        if (!cover.empty())
+            metadata.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(text(cover)).toString(QUrl::FullyEncoded));
+    }
+    if (playback.trackLengthMicroseconds > 0)
+        metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(playback.trackLengthMicroseconds));
+    return metadata;
+}
+
+bool MprisPlayer::shuffle() const
+{
+    return form_.ShuffleFlag;
+}
+
+void MprisPlayer::setShuffle(bool on)
+{
+    window_.postInput([this, on] {
+        if (on && !form_.ShuffleFlag) window_.clickNow(form_.cmd_shuf);
+        if (!on && form_.ShuffleFlag) window_.clickNow(form_.Command5);
+    });
+}
+
+double MprisPlayer::volume() const
+{
+    return form_.MuteFlag ? 0.0 : 1.0;
+}
+
+void MprisPlayer::setVolume(double volume)
+{
+    const bool mute = volume <= 0;
+    window_.postInput([this, mute] {
+        if (mute != form_.MuteFlag) window_.clickNow(form_.Command10);
+    });
+}
+
+qlonglong MprisPlayer::position() const
+{
+    const auto heard = watched_.askPosition();
+    return heard ? heard->microseconds : watched_.positionMicroseconds();
+}
+
 bool MprisPlayer::canGoNext() const
 {
-    return clickable(form_.Command6);
+    const PlaybackWatcher::Playback& playback = watched_.playback();
+    const bool laterTrack = playback.track == 0 || playback.trackCount == 0 || playback.track < playback.trackCount;
+    return clickable(form_.Command6) && (laterTrack || form_.ShuffleFlag || form_.ProgramFlag);
 }
 
 bool MprisPlayer::canGoPrevious() const
 {
-    return clickable(form_.Command7);
+    return clickable(form_.Command7) && (watched_.playback().track != 1 || form_.ShuffleFlag || form_.ProgramFlag);
 }
 
+// Play and pause follow the window at once: its pause is open while it
+// plays, and its status line says when it has paused (the drive's mode is
+// read only at the next refresh).
 bool MprisPlayer::canPlay() const
 {
-    return clickable(form_.Command1);
+    return clickable(form_.Command1) || clickable(form_.Command2) ||
+           watched_.playback().mode == PlaybackWatcher::Mode::playing;
 }
 
 bool MprisPlayer::canPause() const
 {
-    return clickable(form_.Command2);
+    return clickable(form_.Command2) || form_.lblds.caption() == captions::statusPaused;
+}
+
+bool MprisPlayer::canSeek() const
+{
+    return clickable(form_.Command8) && watched_.playback().trackLengthMicroseconds > 0;
 }
 
 void MprisPlayer::Next()
@@ -139,10 +229,65 @@ void MprisPlayer::Play()
     window_.queueKeyboardClick(form_.Command1);
 }
 
-void MprisPlayer::Seek(qlonglong) {}
+void MprisPlayer::Seek(qlonglong Offset)
+{
+    window_.postInput([this, Offset] {
+        const auto heard = watched_.askPosition();
+        if (heard) moveWithinTrack(heard->track, heard->microseconds + Offset);
+    });
+}
 
-void MprisPlayer::SetPosition(const QDBusObjectPath&, qlonglong) {}
+void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
+{
+    window_.postInput([this, id = TrackId.path(), Position] {
+        const PlaybackWatcher::Playback& playback = watched_.playback();
+        // A position for another track, or outside this one, is ignored.
+        if (id != trackId(playback.track) || Position < 0 || Position > playback.trackLengthMicroseconds) return;
+        moveWithinTrack(playback.track, Position);
+    });
+}
 
-void MprisPlayer::OpenUri(const QString&) {}
+void MprisPlayer::moveWithinTrack(int track, std::int64_t microseconds)
+{
+    constexpr std::int64_t second = 1'000'000;
+    constexpr std::int64_t framesPerSecond = 75;
+    const PlaybackWatcher::Playback& playback = watched_.playback();
+    if (!canSeek() || track != playback.track || !window_.takesClick(form_.Command8)) return;
+    // Never past the track's last second, as the searches.
+    const std::int64_t last = std::max<std::int64_t>(playback.trackLengthMicroseconds - second, 0);
+    const std::int64_t to = std::clamp<std::int64_t>(microseconds, 0, last);
+    const std::int64_t frames = (to * framesPerSecond + second / 2) / second;
+    const std::string target = twoDigits(track) + ":" + twoDigits(static_cast<int>(frames / 75 / 60)) + ":" +
+                               twoDigits(static_cast<int>(frames / 75 % 60)) + ":" +
+                               twoDigits(static_cast<int>(frames % 75));
+    watched_.mciSendString("stop cdaudio", nullptr, 0, 0);
+    watched_.mciSendString(("seek cdaudio to " + target).c_str(), nullptr, 0, 0);
+    form_.Command1_Click();
+    emit Seeked(frames * second / framesPerSecond);
+}
+
+void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& message)
+{
+    const QUrl url(Uri);
+    QString refusal;
+    if (!url.isLocalFile())
+        refusal = QStringLiteral("only local files can be opened, not '%1'").arg(Uri);
+    else if (opener == nullptr)
+        refusal = QStringLiteral("this player takes no sheets");
+    if (refusal.isEmpty()) {
+        const SheetOpener::Outcome outcome = opener->open(url.toLocalFile().toStdString());
+        if (outcome.placed != SheetOpener::Placed::refused) {
+            // The window reads the disc loaded now as after a close of the
+            // door, which ends with the stop action.
+            if (outcome.placed == SheetOpener::Placed::loadedNow) window_.queueKeyboardClick(form_.Command5);
+            if (tell) tell(text(outcome.line));
+            return;
+        }
+        refusal = text(outcome.line);
+    }
+    // The caller tells the user; the player goes on as it was.
+    message.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(message.createErrorReply(QDBusError::InvalidArgs, refusal));
+}
 
 } // namespace spindl::qt

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstdint>
+#include <functional>
+
 namespace spindl {
+class CommandButton;
+class DiscTitles;
 class Form1;
 class PlaybackWatcher;
+class SheetOpener;
 } // namespace spindl
 
 namespace spindl::qt {
@@ -34,13 +41,17 @@ public:
     // `object` is the exported object the adaptor belongs to.
     MprisRoot(QObject* object, QtWindow& window);
 
+    // The sheets the Player's OpenUri takes: file URIs of CUE sheets.
+    static QStringList uriSchemes() { return {QStringLiteral("file")}; }
+    static QStringList mimeTypes() { return {QStringLiteral("application/x-cue")}; }
+
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const;
     QString desktopEntry() const;
-    QStringList supportedUriSchemes() const { return {}; }
-    QStringList supportedMimeTypes() const { return {}; }
+    QStringList supportedUriSchemes() const { return uriSchemes(); }
+    QStringList supportedMimeTypes() const { return mimeTypes(); }
 
 public slots:
     // Shows the window in front and gives it the focus.
@@ -53,16 +64,33 @@ private:
 };
 
 // org.mpris.MediaPlayer2.Player: the transport buttons and what the drive
-// last reported. Each method is the click of its button, queued as the
-// window's input: Play is Command1, Pause Command2, Stop Command5, Next
-// Command6, Previous Command7, and PlayPause the pause click, or the play
-// click when pause takes none. A method on a button that takes no click
-// does nothing.
+// reports. Each method is the click of its button, queued as the window's
+// input whether or not the caller waits for a reply: Play is Command1,
+// Pause Command2, Stop Command5, Next Command6, Previous Command7, and
+// PlayPause the pause click, or the play click when pause takes none. A
+// method on a button that takes no click does nothing.
+//
+// Each Can* property says whether its method would do something now: play
+// while playing or when play takes a click; pause while paused or when
+// pause takes one; next while a later track (or a mode's list) follows,
+// previous while an earlier one does; seek while the searches take a press.
+//
+// PlaybackStatus is the drive's mode as the status refresh last read it,
+// and Playing while the repeat's passes run.
+//
+// Seek and SetPosition move within the current track as the window's
+// searches do (stop, seek, the play action), never past its last second,
+// and tell the new place with Seeked. Position asks the drive at each
+// reading. Shuffle is the shuffle button's mode: setting it clicks that
+// button, clearing it clicks stop, which ends every mode. Volume is 1 or 0
+// as the mute button has it; a write toward 0 or back clicks that button.
+// There is no LoopStatus: the repeat is of a stretch, not a track or a list.
 class MprisPlayer final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
@@ -76,26 +104,31 @@ class MprisPlayer final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanControl READ canControl)
 
 public:
-    MprisPlayer(QObject* object, QtWindow& window, Form1& form, const PlaybackWatcher& watched);
+    // `titles` may be null: then a track is "Track N".
+    MprisPlayer(QObject* object, QtWindow& window, Form1& form, PlaybackWatcher& watched, DiscTitles* titles);
 
     // The properties whose changes are announced, by name.
     QVariantMap announcedProperties() const;
 
     QString playbackStatus() const;
-    // The drive plays at its one speed and its one loudness; writes are
-    // ignored.
+    // The drive plays at its one speed; writes are ignored.
     double rate() const { return 1.0; }
     void setRate(double) {}
-    double volume() const { return 1.0; }
-    void setVolume(double) {}
+    bool shuffle() const;
+    void setShuffle(bool on);
     QVariantMap metadata() const;
+    double volume() const;
+    void setVolume(double volume);
     qlonglong position() const;
     bool canGoNext() const;
     bool canGoPrevious() const;
     bool canPlay() const;
     bool canPause() const;
-    bool canSeek() const { return false; }
+    bool canSeek() const;
     bool canControl() const { return true; }
+
+    // The object path of track `number`'s id.
+    static QString trackId(int number);
 
 public slots:
     void Next();
@@ -104,15 +137,31 @@ public slots:
     void PlayPause();
     void Stop();
     void Play();
-    // The player cannot seek or open anything: these do nothing.
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
-    void OpenUri(const QString& Uri);
+    // A file URI of a sheet: handed to the sheet opener, and the line it
+    // gives told through `tell`. A refusal is the call's error reply, its
+    // message the one line; so is a URI that names no local file, and any
+    // URI when there is no opener.
+    void OpenUri(const QString& Uri, const QDBusMessage& message);
+
+signals:
+    void Seeked(qlonglong Position);
 
 private:
+    // Moves to `microseconds` within the playing track `track`, clamped to
+    // its last second; from the queued input.
+    void moveWithinTrack(int track, std::int64_t microseconds);
+
     QtWindow& window_;
     Form1& form_;
-    const PlaybackWatcher& watched_;
+    PlaybackWatcher& watched_;
+    DiscTitles* titles_;
+
+public:
+    // Where sheets go (null: none are taken), and how a line reaches the user.
+    SheetOpener* opener = nullptr;
+    std::function<void(const QString& line)> tell;
 };
 
 } // namespace spindl::qt

@@ -1,366 +1,27 @@
 #include "bindings/qt/QtWindow.h"
 
+#include "bindings/qt/ButtonWidget.h"
 #include "bindings/qt/Captions.h"
 #include "bindings/qt/DiscIcon.h"
+#include "bindings/qt/LabelWidget.h"
+#include "bindings/qt/PictureBoxWidget.h"
+#include "bindings/qt/ShapeWidget.h"
+#include "bindings/qt/TrackCellAccessible.h"
+#include "bindings/qt/WidgetLook.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
-#include <QTransform>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <string>
+#include <utility>
 
 namespace spindl::qt {
 
 namespace {
-
-constexpr double twipsPerPixel = 15.0;
-
-int pixels(int twips)
-{
-    return static_cast<int>(std::lround(twips / twipsPerPixel));
-}
-
-// Edges are rounded, not sizes, so controls that meet in twips meet on screen.
-QRect pixelRect(const Twips& place, QPoint offset = {})
-{
-    const int left = pixels(place.left);
-    const int top = pixels(place.top);
-    return QRect(left + offset.x(), top + offset.y(), pixels(place.left + place.width) - left,
-                 pixels(place.top + place.height) - top);
-}
-
-QColor qtColor(Rgb color)
-{
-    return QColor(color.red, color.green, color.blue);
-}
-
-// The track cell's box: a one-pixel grey frame around its label.
-constexpr int cellBorder = 1;
-const QColor cellFrame(128, 128, 128);
-const QColor cellFace(192, 192, 192);
-// The frame of the cell that has the focus.
-const QColor focusFrame(255, 255, 255);
-
-// The painter's scale that draws a caption fitted at `scale`.
-QTransform captionTransform(Narrowing narrowing, qreal scale)
-{
-    return QTransform::fromScale(scale, narrowing == Narrowing::Shrink ? scale : 1.0);
-}
-
-// `rect` in the coordinates of a painter scaled by `transform`.
-QRect unscaled(const QRect& rect, const QTransform& transform)
-{
-    return transform.inverted().mapRect(QRectF(rect)).toAlignedRect();
-}
-
-// Keeps the scale a widget's caption is drawn at in `kept`, and in the
-// widget's property when it changes.
-void keepScale(QWidget& widget, qreal& kept, qreal scale)
-{
-    if (scale != kept) widget.setProperty(captionScaleProperty, scale);
-    kept = scale;
-}
-
-// Return and Enter (the keypad's too) click a focused control, as Space does
-// on a button.
-bool isEnterKey(const QKeyEvent* event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-class ButtonWidget final : public QPushButton {
-public:
-    ButtonWidget(QtWindow& window, CommandButton& model, CaptionFaces& faces)
-        : QPushButton(&window), window_(window), model_(model), faces_(faces)
-    {
-        // The keyboard's activation of a focused button is a click too.
-        connect(this, &QPushButton::clicked, this, [this] { window_.runInput(model_.onClick); });
-    }
-
-    void sync()
-    {
-        if (!fitter_ || model_.caption() != caption_) showCaption();
-        setEnabled(model_.enabled());
-        setVisible(model_.visible());
-        emit window_.buttonSynced(model_);
-    }
-
-protected:
-    // Space goes through QPushButton, which clicks on its release.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (!isEnterKey(event)) {
-            QPushButton::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        if (!event->isAutoRepeat()) click();
-    }
-
-    // The left button goes through QPushButton first, so the button shows
-    // pressed and a release on it makes a click; other buttons are accepted
-    // so the release still comes back here. The press callback may run for
-    // long and let events through: the release is then delivered nested in
-    // it.
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            QPushButton::mousePressEvent(event);
-        else
-            event->accept();
-        window_.runInput(model_.onMouseDown);
-    }
-
-    // MouseUp comes before the click that the release completes.
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        window_.runInput(model_.onMouseUp);
-        if (event->button() == Qt::LeftButton)
-            QPushButton::mouseReleaseEvent(event);
-        else
-            event->accept();
-    }
-
-    // A narrowed caption: the button as the style draws it without its
-    // text, then the text through the fit's scale.
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (scale_ == 1) {
-            QPushButton::paintEvent(event);
-            return;
-        }
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString text = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QTransform transform = captionTransform(fitter_->narrowing(), scale_);
-        option.text = text;
-        option.rect = unscaled(style()->subElementRect(QStyle::SE_PushButtonContents, &option, this), transform);
-        painter.setTransform(transform);
-        painter.drawControl(QStyle::CE_PushButtonLabel, option);
-    }
-
-private:
-    // Room the button's frame takes on each side.
-    static constexpr int bevel = 3;
-
-    void showCaption()
-    {
-        caption_ = model_.caption();
-        const ShownCaption shown = shownCaption(caption_, model_.font());
-        if (!fitter_) {
-            fitter_.emplace(faces_, shown.font, width() - 2 * bevel,
-                            isSymbolFont(model_.font()) ? Narrowing::Shrink : Narrowing::Condense);
-            setFont(fitter_->font());
-        }
-        keepScale(*this, scale_, fitter_->scaleFor(shown.text));
-        setText(shown.text);
-        setAccessibleName(shown.name);
-        setToolTip(shown.tooltip);
-    }
-
-    QtWindow& window_;
-    CommandButton& model_;
-    CaptionFaces& faces_;
-    std::string caption_;  // the model's caption as shown
-    std::optional<CaptionFitter> fitter_;
-    qreal scale_ = 1;  // the caption's fit
-};
-
-class LabelWidget final : public QLabel {
-public:
-    LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QWidget* parent)
-        : QLabel(parent), window_(window), model_(model), faces_(faces)
-    {
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setFrameShape(QFrame::NoFrame);
-        setMargin(0);
-        setAutoFillBackground(true);
-        setFont(qtFont(model_.font()));
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, qtColor(model_.backColor()));
-        setPalette(colours);
-    }
-
-    void sync()
-    {
-        if (!shown_ || model_.caption() != caption_) showCaption();
-        const QColor fore = qtColor(model_.foreColor());
-        if (palette().color(QPalette::WindowText) != fore) {
-            QPalette colours = palette();
-            colours.setColor(QPalette::WindowText, fore);
-            setPalette(colours);
-        }
-        setVisible(model_.visible());
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton) {
-            QLabel::mousePressEvent(event);
-            return;
-        }
-        pressed_ = true;
-        event->accept();
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton) {
-            QLabel::mouseReleaseEvent(event);
-            return;
-        }
-        const bool click = pressed_ && rect().contains(event->position().toPoint());
-        pressed_ = false;
-        event->accept();
-        if (click) window_.runInput(model_.onClick);
-    }
-
-    // The second press of a double click is not a click of its own.
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        pressed_ = false;
-        event->accept();
-    }
-
-private:
-    // A self-sizing label takes the size of its caption; the others keep
-    // theirs and narrow the font when the caption needs it.
-    void showCaption()
-    {
-        shown_ = true;
-        caption_ = model_.caption();
-        setText(fromLatin1(caption_));
-        if (model_.autoSize()) {
-            const QFontMetrics metrics(font());
-            setFixedSize(metrics.horizontalAdvance(text()), metrics.height());
-            return;
-        }
-        if (!fitter_) fitter_.emplace(faces_, font(), width(), Narrowing::Condense);
-        keepScale(*this, scale_, fitter_->scaleFor(text()));
-    }
-
-    // A narrowed caption goes through the fit's scale, drawn as the label
-    // draws its text (no frame, no margin, no indent).
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (scale_ == 1) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        const QTransform transform = captionTransform(Narrowing::Condense, scale_);
-        painter.setTransform(transform);
-        style()->drawItemText(&painter, unscaled(rect(), transform), int(alignment()), palette(), isEnabled(), text(),
-                              foregroundRole());
-    }
-
-    QtWindow& window_;
-    Label& model_;
-    CaptionFaces& faces_;
-    bool shown_ = false;
-    std::string caption_;  // the model's caption as shown
-    std::optional<CaptionFitter> fitter_;
-    qreal scale_ = 1;  // the caption's fit
-    bool pressed_ = false;
-};
-
-// A track cell's box. It takes the focus in the tab order; then Space,
-// Return and Enter click its cell, and its frame shows the focus.
-class PictureBoxWidget final : public QFrame {
-public:
-    PictureBoxWidget(QtWindow& window, PictureBox& model) : QFrame(&window), window_(window), model_(model)
-    {
-        setFrameStyle(QFrame::Box | QFrame::Plain);
-        setLineWidth(cellBorder);
-        setAutoFillBackground(true);
-        setFocusPolicy(Qt::TabFocus);
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, cellFace);
-        colours.setColor(QPalette::WindowText, cellFrame);
-        setPalette(colours);
-    }
-
-    void sync() { setVisible(model_.visible()); }
-
-    // The cell's label, the one the keys click.
-    void holdCell(Label& label)
-    {
-        cell_ = &label;
-        setAccessibleName(QStringLiteral("Track ") + fromLatin1(label.caption()).trimmed());
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (!isEnterKey(event) && event->key() != Qt::Key_Space) {
-            QFrame::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        // As a mouse click, only on a cell that shows.
-        if (!event->isAutoRepeat() && cell_ != nullptr && cell_->showing()) window_.run(cell_->onClick);
-    }
-
-    // Focus changes repaint the widget (QWidget does that).
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        painter.setPen(QPen(focusFrame, 0));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    QtWindow& window_;
-    PictureBox& model_;
-    Label* cell_ = nullptr;
-};
-
-// A one-pixel outline, transparent inside and to the mouse.
-class ShapeWidget final : public QWidget {
-public:
-    ShapeWidget(QWidget* parent, Shape& model) : QWidget(parent), model_(model)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    void sync() { setVisible(model_.visible()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(QPen(qtColor(model_.borderColor()), 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    Shape& model_;
-};
 
 // Events of the window's own.
 const QEvent::Type postedInputEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -387,6 +48,7 @@ QtWindow::QtWindow(Form1& form)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(fromLatin1(Form1::title));
+    TrackCellAccessible::install();
     // The application's icon: the boxes show it too, the start-up ones as well.
     QApplication::setWindowIcon(discIcon());
     const QRect client = pixelRect(Form1::clientArea);
@@ -561,6 +223,7 @@ void QtWindow::runInput(const std::function<void()>& callback)
     if (!callback) return;
     run(callback);
     if (onInputHandled_) onInputHandled_();
+    emit inputHandled();
 }
 
 void QtWindow::postInput(std::function<void()> input)
@@ -585,6 +248,19 @@ bool QtWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void QtWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shownBefore_, true)) return;
+    for (Control* control : form_.tabOrder()) {
+        QWidget* widget = widgetFor(*control);
+        if (widget != nullptr && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void QtWindow::closeEvent(QCloseEvent* event)
 {
     if (busy_ > 0 && endWhileBusy_) endWhileBusy_();
@@ -595,12 +271,15 @@ void QtWindow::queueKeyboardClick(CommandButton& button, CommandButton* otherwis
 {
     // Through the window's posted input, so a wait without input holds it.
     // Which button takes it is decided when it runs.
-    postInput([this, &button, otherwise] {
-        CommandButton* taker = takesClick(button) ? &button
-                               : otherwise != nullptr && takesClick(*otherwise) ? otherwise
-                                                                                : nullptr;
-        if (taker != nullptr && taker->onClick) taker->onClick();
-    });
+    postInput([this, &button, otherwise] { clickNow(button, otherwise); });
+}
+
+void QtWindow::clickNow(CommandButton& button, CommandButton* otherwise)
+{
+    CommandButton* taker = takesClick(button)                                ? &button
+                           : otherwise != nullptr && takesClick(*otherwise) ? otherwise
+                                                                            : nullptr;
+    if (taker != nullptr && taker->onClick) taker->onClick();
 }
 
 bool QtWindow::takesClick(const CommandButton& button) const

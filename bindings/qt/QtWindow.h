@@ -33,11 +33,16 @@ inline constexpr const char* captionScaleProperty = "captionScale";
 //
 // Events: a click (left press and release on the button, or Space, Return
 // or Enter on a focused button) runs onClick; a press of any mouse button
-// runs onMouseDown and its release onMouseUp; the keyboard never runs those
-// two. A left press and release on a label runs its onClick, and so do
-// Space, Return and Enter on a track cell that has the focus, which shows a
-// focus frame. Disabled and hidden widgets take no input. Buttons and cells
-// have accessible names (a button's role or caption, "Track 5"); the
+// runs onMouseDown and its release onMouseUp; the keyboard runs those two
+// only on a button held rather than clicked (a search), where Space, Return
+// or Enter going down and coming up press and release it. A left press and
+// release on a label runs its onClick, and so do Space, Return and Enter on
+// a track cell that has the focus, which shows a focus frame. Disabled and
+// hidden widgets take no input. At the first showing the focus is on the
+// first control of the tab order that takes it; a focused button shows a
+// plain yellow mark. Buttons and cells have accessible names (a button's
+// role or caption, "Track 5"); track cells are buttons for accessibility,
+// with a Press action and their red mark as the checked state. The
 // transport buttons show their role as a tooltip. Each timer model has a
 // QTimer that follows it and hands every tick that falls due to
 // Form1::deliverTick, which decides whether it runs.
@@ -95,13 +100,23 @@ public:
     // input, it clicks `otherwise` instead if that one can take the click,
     // else nothing.
     void queueKeyboardClick(CommandButton& button, CommandButton* otherwise = nullptr);
+    // The same click at once, from input already running.
+    void clickNow(CommandButton& button, CommandButton* otherwise = nullptr);
+    // Whether `button` takes a click now: enabled, shown and no modal box
+    // holding the window's input.
+    bool takesClick(const CommandButton& button) const;
 
 signals:
     // After the widget of `button` has taken up its model's values.
     void buttonSynced(const CommandButton& button);
+    // After each input callback has run (not after ticks).
+    void inputHandled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first showing gives the focus to the first control of the tab
+    // order that takes it (shown and enabled).
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -118,7 +133,6 @@ private:
     void bindTimer(Timer& model);
     void startInterval(TimerBinding& binding);
     void tickFellDue(TimerBinding& binding);
-    bool takesClick(const CommandButton& button) const;
 
     Form1& form_;
     // The faces of the widgets' captions. The widgets, QWidget's children,
@@ -132,6 +146,7 @@ private:
     HeldEvents* held_;           // a child of the window
     bool runHeldPosted_ = false; // a request to run the held events is queued
     std::function<void()> onInputHandled_;
+    bool shownBefore_ = false;
 };
 
 } // namespace spindl::qt

@@ -4,8 +4,8 @@
 
 namespace spindl {
 
-ChangerDoor::ChangerDoor(Clock& clock, std::size_t slots, Delays delays)
-    : clock_(clock), delays_(delays), slots_(std::max<std::size_t>(slots, 1))
+ChangerDoor::ChangerDoor(Clock& clock, std::size_t count, Delays delays)
+    : clock_(clock), delays_(delays), slots_(std::max<std::size_t>(count, 1))
 {
 }
 

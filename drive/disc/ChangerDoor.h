@@ -3,6 +3,7 @@
 #include "drive/disc/DiscSource.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace spindl {
@@ -22,8 +23,8 @@ public:
         Milliseconds close{2000}; // settling while a disc spins up
     };
 
-    // `slots` discs in the set; at least one.
-    ChangerDoor(Clock& clock, std::size_t slots, Delays delays);
+    // `count` discs in the set; at least one.
+    ChangerDoor(Clock& clock, std::size_t count, Delays delays);
 
     // The tray now: settling while the door moves, open, or, closed, loaded
     // when `slotHasDisc` says the slot holds one, else empty.
@@ -46,6 +47,9 @@ public:
 
     // The index of the slot last taken up.
     std::size_t slot() const { return slot_; }
+    // The set now holds `count` discs (at least as many as before): the next
+    // close takes up the slot after this one among them.
+    void setSlots(std::size_t count) { slots_ = std::max(count, slots_); }
     // How long the door still moves: zero when it has settled.
     Milliseconds settlesIn() const;
 

@@ -27,12 +27,14 @@ void ImageChanger::publish()
 
 TrayState ImageChanger::tray()
 {
+    const std::lock_guard lock(moving_);
     publish();
     return door_.tray([this](std::size_t slot) { return slots_[slot] != nullptr; });
 }
 
 const DiscToc* ImageChanger::toc()
 {
+    const std::lock_guard lock(moving_);
     publish();
     const DiscImage* image = loaded();
     return image ? &image->toc() : nullptr;
@@ -40,6 +42,7 @@ const DiscToc* ImageChanger::toc()
 
 DiscInfo ImageChanger::info()
 {
+    const std::lock_guard lock(moving_);
     const DiscImage* image = loaded();
     return image ? image->info() : DiscInfo{};
 }
@@ -59,8 +62,23 @@ ReadStatus ImageChanger::read(std::int64_t first, int count, std::span<std::byte
     return image->read(first, count, out);
 }
 
+bool ImageChanger::insert(std::unique_ptr<DiscImage> image)
+{
+    if (!image || image->toc().tracks.empty()) return false;
+    const std::lock_guard lock(moving_);
+    if (door_.closed() && !slots_[door_.slot()]) {
+        slots_[door_.slot()] = std::move(image);
+        publish();
+        return true;
+    }
+    slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(door_.slot() + 1), std::move(image));
+    door_.setSlots(slots_.size());
+    return false;
+}
+
 bool ImageChanger::openTray()
 {
+    const std::lock_guard lock(moving_);
     door_.open();
     publish();
     return true;
@@ -68,6 +86,7 @@ bool ImageChanger::openTray()
 
 bool ImageChanger::closeTray()
 {
+    const std::lock_guard lock(moving_);
     door_.close();
     publish();
     return true;

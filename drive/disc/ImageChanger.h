@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -20,7 +21,9 @@ namespace spindl {
 // may be empty.
 //
 // Threads: as DiscSource. The slot's image is handed to the reader through an
-// atomic, so read() may run while tray() or toc() do.
+// atomic, so read() may run while tray() or toc() do; a lock keeps the other
+// calls apart, so tray(), toc(), info() and insert() may also be called while
+// a door move runs on another thread.
 class ImageChanger final : public DiscSource {
 public:
     // `slots` may hold null (empty) slots; no slots at all is one empty slot.
@@ -38,6 +41,15 @@ public:
     bool openTray() override;
     bool closeTray() override;
 
+    // Puts `image` (with tracks) behind the door. With the door closed on an
+    // empty slot it goes into that slot at once, and the tray reads loaded
+    // from the next tray() on; otherwise it goes into the slot after the one
+    // taken up, so the next close of the door takes it up. Returns true when
+    // it went in at once; an image without tracks is refused (false, the
+    // tray unchanged). May be called at any moment from the thread that
+    // calls tray().
+    bool insert(std::unique_ptr<DiscImage> image);
+
     // The index of the slot last taken up.
     std::size_t slot() const { return door_.slot(); }
 
@@ -51,6 +63,7 @@ private:
     std::vector<std::unique_ptr<DiscImage>> slots_;
     ChangerDoor door_;
     std::atomic<DiscImage*> readable_{nullptr};
+    mutable std::mutex moving_; // held by every call but read()
 };
 
 } // namespace spindl

@@ -22,7 +22,8 @@ run --help
 
 run --version
 [ "$status" -eq 0 ] || fail "--version exited $status"
-[ "$out" = "spindl 1.00" ] || fail "--version printed: $out"
+[ "$(printf '%s\n' "$out" | head -n1)" = "spindl 1.00" ] || fail "--version printed: $out"
+[[ "$out" == *"License GPL-3.0-or-later"* ]] || fail "--version names no licence: $out"
 
 for option in --bogus -x; do
     run "$option"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +55,7 @@ struct Slots {
 };
 
 // Slots from track counts; 0 makes an empty slot.
-Slots makeSlots(std::initializer_list<int> trackCounts)
+Slots makeSlots(const std::vector<int>& trackCounts)
 {
     Slots s;
     for (const int tracks : trackCounts) {
@@ -253,6 +254,85 @@ TEST(Changer, GivesTheTitlesOfTheLoadedDiscOnly)
     EXPECT_EQ(changer.info(), DiscInfo{}) << "empty slot";
     next();
     EXPECT_EQ(changer.info(), slots.images[2]->titles);
+}
+
+// A disc put behind the door: at once into a closed empty tray, else taken
+// up by the next close, before the slots that were to follow.
+TEST(Changer, AnInsertedDiscGoesInAtOnceOrAtTheNextClose)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> slots; // track counts, 0 for an empty slot
+        bool openFirst;
+        bool atOnce;
+        std::vector<int> trackCountsAfterEachClose; // 0: empty
+    };
+    const std::vector<Case> cases{
+        {"closed on an empty tray", {0}, false, true, {5, 5}},
+        {"closed on a disc", {2, 3}, false, false, {5, 3, 2}},
+        {"open", {2, 3}, true, false, {5, 3, 2}},
+        {"open, last of the set", {0}, true, false, {5, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedClock clock;
+        auto slots = makeSlots(c.slots);
+        ImageChanger changer(clock, std::move(slots.owned), {Milliseconds(10), Milliseconds(20)});
+        if (c.openFirst) {
+            changer.openTray();
+            clock.advanceBy(Milliseconds(10));
+        }
+        EXPECT_EQ(changer.insert(std::make_unique<PatternImage>(std::vector<std::int64_t>(5, 750))), c.atOnce);
+        if (c.atOnce) {
+            ASSERT_EQ(trayName(changer.tray()), "loaded");
+            EXPECT_EQ(changer.toc()->tracks.size(), 5u);
+        }
+        std::vector<int> seen;
+        for (std::size_t close = 0; close < c.trackCountsAfterEachClose.size(); ++close) {
+            if (close > 0 || !c.openFirst) {
+                changer.openTray();
+                clock.advanceBy(Milliseconds(10));
+            }
+            changer.closeTray();
+            clock.advanceBy(Milliseconds(20));
+            const DiscToc* toc = changer.toc();
+            seen.push_back(toc ? static_cast<int>(toc->tracks.size()) : 0);
+        }
+        EXPECT_EQ(seen, c.trackCountsAfterEachClose);
+    }
+
+    // An image without tracks is no disc: refused, the tray unchanged.
+    SimulatedClock clock;
+    ImageChanger changer(clock, {});
+    EXPECT_FALSE(changer.insert(std::make_unique<PatternImage>(std::vector<std::int64_t>{})));
+    EXPECT_EQ(trayName(changer.tray()), "empty");
+}
+
+// Discs come in while the door moves on another thread (run under
+// ThreadSanitizer by the test command); each close takes up one of them.
+TEST(Changer, InsertsAndDoorMovesOnTwoThreads)
+{
+    SimulatedClock clock;
+    ImageChanger changer(clock, {}, {Milliseconds(0), Milliseconds(0)});
+    std::thread door([&] {
+        for (int move = 0; move < 200; ++move) {
+            changer.openTray();
+            changer.closeTray();
+        }
+    });
+    for (int disc = 0; disc < 50; ++disc)
+        changer.insert(std::make_unique<PatternImage>(std::vector<std::int64_t>(disc + 1, 750)));
+    door.join();
+    // Every disc is in the set: a close takes each up in turn.
+    changer.openTray();
+    std::set<int> seen;
+    for (int close = 0; close <= 50; ++close) {
+        changer.closeTray();
+        const DiscToc* toc = changer.toc();
+        seen.insert(toc ? static_cast<int>(toc->tracks.size()) : 0);
+        changer.openTray();
+    }
+    for (int tracks = 1; tracks <= 50; ++tracks) EXPECT_EQ(seen.count(tracks), 1u) << tracks;
 }
 
 // A reader thread reads while the window's thread asks after the tray and

@@ -18,7 +18,7 @@ void PrintTo(const PlaybackWatcher::Playback& playback, std::ostream* out)
 {
     static const char* const modes[] = {"stopped", "playing", "paused"};
     *out << "{" << modes[static_cast<int>(playback.mode)] << ", track " << playback.track << ", "
-         << playback.trackLengthMicroseconds << " us}";
+         << playback.trackLengthMicroseconds << " us, " << playback.trackCount << " tracks}";
 }
 
 namespace {
@@ -178,11 +178,44 @@ INSTANTIATE_TEST_SUITE_P(
               length(3, "04:12:34x")},
              {Mode::stopped, 3, 0},
              4},
+        Case{"TheTrackCount",
+             {{"status cdaudio number of tracks", "12"}, {"status cdaudio number of tracks", "12"},
+              {"status cdaudio number of tracks", "", 263}, {"status cdaudio number of tracks", "9"}},
+             {Mode::stopped, 0, 0, 9},
+             2},
         Case{"OtherCommandsTellNothing",
-             {{"play cdaudio", ""}, {"status cdaudio number of tracks", "12"}, {"status cdaudio position", "03:01:23:45"}},
+             {{"play cdaudio", ""}, {"status cdaudio position", "03:01:23:45"}},
              {Mode::stopped, 0, 0},
              0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The desktop asks for the position at any moment: the query goes to the
+// device (so the drive's heard position is read), and what the player's own
+// queries told stays as it was.
+TEST(PlaybackWatcher, AsksForThePositionOfItsOwn)
+{
+    AnsweringMci device({{"status cdaudio current track", "3"},
+                         {"status cdaudio position", "03:01:23:45"},
+                         {"status cdaudio position", "bad"},
+                         {"status cdaudio position", "", 263}});
+    PlaybackWatcher watcher(device);
+    int told = 0;
+    watcher.onChange = [&](const Playback&) { ++told; };
+    std::array<char, 64> reply{};
+    watcher.mciSendString("status cdaudio current track", reply.data(), reply.size(), 0);
+    told = 0;
+    const auto heard = watcher.askPosition();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->track, 3);
+    EXPECT_EQ(heard->microseconds, 83 * second + 600'000);
+    EXPECT_EQ(watcher.positionMicroseconds(), 83 * second + 600'000);
+    EXPECT_FALSE(watcher.askPosition()) << "an unreadable reply";
+    EXPECT_FALSE(watcher.askPosition()) << "a failed query";
+    EXPECT_EQ(watcher.positionMicroseconds(), 83 * second + 600'000) << "kept from the last reading";
+    EXPECT_EQ(watcher.playback(), (Playback{Mode::stopped, 3, 0}));
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(device.received.back(), "status cdaudio position");
+}
 
 TEST(PlaybackWatcher, ReadsThePositionWithinTheTrackWithoutTellingIt)
 {

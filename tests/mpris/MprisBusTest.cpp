@@ -7,65 +7,6 @@
 namespace spindl::qt::test {
 namespace {
 
-constexpr std::int64_t second = 1'000'000;
-
-// The last value announced for `property`, or an invalid one.
-QVariant lastAnnounced(const Announcements& announcements, const char* property)
-{
-    const std::vector<QVariant> values = announcements.of(QString::fromLatin1(property));
-    return values.empty() ? QVariant() : values.back();
-}
-
-class MprisOnTheBus : public MprisTest {
-public:
-    // From the first status refresh on, the player announces only what the
-    // test does.
-    void SetUp() override
-    {
-        start();
-        ASSERT_EQ(mpris.registration(), Mpris::Registration::onBus);
-        waitForRefreshes(1);
-        ASSERT_TRUE(client.connect(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
-                                   QStringLiteral("org.freedesktop.DBus.Properties"),
-                                   QStringLiteral("PropertiesChanged"), &announcements,
-                                   SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
-        settle();
-        announcements.received.clear();
-    }
-
-    // A call answered after every announcement the player made before it
-    // has been received.
-    void settle() { property(player, "PlaybackStatus"); }
-
-    // Calls `method` of the player and waits until the status it leads to
-    // has been announced and reads back the same.
-    void expectStatusAfter(const char* method, const char* status)
-    {
-        SCOPED_TRACE(method);
-        const QDBusMessage reply = call(player, method);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        ASSERT_TRUE(waitFor([&] { return lastAnnounced(announcements, "PlaybackStatus") == status; }))
-            << "PlaybackStatus never became " << status;
-        EXPECT_EQ(property(player, "PlaybackStatus").toString(), QString::fromLatin1(status));
-    }
-
-    // Waits for `ticks` more status refreshes, each of which reads the mode.
-    void waitForRefreshes(int ticks)
-    {
-        const auto modeQueries = [&] {
-            return std::count_if(recorder.calls().begin(), recorder.calls().end(),
-                                 [](const RecordingMci::Call& c) { return c.command == "status cdaudio mode"; });
-        };
-        const auto until = modeQueries() + ticks;
-        ASSERT_TRUE(waitFor([&] { return modeQueries() >= until; }));
-        settle();
-    }
-
-    QString diskStatus() { return window.findChild<QLabel*>(QStringLiteral("lblds"))->text(); }
-
-    Announcements announcements;
-};
-
 TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
 {
     const QVariantMap rootProperties{
@@ -74,8 +15,8 @@ TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
         {"HasTrackList", false},
         {"Identity", "SPINDL"},
         {"DesktopEntry", "org.example.spindl"},
-        {"SupportedUriSchemes", QStringList()},
-        {"SupportedMimeTypes", QStringList()},
+        {"SupportedUriSchemes", QStringList{"file"}},
+        {"SupportedMimeTypes", QStringList{"application/x-cue"}},
     };
     QVariantMap readRoot = allProperties(root);
     // String lists come back as lists of strings.
@@ -83,7 +24,9 @@ TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
         readRoot[list] = readRoot[list].toStringList();
     EXPECT_EQ(readRoot, rootProperties);
 
-    // Stopped after start-up: play is open, pause is not.
+    // Stopped on track 1 after start-up: play and next are open; pause,
+    // previous and seeking are not. No LoopStatus: the player cannot loop a
+    // track or the disc.
     QVariantMap readPlayer = allProperties(player);
     ASSERT_TRUE(readPlayer.contains("Metadata"));
     readPlayer.remove("Metadata");
@@ -92,10 +35,11 @@ TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
                               {"Rate", 1.0},
                               {"MinimumRate", 1.0},
                               {"MaximumRate", 1.0},
+                              {"Shuffle", false},
                               {"Volume", 1.0},
                               {"Position", qlonglong(0)},
                               {"CanGoNext", true},
-                              {"CanGoPrevious", true},
+                              {"CanGoPrevious", false},
                               {"CanPlay", true},
                               {"CanPause", false},
                               {"CanSeek", false},
@@ -107,15 +51,10 @@ TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
         EXPECT_TRUE(property(root, entry.key().toLatin1().constData()).isValid()) << entry.key().toStdString();
     EXPECT_EQ(property(player, "CanPause"), QVariant(false));
 
-    // Writing the volume or the rate changes nothing.
-    const QDBusMessage set = onClientThread([connection = client] {
-        QDBusInterface properties(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
-                                  QStringLiteral("org.freedesktop.DBus.Properties"), connection);
-        return properties.call(QStringLiteral("Set"), QString::fromLatin1(player), QStringLiteral("Volume"),
-                               QVariant::fromValue(QDBusVariant(0.25)));
-    });
+    // The drive plays at one speed: writing the rate changes nothing.
+    const QDBusMessage set = setProperty(player, "Rate", 0.5);
     EXPECT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
-    EXPECT_EQ(property(player, "Volume"), QVariant(1.0));
+    EXPECT_EQ(property(player, "Rate"), QVariant(1.0));
     EXPECT_TRUE(announcements.received.empty()) << "nothing changed, nothing announced";
 }
 
@@ -135,13 +74,13 @@ TEST_F(MprisOnTheBus, AClientPlaysPausesSkipsAndStopsThePlayer)
     EXPECT_EQ(diskStatus(), QStringLiteral("Disk Status: Playing"));
     EXPECT_EQ(drive.mode(), "playing");
     EXPECT_EQ(property(player, "CanPause"), QVariant(true));
-    EXPECT_EQ(property(player, "CanPlay"), QVariant(false));
+    EXPECT_EQ(property(player, "CanPlay"), QVariant(true)) << "a playing player can play";
 
     // Refreshes that read the same again announce nothing.
     waitForRefreshes(2);
     EXPECT_EQ(announcements.of("PlaybackStatus"), std::vector<QVariant>{"Playing"});
     EXPECT_EQ(announcements.of("CanPause"), std::vector<QVariant>{true});
-    EXPECT_EQ(announcements.of("CanPlay"), std::vector<QVariant>{false});
+    EXPECT_EQ(announcements.of("CanPlay"), std::vector<QVariant>{});
     EXPECT_EQ(announcements.of("Metadata").size(), 0u) << "still track 1";
     EXPECT_EQ(metadataOf(property(player, "Metadata")), metadata);
     EXPECT_GT(property(player, "Position").toLongLong(), 0);
@@ -172,7 +111,7 @@ TEST_F(MprisOnTheBus, AClientPlaysPausesSkipsAndStopsThePlayer)
     announcements.received.clear();
     expectStatusAfter("Pause", "Paused");
     EXPECT_EQ(diskStatus(), QStringLiteral("Disk Status: Paused"));
-    EXPECT_EQ(property(player, "CanPause"), QVariant(false));
+    EXPECT_EQ(property(player, "CanPause"), QVariant(true)) << "a paused player can pause";
     EXPECT_EQ(property(player, "CanPlay"), QVariant(true));
 
     // Play-pause plays when pause is closed, and pauses when it is open.
@@ -188,8 +127,8 @@ TEST_F(MprisOnTheBus, AClientPlaysPausesSkipsAndStopsThePlayer)
     waitForRefreshes(2);
     EXPECT_EQ(announcements.of("PlaybackStatus"),
               (std::vector<QVariant>{"Paused", "Playing", "Paused", "Stopped"}));
-    EXPECT_EQ(announcements.of("CanPause"), (std::vector<QVariant>{false, true, false}));
-    EXPECT_EQ(announcements.of("CanPlay"), (std::vector<QVariant>{true, false, true}));
+    EXPECT_EQ(announcements.of("CanPause"), (std::vector<QVariant>{false}));
+    EXPECT_EQ(announcements.of("CanPlay"), (std::vector<QVariant>{}));
     for (const Announcements::Signal& signal : announcements.received) {
         EXPECT_EQ(signal.interface, QString::fromLatin1(player));
         EXPECT_FALSE(signal.changed.isEmpty());

@@ -49,6 +49,13 @@ void Announcements::propertiesChanged(const QString& interface, const QVariantMa
     received.push_back({interface, changed, invalidated});
 }
 
+uint NotificationService::Notify(const QString&, uint, const QString&, const QString&, const QString& body,
+                                 const QStringList&, const QVariantMap&, int)
+{
+    bodies.push_back(body);
+    return static_cast<uint>(bodies.size());
+}
+
 namespace {
 
 int clients = 0;
@@ -84,13 +91,34 @@ void MprisTest::show()
     ASSERT_TRUE(waitFor([&] { return mpris.registration() != Mpris::Registration::waiting; }));
 }
 
-QDBusMessage MprisTest::call(const char* interface, const char* method)
+QDBusMessage MprisTest::call(const char* interface, const char* method, const QVariantList& arguments)
 {
     const QDBusConnection connection = client;
     return onClientThread([=] {
         QDBusInterface remote(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
                               QString::fromLatin1(interface), connection);
-        return remote.call(QString::fromLatin1(method));
+        return remote.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), arguments);
+    });
+}
+
+void MprisTest::callWithoutReply(const char* interface, const char* method, const QVariantList& arguments)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
+                                       QString::fromLatin1(interface), QString::fromLatin1(method));
+    message.setArguments(arguments);
+    // A method call sent this way carries the no-reply flag.
+    ASSERT_TRUE(client.send(message)) << client.lastError().message().toStdString();
+}
+
+QDBusMessage MprisTest::setProperty(const char* interface, const char* name, const QVariant& value)
+{
+    const QDBusConnection connection = client;
+    return onClientThread([=] {
+        QDBusInterface properties(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
+                                  QStringLiteral("org.freedesktop.DBus.Properties"), connection);
+        return properties.call(QStringLiteral("Set"), QString::fromLatin1(interface), QString::fromLatin1(name),
+                               QVariant::fromValue(QDBusVariant(value)));
     });
 }
 

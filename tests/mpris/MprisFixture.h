@@ -2,7 +2,10 @@
 
 #include "qt/DriveFixture.h"
 
+#include "bindings/media/DiscTitles.h"
 #include "bindings/media/PlaybackWatcher.h"
+#include "bindings/media/SheetOpener.h"
+#include "bindings/qt/DesktopNotifier.h"
 #include "bindings/qt/Mpris.h"
 
 #include <QDBusArgument>
@@ -10,13 +13,29 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDebug>
 #include <QObject>
 #include <QVariantMap>
 
+#include <QLabel>
+
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
 #include <vector>
+
+// Readable values in the tests' failures.
+inline void PrintTo(const QVariant& value, std::ostream* out)
+{
+    QString text;
+    QDebug(&text).nospace() << value;
+    *out << text.toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace spindl::qt::test {
 
@@ -47,8 +66,54 @@ public:
     // The values announced for `property`, in order.
     std::vector<QVariant> of(const QString& property) const;
 
+    // The positions of the Seeked signals, in order.
+    std::vector<qlonglong> seeked;
+
 public slots:
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void seekedTo(qlonglong position) { seeked.push_back(position); }
+};
+
+// A desktop's notification service on the client's connection: keeps the
+// body of each notification it is sent.
+class NotificationService final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    std::vector<QString> bodies;
+
+public slots:
+    uint Notify(const QString& application, uint replaces, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout);
+};
+
+// Titles the test sets, as a disc source would give them.
+class SetTitles final : public DiscTitles {
+public:
+    Titles disc() override { return discTitles; }
+    Titles track(int number) override
+    {
+        return number >= 1 && number <= static_cast<int>(trackTitles.size()) ? trackTitles[number - 1] : Titles{};
+    }
+    std::string coverPath() override { return cover; }
+
+    Titles discTitles;
+    std::vector<Titles> trackTitles;
+    std::string cover;
+};
+
+// Takes or refuses sheets as the test says, and keeps what it was given.
+class SetOpener final : public SheetOpener {
+public:
+    Outcome open(const std::string& path) override
+    {
+        opened.push_back(path);
+        return outcome;
+    }
+
+    Outcome outcome;
+    std::vector<std::string> opened;
 };
 
 // The player as the desktop sees it: the real window over the virtual drive
@@ -75,7 +140,11 @@ public:
 
     // Through the client's own connection: a method call, a property, and
     // every property of an interface.
-    QDBusMessage call(const char* interface, const char* method);
+    QDBusMessage call(const char* interface, const char* method, const QVariantList& arguments = {});
+    // The same call sent without expecting a reply (the no-reply flag set).
+    void callWithoutReply(const char* interface, const char* method, const QVariantList& arguments = {});
+    // Sets a property through org.freedesktop.DBus.Properties.Set.
+    QDBusMessage setProperty(const char* interface, const char* name, const QVariant& value);
     QVariant property(const char* interface, const char* name);
     QVariantMap allProperties(const char* interface);
 
@@ -105,8 +174,72 @@ public:
     QtToolkit toolkit;
     Form1 form{{watched, toolkit, random, clock}};
     QtWindow window{form};
-    Mpris mpris{window, form, watched};
+    SetTitles titles;
+    SetOpener opener;
+    // Where a sheet went is told on the desktop, as the player tells it.
+    DesktopNotifier notifier{QStringLiteral("SPINDL"), QStringLiteral("org.example.spindl")};
+    Mpris mpris{window, form, watched,
+                Mpris::Desktop{&titles, &opener, [this](const std::string& line) { notifier.notify(line); }}};
     QDBusConnection client;
+};
+
+constexpr std::int64_t second = 1'000'000;
+
+// The last value announced for `property`, or an invalid one.
+inline QVariant lastAnnounced(const Announcements& announcements, const char* property)
+{
+    const std::vector<QVariant> values = announcements.of(QString::fromLatin1(property));
+    return values.empty() ? QVariant() : values.back();
+}
+
+class MprisOnTheBus : public MprisTest {
+public:
+    // From the first status refresh on, the player announces only what the
+    // test does.
+    void SetUp() override
+    {
+        start();
+        ASSERT_EQ(mpris.registration(), Mpris::Registration::onBus);
+        waitForRefreshes(1);
+        ASSERT_TRUE(client.connect(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
+                                   QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"), &announcements,
+                                   SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        settle();
+        announcements.received.clear();
+    }
+
+    // A call answered after every announcement the player made before it
+    // has been received.
+    void settle() { property(player, "PlaybackStatus"); }
+
+    // Calls `method` of the player and waits until the status it leads to
+    // has been announced and reads back the same.
+    void expectStatusAfter(const char* method, const char* status)
+    {
+        SCOPED_TRACE(method);
+        const QDBusMessage reply = call(player, method);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        ASSERT_TRUE(waitFor([&] { return lastAnnounced(announcements, "PlaybackStatus") == status; }))
+            << "PlaybackStatus never became " << status;
+        EXPECT_EQ(property(player, "PlaybackStatus").toString(), QString::fromLatin1(status));
+    }
+
+    // Waits for `ticks` more status refreshes, each of which reads the mode.
+    void waitForRefreshes(int ticks)
+    {
+        const auto modeQueries = [&] {
+            return std::count_if(recorder.calls().begin(), recorder.calls().end(),
+                                 [](const RecordingMci::Call& c) { return c.command == "status cdaudio mode"; });
+        };
+        const auto until = modeQueries() + ticks;
+        ASSERT_TRUE(waitFor([&] { return modeQueries() >= until; }));
+        settle();
+    }
+
+    QString diskStatus() { return window.findChild<QLabel*>(QStringLiteral("lblds"))->text(); }
+
+    Announcements announcements;
 };
 
 // A Metadata value as a map, whether it came as a property or inside a signal.

@@ -1,7 +1,7 @@
 // Mouse and keyboard input on the real buttons reaches the models' event
 // callbacks as the window defines them: a click is a left press and release
 // on the button or the keyboard's activation; MouseDown and MouseUp come from
-// any mouse button and never from the keyboard.
+// any mouse button, and from the keyboard only on a search button.
 #include "QtFixture.h"
 
 #include <QTimer>
@@ -138,20 +138,49 @@ TEST_F(ButtonEventsTest, KeyboardClicksButNeverPressesOrReleases)
     EXPECT_EQ(log, Log{}) << "other keys do not click";
 }
 
-// The searches have no click handler: keys on them run nothing, and nothing
-// reaches the drive.
-TEST_F(ButtonEventsTest, KeysOnTheSearchButtonsRunNothing)
+// A key event as the window system sends it, auto-repeat marked or not.
+void sendKey(QWidget* widget, QEvent::Type type, const Key& key, bool autoRepeat)
+{
+    QKeyEvent event(type, key.key, key.modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The searches have no click handler: they are held from the keyboard as
+// with the mouse, the press handler on the key going down, the release
+// handler on it coming up; the auto-repeat a held key makes runs nothing,
+// and other keys run nothing either.
+TEST_F(ButtonEventsTest, KeysHoldTheSearchButtons)
 {
     for (CommandButton* search : {&form.Command8, &form.Command9}) {
         ASSERT_TRUE(search->onMouseDown);
+        ASSERT_FALSE(search->onClick);
+        QWidget* button = window.widgetFor(*search);
         for (const Key& row : clickKeys) {
             SCOPED_TRACE(search->name() + ", " + row.name);
-            QWidget* button = window.widgetFor(*search);
+            Log log;
+            search->onMouseDown = [&log] { log.push_back("down"); };
+            search->onMouseUp = [&log] { log.push_back("up"); };
             button->setFocus();
-            QTest::keyClick(button, row.key, row.modifiers);
-            EXPECT_EQ(mci.commands, std::vector<std::string>{});
-            EXPECT_FALSE(window.busy());
+            sendKey(button, QEvent::KeyPress, row, false);
+            EXPECT_TRUE(widget<QPushButton>(*search)->isDown());
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                sendKey(button, QEvent::KeyRelease, row, true);
+                sendKey(button, QEvent::KeyPress, row, true);
+            }
+            EXPECT_EQ(log, Log{"down"});
+            sendKey(button, QEvent::KeyRelease, row, false);
+            EXPECT_EQ(log, (Log{"down", "up"}));
+            EXPECT_FALSE(widget<QPushButton>(*search)->isDown());
         }
+        Log log;
+        search->onMouseDown = [&log] { log.push_back("down"); };
+        search->onMouseUp = [&log] { log.push_back("up"); };
+        QTest::keyClick(button, Qt::Key_A);
+        EXPECT_EQ(log, Log{}) << "other keys hold nothing";
+        // A held key whose button loses the focus lets go of it.
+        sendKey(button, QEvent::KeyPress, clickKeys[0], false);
+        window.widgetFor(form.Command5)->setFocus();
+        EXPECT_EQ(log, (Log{"down", "up"}));
     }
 }
 

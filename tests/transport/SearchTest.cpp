@@ -307,6 +307,32 @@ TEST(Search, TheWaitEndsWhenTheDriveCannotReportStopped)
     }
 }
 
+// A pause during the hold (the media keys' Pause) ends the wait; the press
+// then jumps and plays on, which opens the button again. The release that
+// comes after that leaves the drive playing, as the window shows it, instead
+// of stopping it behind a window that says "Playing" with play disabled.
+TEST(Search, AReleaseAfterThePressHasPlayedOnLeavesTheDrivePlaying)
+{
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "reverse");
+        TestPlayer p{fourTracks()};
+        p.playTrack(3);
+        p.toolkit.at(Milliseconds(300), [&] { p.toolkit.click(p.form.Command2); });
+        p.toolkit.press(searchButton(p.form, forward));
+        ASSERT_EQ(p.drive.mode(), "playing") << "the press played on after the pause";
+        ASSERT_TRUE(searchButton(p.form, forward).enabled());
+        p.clearLog();
+
+        p.toolkit.release(searchButton(p.form, forward));
+        p.toolkit.advance(Milliseconds(2000));
+        EXPECT_EQ(p.drive.mode(), "playing");
+        for (const LoggedCall& call : p.log()) EXPECT_NE(call.command, "stop cdaudio");
+        EXPECT_EQ(p.form.lblds.caption(), "Disk Status: Playing");
+        EXPECT_FALSE(p.form.Command1.enabled());
+        EXPECT_TRUE(p.form.Command2.enabled());
+    }
+}
+
 // Track 1 plays as the first pick of a program whose next picks are `next`;
 // the program's timer ticks first 2 s from now.
 void playTrackOneInProgramMode(TestPlayer& p, std::initializer_list<int> next)

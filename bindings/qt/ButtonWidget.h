@@ -1,0 +1,66 @@
+#pragma once
+
+#include "bindings/qt/CaptionFit.h"
+#include "ui/Controls.h"
+
+#include <QPushButton>
+
+#include <optional>
+#include <string>
+
+namespace spindl::qt {
+
+class QtWindow;
+
+// A command button: its caption (narrowed to fit when it must), enabled
+// state and visibility from its model; a click runs onClick, a press of any
+// mouse button onMouseDown and its release onMouseUp. A button held rather
+// than clicked (a search: press and release handlers, no click handler) is
+// held from the keyboard too: Space, Return or Enter going down runs
+// onMouseDown, coming up onMouseUp; auto-repeat is ignored. With the focus
+// a button shows a plain mark in the window's yellow.
+class ButtonWidget final : public QPushButton {
+public:
+    ButtonWidget(QtWindow& window, CommandButton& model, CaptionFaces& faces);
+
+    void sync();
+
+protected:
+    // Space goes through QPushButton, which clicks on its release.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // A held key whose release will not come here any more lets go.
+    void focusOutEvent(QFocusEvent* event) override;
+    // The left button goes through QPushButton first, so the button shows
+    // pressed and a release on it makes a click; other buttons are accepted
+    // so the release still comes back here. The press callback may run for
+    // long and let events through: the release is then delivered nested in
+    // it.
+    void mousePressEvent(QMouseEvent* event) override;
+    // MouseUp comes before the click that the release completes.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The button, then the focus mark when it has the focus.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Room the button's frame takes on each side.
+    static constexpr int bevel = 3;
+
+    void showCaption();
+    // A narrowed caption: the button as the style draws it without its
+    // text, then the text through the fit's scale.
+    void paintButton(QPaintEvent* event);
+    // Held, not clicked: a search button.
+    bool heldFromTheKeyboard() const;
+    static bool isHoldKey(const QKeyEvent* event);
+
+    QtWindow& window_;
+    CommandButton& model_;
+    CaptionFaces& faces_;
+    std::string caption_;  // the model's caption as shown
+    std::optional<CaptionFitter> fitter_;
+    qreal scale_ = 1;  // the caption's fit
+    bool keyHeld_ = false; // a hold key went down on the button and is not up yet
+};
+
+} // namespace spindl::qt

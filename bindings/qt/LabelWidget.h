@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bindings/qt/CaptionFit.h"
+#include "ui/Controls.h"
+
+#include <QLabel>
+
+#include <optional>
+#include <string>
+
+namespace spindl::qt {
+
+class QtWindow;
+
+// A label: its caption in its font and colours, narrowed when a label that
+// keeps its size needs it; a left click on it runs its onClick.
+class LabelWidget final : public QLabel {
+public:
+    LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QWidget* parent);
+
+    void sync();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double click is not a click of its own.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A narrowed caption goes through the fit's scale, drawn as the label
+    // draws its text (no frame, no margin, no indent).
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // A self-sizing label takes the size of its caption; the others keep
+    // theirs and narrow the font when the caption needs it.
+    void showCaption();
+
+    QtWindow& window_;
+    Label& model_;
+    CaptionFaces& faces_;
+    bool shown_ = false;
+    std::string caption_;  // the model's caption as shown
+    std::optional<CaptionFitter> fitter_;
+    qreal scale_ = 1;  // the caption's fit
+    bool pressed_ = false;
+};
+
+} // namespace spindl::qt

@@ -1,0 +1,223 @@
+// What the desktop meets of the player's sources: a file given is that file
+// (colons and all), a disc image's sound file leads to its sheet, a sheet
+// handed over goes behind the door, and a cover beside a sheet is found.
+#include "app/ChangerDesktop.h"
+#include "app/CompanionSheet.h"
+#include "app/CoverLookup.h"
+#include "app/SourceChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace spindl::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopFolder : public ::testing::Test {
+public:
+    DesktopFolder()
+    {
+        std::string name = (fs::temp_directory_path() / "spindl-desktop-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make a folder for the fixtures";
+        root = name;
+    }
+    ~DesktopFolder() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // A one-track sheet `sheet` over `sectors` sectors of silence in `data`,
+    // both in `folder` under the root; an empty `data` name writes none.
+    std::string writeSheet(const std::string& folder, const std::string& sheet, const std::string& data,
+                           int sectors = 75, bool writeData = true)
+    {
+        fs::create_directories(root / folder);
+        if (writeData) std::ofstream(root / folder / data, std::ios::binary) << std::string(sectors * 2352, '\0');
+        std::ofstream(root / folder / sheet) << "FILE \"" << data << "\" BINARY\n"
+                                             << "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+        return (root / folder / sheet).string();
+    }
+    std::string touch(const std::string& path)
+    {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << "x";
+        return (root / path).string();
+    }
+
+    fs::path root;
+    SimulatedClock clock;
+};
+
+TEST_F(DesktopFolder, AFileThatIsThereIsThatFileColonsAndAll)
+{
+    const std::string live = writeSheet("Live: 1999", "Live: 1999.cue", "live.bin");
+    const std::string other = writeSheet("b", "b.cue", "b.bin");
+    struct Case {
+        std::string text;
+        std::vector<std::string> sheets;
+    };
+    const std::vector<Case> cases{
+        {live, {live}},
+        {other + ":" + other, {other, other}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto choice = readSourceChoice(c.text, error);
+        ASSERT_TRUE(choice) << error;
+        EXPECT_EQ(choice->kind, SourceChoice::Kind::sheets);
+        EXPECT_EQ(choice->sheets, c.sheets);
+        EXPECT_TRUE(openSource(*choice, clock, {}, error)) << error;
+    }
+}
+
+// A .bin, .wav or .flac given alone plays the sheet beside it that names
+// it; otherwise the one line says which sheet to open.
+TEST_F(DesktopFolder, ADiscImagesSoundFileLeadsToItsSheet)
+{
+    const std::string album = writeSheet("one", "Album.CUE", "Album Data.BIN");
+    writeSheet("one", "other.cue", "other.bin");
+    touch("one/notes.cue.txt");
+    const std::string lone = touch("two/lone.wav");
+    writeSheet("three", "first.cue", "shared.bin");
+    const std::string shared = writeSheet("three", "second.cue", "shared.bin");
+    struct Case {
+        std::string text;
+        std::string sheet;       // empty: refused
+        std::string errorHas;
+    };
+    const std::vector<Case> cases{
+        {(root / "one/Album Data.BIN").string(), album, ""},
+        {lone, "", "no .cue sheet beside it names it"},
+        {(root / "three/shared.bin").string(), "", "several sheets"},
+        {(root / "four/missing.flac").string(), "", "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto choice = readSourceChoice(c.text, error);
+        if (c.sheet.empty()) {
+            ASSERT_FALSE(choice);
+            EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(choice) << error;
+        EXPECT_EQ(choice->sheets, std::vector<std::string>{c.sheet});
+    }
+    std::string error;
+    ASSERT_FALSE(readSourceChoice((root / "three/shared.bin").string(), error));
+    EXPECT_NE(error.find(shared), std::string::npos) << "names the sheets to choose from: " << error;
+}
+
+TEST_F(DesktopFolder, TheCoverBesideTheSheetIsFoundInAnyCase)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::string cover; // empty: none
+    };
+    const std::vector<Case> cases{
+        {"none", {"back.jpg", "cover.gif", "cover.jpg.txt"}, ""},
+        {"front in capitals", {"FRONT.PNG"}, "FRONT.PNG"},
+        {"cover before folder and front", {"front.jpg", "Folder.jpg", "Cover.Png"}, "Cover.Png"},
+        {"jpg before png", {"cover.png", "cover.JPG"}, "cover.JPG"},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "f" + std::to_string(folder++);
+        const std::string sheet = writeSheet(name, "a.cue", "a.bin");
+        for (const std::string& file : c.files) touch(name + "/" + file);
+        EXPECT_EQ(findCover(sheet), c.cover.empty() ? "" : (root / name / c.cover).string());
+    }
+    // A folder named cover.jpg is no picture.
+    const std::string sheet = writeSheet("g", "a.cue", "a.bin");
+    fs::create_directories(root / "g" / "cover.jpg");
+    EXPECT_EQ(findCover(sheet), "");
+}
+
+// A good sheet handed over goes behind the door: at once into a closed
+// empty tray, else at the next close. A bad one is refused with its one
+// line and leaves the changer as it was.
+TEST_F(DesktopFolder, ASheetHandedOverGoesBehindTheDoor)
+{
+    const std::string first = writeSheet("a", "first.cue", "first.bin", 75);
+    const std::string second = writeSheet("b", "second.cue", "second.bin", 150);
+    const std::string missingData = writeSheet("c", "missing.cue", "gone.bin", 75, false);
+    touch("b/cover.jpg");
+    std::string error;
+    auto opened = openSource(*readSourceChoice(first, error), clock, {}, error);
+    ASSERT_TRUE(opened) << error;
+    ASSERT_NE(opened->changer, nullptr);
+    DiscSource& source = *opened->source;
+    ChangerDesktop desktop(opened->changer, opened->sheetPaths, {});
+    EXPECT_EQ(desktop.coverPath(), "");
+
+    const auto refused = desktop.open(missingData);
+    EXPECT_EQ(refused.placed, SheetOpener::Placed::refused);
+    EXPECT_EQ(refused.line.rfind(missingData + ":", 0), 0u) << refused.line;
+    EXPECT_EQ(refused.line.find('\n'), std::string::npos);
+
+    // Behind the closed door on a disc: the next close takes it up.
+    const auto behind = desktop.open(second);
+    EXPECT_EQ(behind.placed, SheetOpener::Placed::nextClose);
+    EXPECT_NE(behind.line.find("next close"), std::string::npos) << behind.line;
+    ASSERT_EQ(source.tray(), TrayState::loaded);
+    EXPECT_EQ(source.toc()->leadOut(), 75) << "the disc in the tray stays";
+    source.openTray();
+    clock.advanceBy(Milliseconds(10000));
+    source.closeTray();
+    clock.advanceBy(Milliseconds(10000));
+    ASSERT_EQ(source.tray(), TrayState::loaded);
+    EXPECT_EQ(source.toc()->leadOut(), 150);
+    EXPECT_EQ(desktop.coverPath(), (root / "b/cover.jpg").string()) << "the new disc's cover";
+
+    // The refused sheet never went in: the door cycles the two.
+    source.openTray();
+    clock.advanceBy(Milliseconds(10000));
+    source.closeTray();
+    clock.advanceBy(Milliseconds(10000));
+    EXPECT_EQ(source.toc()->leadOut(), 75);
+    EXPECT_EQ(desktop.coverPath(), "");
+}
+
+TEST_F(DesktopFolder, ASheetGoesInAtOnceWhereTheClosedTrayIsEmpty)
+{
+    ImageChanger changer(clock, {});
+    ASSERT_EQ(changer.tray(), TrayState::empty);
+    ChangerDesktop desktop(&changer, {}, {});
+    const std::string sheet = writeSheet("a", "a.cue", "a.bin", 300);
+    touch("a/folder.png");
+    const auto placed = desktop.open(sheet);
+    EXPECT_EQ(placed.placed, SheetOpener::Placed::loadedNow) << placed.line;
+    ASSERT_EQ(changer.tray(), TrayState::loaded);
+    EXPECT_EQ(changer.toc()->leadOut(), 300);
+    EXPECT_EQ(desktop.coverPath(), (root / "a/folder.png").string());
+
+    // A CD drive takes no sheets.
+    ChangerDesktop drive(nullptr, {}, {});
+    EXPECT_EQ(drive.open(sheet).placed, SheetOpener::Placed::refused);
+}
+
+// The desktop's titles are those the drive read with the loaded disc; a
+// track the disc names nothing for, or does not have, has none.
+TEST(DesktopTitles, AreTheLoadedDiscsAsTheDriveReadThem)
+{
+    DiscInfo info{"Album", "Band", "Writer", "", {{"One", "Singer", "", ""}, {"", "", "", ""}}};
+    ChangerDesktop desktop(nullptr, {}, [&info]() -> const DiscInfo& { return info; });
+    EXPECT_EQ(desktop.disc(), (Titles{"Album", "Band", "Writer"}));
+    EXPECT_EQ(desktop.track(1), (Titles{"One", "Singer", ""}));
+    for (const int none : {0, 2, 3, -1}) EXPECT_EQ(desktop.track(none), Titles{}) << none;
+    info = {};
+    EXPECT_EQ(desktop.disc(), Titles{}) << "another disc, without titles";
+}
+
+} // namespace
+} // namespace spindl::app
