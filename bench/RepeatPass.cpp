@@ -1,6 +1,7 @@
 #include "bench/RepeatPass.h"
 
 #include "bench/Callgrind.h"
+#include "bench/ProcessCpu.h"
 #include "bench/WindowInput.h"
 
 #include <QCoreApplication>
@@ -9,22 +10,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 namespace spindl::bench {
 
 namespace {
-
-// CPU time of the whole process (all its threads), in milliseconds: from
-// the kernel's own accounting to the nanosecond, where /proc/self/stat
-// counts in clock ticks of 10 ms.
-long processCpuMilliseconds()
-{
-    timespec now{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return -1;
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 long milliseconds(std::chrono::steady_clock::duration d)
 {

@@ -10,4 +10,8 @@ namespace spindl::bench {
 // line and status 1: a measurement without its click would be wrong.
 void clickButton(QWidget& window, const char* name);
 
+// Posts a left mouse button press (`down`) or release on the window's button
+// `name`, as the window system delivers them; missing, as clickButton.
+void postMouseButton(QWidget& window, const char* name, bool down);
+
 } // namespace spindl::bench

@@ -11,7 +11,7 @@ namespace {
 
 // How often a door wait polls a drive that cannot tell when its door
 // settles, and how long it waits.
-constexpr Milliseconds pollInterval{50};
+constexpr Milliseconds pollInterval{100};
 constexpr Milliseconds waitBound{20000};
 
 } // namespace

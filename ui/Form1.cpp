@@ -12,8 +12,9 @@ namespace {
 
 // The longest pause between two polls, whatever the drive foresees: a change
 // it cannot foresee (a door pushed in by hand, another program's command) is
-// seen within this, and ten polls a second cost next to nothing.
-constexpr Milliseconds longestPollPause{100};
+// seen within this, and four polls a second cost next to nothing. The window
+// paints and closes meanwhile (waitWithoutInput).
+constexpr Milliseconds longestPollPause{250};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "drive/CdFormat.h"
 #include "drive/disc/DiscInfo.h"
+#include "platform/Clock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,10 @@ public:
 
     // One line saying why the last openTray() or closeTray() failed.
     virtual std::string lastError() const { return {}; }
+
+    // While tray() reads settling, how long from now it settles; zero when
+    // the source cannot tell (a real drive). Asked as tray() is, and as cheap.
+    virtual Milliseconds settlesIn() { return Milliseconds(0); }
 };
 
 } // namespace spindl

@@ -76,6 +76,12 @@ bool ImageChanger::insert(std::unique_ptr<DiscImage> image)
     return false;
 }
 
+Milliseconds ImageChanger::settlesIn()
+{
+    const std::lock_guard lock(moving_);
+    return door_.settlesIn();
+}
+
 bool ImageChanger::openTray()
 {
     const std::lock_guard lock(moving_);

@@ -40,6 +40,8 @@ public:
     // Never fail.
     bool openTray() override;
     bool closeTray() override;
+    // The door's own time (ChangerDoor).
+    Milliseconds settlesIn() override;
 
     // Puts `image` (with tracks) behind the door. With the door closed on an
     // empty slot it goes into that slot at once, and the tray reads loaded

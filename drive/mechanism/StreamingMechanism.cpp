@@ -285,7 +285,8 @@ void StreamingMechanism::setChannels(Channels channels)
 Milliseconds StreamingMechanism::steadyFor()
 {
     const DriveStatus now = status();
-    if (now.tray == TrayState::settling) return Milliseconds(0);
+    // A door moving on its own thread leaves the source alone until it returns.
+    if (now.tray == TrayState::settling) return doorMove_.valid() ? Milliseconds(0) : source_.settlesIn();
     if (now.transport != TransportState::playing) return Milliseconds::max();
     const std::int64_t remaining = std::max<std::int64_t>(0, stream_->ring.stretchEnd() - heard());
     const std::int64_t ms = remaining * 1000 / cd::sampleRate;

@@ -89,8 +89,9 @@ public:
     bool closeDoor() override;
     void setChannels(Channels channels) override;
     // While playing, the time the frames up to the end point take to be
-    // heard, less 1 % for a sound card's clock running fast; zero while the
-    // tray settles (the source does not tell for how long).
+    // heard, less 1 % for a sound card's clock running fast; while the tray
+    // settles, what the source foresees (zero for a real drive, which cannot
+    // tell, and while a door move runs on its thread).
     Milliseconds steadyFor() override;
 
     // How a door move ended: whether the source took it, and why not.

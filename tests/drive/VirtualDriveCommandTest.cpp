@@ -374,8 +374,8 @@ TEST_P(DriveCommands, ThePacingHintTellsHowLongTheModeStaysAsItIs)
         Milliseconds advance;
         Milliseconds virtualDrive, audibleDrive;
     };
-    // The audible drive leaves 1 % for a sound card's clock and cannot tell
-    // when its source's door settles.
+    // The audible drive leaves 1 % for a sound card's clock; its source, a
+    // changer of images, tells when its door settles.
     const std::vector<Case> cases = {
         {{"close cdaudio"}, 0ms, never, never},
         {{}, 0ms, never, never},
@@ -384,7 +384,7 @@ TEST_P(DriveCommands, ThePacingHintTellsHowLongTheModeStaysAsItIs)
         {{"play cdaudio from 00:10:00 to 00:12:00", "pause cdaudio"}, 0ms, never, never},
         {{"play cdaudio from 00:10:00 to 00:12:00"}, 2000ms, never, never},
         {{"play cdaudio from 00:10:00 to 00:10:01"}, 0ms, 14ms, 13ms},
-        {{"set cdaudio door open"}, 400ms, 600ms, 0ms},
+        {{"set cdaudio door open"}, 400ms, 600ms, 600ms},
         {{"set cdaudio door open"}, 1000ms, never, never},
     };
     for (const auto& c : cases) {

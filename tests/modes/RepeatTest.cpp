@@ -114,9 +114,9 @@ TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
     ASSERT_NE(stopped, log.end());
     for (auto it = pass + 1; it != stopped + 1; ++it) ASSERT_EQ(it->command, "status cdaudio mode");
     EXPECT_EQ(stopped->reply, "stopped");
-    // 3 s of polls, one every 100 ms, the last one as the drive reaches B.
-    EXPECT_GE(stopped - pass, 30);
-    EXPECT_LE(stopped - pass, 32);
+    // 3 s of polls, one every 250 ms, the last one as the drive reaches B.
+    EXPECT_GE(stopped - pass, 12);
+    EXPECT_LE(stopped - pass, 14);
     EXPECT_GE(stopped->at - pass->at, Milliseconds(3000));
     EXPECT_LE(stopped->at - pass->at, Milliseconds(3002));
 

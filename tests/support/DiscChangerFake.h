@@ -60,6 +60,11 @@ public:
         return status;
     }
 
+    Milliseconds settlesIn() override
+    {
+        std::lock_guard lock(mutex_);
+        return door_.settlesIn();
+    }
     bool openTray() override { return move(true); }
     bool closeTray() override { return move(false); }
     std::string lastError() const override

@@ -82,8 +82,8 @@ protected:
 
 TEST(ScenarioRunner, ARunKeepsNothingItHasWritten)
 {
-    // An A-B pass across a 40-minute track polls the drive ten times a
-    // simulated second until B: tens of thousands of calls.
+    // An A-B pass across a 40-minute track polls the drive four times a
+    // simulated second until B: thousands of calls.
     LineCounter counter;
     std::ostream transcript(&counter);
     std::istringstream scenario("disc 0:20 40:00 0:20\n"
@@ -98,7 +98,7 @@ TEST(ScenarioRunner, ARunKeepsNothingItHasWritten)
     ScenarioRunner runner(scenario, transcript);
     runner.run();
 
-    EXPECT_GT(counter.lines, 20000);
+    EXPECT_GT(counter.lines, 8000);
     EXPECT_EQ(runner.player().form.cmd_rep.caption(), "Start Repeat");  // the third click came
     EXPECT_TRUE(runner.player().recorder.calls().empty());
     EXPECT_TRUE(runner.player().toolkit.messageBoxes().empty());

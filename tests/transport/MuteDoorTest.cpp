@@ -58,10 +58,10 @@ TEST(Door, OpenAndCloseOnANewDisc)
         EXPECT_EQ(log[0].command, "set cdaudio door open");
         const std::size_t polls = modePolls(log, 1);
         EXPECT_EQ(polls + 1, log.size());
-        // During the drive's second of "not ready" a poll every 100 ms, the
+        // During the drive's second of "not ready" a poll every 250 ms, the
         // last one as it settles.
-        EXPECT_GE(polls, 10u);
-        EXPECT_LE(polls, 12u);
+        EXPECT_GE(polls, 4u);
+        EXPECT_LE(polls, 6u);
         for (std::size_t i = 1; i < log.size(); ++i) {
             EXPECT_TRUE(log[i].replyWanted);
             EXPECT_EQ(log[i].reply == "not ready", i + 1 < log.size());
@@ -90,8 +90,8 @@ TEST(Door, OpenAndCloseOnANewDisc)
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0].command, "set cdaudio door closed");
     const std::size_t polls = modePolls(log, 1);
-    EXPECT_GE(polls, 20u);
-    EXPECT_LE(polls, 22u);
+    EXPECT_GE(polls, 8u);
+    EXPECT_LE(polls, 10u);
     EXPECT_EQ(doorLineDuringWait, std::vector<std::string>(polls, "shown: Scanning Disk..."));
     const Commands all = p.commands();
     ASSERT_EQ(Commands(all.begin() + 1 + static_cast<long>(polls), all.end()),
