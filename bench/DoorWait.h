@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MciService.h"
+#include "bench/WindowDrive.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,16 +19,9 @@ namespace spindl::bench {
 // the polls, then writes
 //   door wait_ms=<n> cpu_ms=<n> polls=<n>
 // and ends the event loop.
-class DoorWait final : public MciService {
+class DoorWait final : public WindowDrive {
 public:
     explicit DoorWait(int waitSeconds) : waitSeconds_(waitSeconds) {}
-
-    // The service the window is to call: `drive`, watched.
-    MciService& watch(MciService& drive)
-    {
-        drive_ = &drive;
-        return *this;
-    }
 
     // Once the window is shown.
     void start(QWidget& window);
@@ -44,7 +37,6 @@ private:
     void finish();
 
     int waitSeconds_;
-    MciService* drive_ = nullptr;
     QWidget* window_ = nullptr;
     bool waiting_ = false;
     Clock::time_point started_;

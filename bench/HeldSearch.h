@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MciService.h"
+#include "bench/WindowDrive.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,22 +17,15 @@ namespace spindl::bench {
 // writes
 //   search held_ms=<n> cpu_ms=<n> polls=<n>
 // and ends the event loop.
-class HeldSearch final : public MciService {
+class HeldSearch final : public WindowDrive {
 public:
     explicit HeldSearch(int holdSeconds) : holdSeconds_(holdSeconds) {}
-
-    MciService& watch(MciService& drive)
-    {
-        drive_ = &drive;
-        return *this;
-    }
 
     // Once the window is shown.
     void start(QWidget& window);
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
-    Milliseconds modeSteadyFor() override { return drive_->modeSteadyFor(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -41,7 +34,6 @@ private:
     void release();
 
     int holdSeconds_;
-    MciService* drive_ = nullptr;
     QWidget* window_ = nullptr;
     bool held_ = false;
     Clock::time_point pressed_;

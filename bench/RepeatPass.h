@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MciService.h"
+#include "bench/WindowDrive.h"
 
 #include <chrono>
 #include <cstdint>
@@ -24,23 +24,15 @@ namespace spindl::bench {
 // status refresh and the silent sound output alone) and ends the event
 // loop. Under callgrind the pass's instructions on the window thread, after
 // its play command, are collected in a dump named "repeat pass".
-class RepeatPass final : public MciService {
+class RepeatPass final : public WindowDrive {
 public:
     explicit RepeatPass(int passSeconds) : passSeconds_(passSeconds) {}
-
-    // The service the window is to call: `drive`, watched.
-    MciService& watch(MciService& drive)
-    {
-        drive_ = &drive;
-        return *this;
-    }
 
     // Once the window is shown.
     void start(QWidget& window);
 
     std::uint32_t mciSendString(const char* command, char* reply, std::uint16_t replyLength,
                                 std::uint16_t callback) override;
-    Milliseconds modeSteadyFor() override { return drive_->modeSteadyFor(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -50,7 +42,6 @@ private:
     void endRepeat();
 
     int passSeconds_;
-    MciService* drive_ = nullptr;
     QWidget* window_ = nullptr;
     Phase phase_ = Phase::beforePass;
     Clock::time_point markedA_, markedB_, passStart_, passEnd_;

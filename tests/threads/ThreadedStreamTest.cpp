@@ -170,30 +170,11 @@ TEST(ThreadedRing, AReaderThreadFeedsASinkThreadAndARestartDropsTheOldStretch)
     EXPECT_GE(runs[0].count, 10 * perFrame);
 }
 
-// A source whose tray moves, once the gate is shut, block until it opens
-// again, as a real drive's eject blocks until the tray is out.
-class GatedDoor final : public DiscSource {
+// A gate a thread passes at once while it is open and waits at while it is
+// shut, until it opens again (or the bound, which only guards against a
+// hang, runs out).
+class Gate {
 public:
-    explicit GatedDoor(DiscSource& inner) : inner_(inner) {}
-
-    TrayState tray() override { return inner_.tray(); }
-    const DiscToc* toc() override { return inner_.toc(); }
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
-    {
-        return inner_.read(first, count, out);
-    }
-    bool openTray() override
-    {
-        waitAtTheGate();
-        return inner_.openTray();
-    }
-    bool closeTray() override
-    {
-        waitAtTheGate();
-        return inner_.closeTray();
-    }
-    std::string lastError() const override { return inner_.lastError(); }
-
     void shut()
     {
         std::lock_guard lock(mutex_);
@@ -207,15 +188,7 @@ public:
         }
         changed_.notify_all();
     }
-    // Waits until a move stands at the shut gate; false after the bound.
-    bool waitForAMove()
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, hangBound, [&] { return waiting_; });
-    }
-
-private:
-    void waitAtTheGate()
+    void pass()
     {
         std::unique_lock lock(mutex_);
         waiting_ = shut_;
@@ -223,12 +196,58 @@ private:
         changed_.wait_for(lock, hangBound, [&] { return !shut_; });
         waiting_ = false;
     }
+    // Waits until a thread stands at the shut gate; false after the bound.
+    bool waitForOne()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, hangBound, [&] { return waiting_; });
+    }
 
-    DiscSource& inner_;
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool shut_ = false;
     bool waiting_ = false;
+};
+
+// A source that passes every call on to another; the gated sources below
+// hold some of them at a gate.
+class PassingSource : public DiscSource {
+public:
+    explicit PassingSource(DiscSource& inner) : inner_(inner) {}
+
+    TrayState tray() override { return inner_.tray(); }
+    const DiscToc* toc() override { return inner_.toc(); }
+    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    {
+        return inner_.read(first, count, out);
+    }
+    bool openTray() override { return inner_.openTray(); }
+    bool closeTray() override { return inner_.closeTray(); }
+    std::string lastError() const override { return inner_.lastError(); }
+
+    Gate gate;
+
+protected:
+    DiscSource& inner_;
+};
+
+// A source whose tray moves, once the gate is shut, block until it opens
+// again, as a real drive's eject blocks until the tray is out.
+class GatedDoor final : public PassingSource {
+public:
+    using PassingSource::PassingSource;
+
+    bool openTray() override
+    {
+        gate.pass();
+        return inner_.openTray();
+    }
+    bool closeTray() override
+    {
+        gate.pass();
+        return inner_.closeTray();
+    }
 };
 
 // The cdaudio device over the streaming mechanism with its reader thread and
@@ -328,12 +347,12 @@ TEST(ThreadedDrive, ADoorMoveThatBlocksLeavesTheCommandAtOnce)
         ASSERT_TRUE(d.sink->waitFor([](const auto& samples) { return !samples.empty(); }));
         if (refused) d.changer.refuseDoor("the tray is locked");
 
-        d.door.shut();
+        d.door.gate.shut();
         ASSERT_EQ(d.send("set cdaudio door open"), 0u);
-        ASSERT_TRUE(d.door.waitForAMove());
+        ASSERT_TRUE(d.door.gate.waitForOne());
         EXPECT_EQ(d.reply("status cdaudio mode"), "not ready");
         EXPECT_EQ(d.send("play cdaudio"), mci_error::deviceNotReady);
-        d.door.open();
+        d.door.gate.open();
 
         EXPECT_EQ(d.settledMode(), refused ? "playing" : "open");
         if (!refused) {
@@ -351,52 +370,15 @@ TEST(ThreadedDrive, ADoorMoveThatBlocksLeavesTheCommandAtOnce)
 
 // A source whose reads, once the gate is shut, block until it opens again,
 // as a scratched disc's read does while the drive retries.
-class GatedRead final : public DiscSource {
+class GatedRead final : public PassingSource {
 public:
-    explicit GatedRead(DiscSource& inner) : inner_(inner) {}
+    using PassingSource::PassingSource;
 
-    TrayState tray() override { return inner_.tray(); }
-    const DiscToc* toc() override { return inner_.toc(); }
     ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
     {
-        {
-            std::unique_lock lock(mutex_);
-            blocked_ = shut_;
-            changed_.notify_all();
-            changed_.wait_for(lock, hangBound, [&] { return !shut_; });
-            blocked_ = false;
-        }
+        gate.pass();
         return inner_.read(first, count, out);
     }
-    bool openTray() override { return inner_.openTray(); }
-    bool closeTray() override { return inner_.closeTray(); }
-
-    void shut()
-    {
-        std::lock_guard lock(mutex_);
-        shut_ = true;
-    }
-    void open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            shut_ = false;
-        }
-        changed_.notify_all();
-    }
-    // Waits until a read stands at the shut gate; false after the bound.
-    bool waitForARead()
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, hangBound, [&] { return blocked_; });
-    }
-
-private:
-    DiscSource& inner_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool shut_ = false;
-    bool blocked_ = false;
 };
 
 // While the reader is stuck in a read, every command still returns: the
@@ -430,15 +412,15 @@ TEST(ThreadedDrive, NoCommandWaitsBehindAReadThatDoesNotReturn)
     ASSERT_TRUE(send("open cdaudio"));
     ASSERT_TRUE(send("set cdaudio time format tmsf"));
 
-    source.shut();
+    source.gate.shut();
     ASSERT_TRUE(send("play cdaudio from 3"));
-    ASSERT_TRUE(source.waitForARead());
+    ASSERT_TRUE(source.gate.waitForOne());
     for (const char* command : {"status cdaudio mode", "status cdaudio position", "pause cdaudio", "play cdaudio",
                                 "play cdaudio from 5", "seek cdaudio to 2", "stop cdaudio", "status cdaudio mode",
                                 "set cdaudio door open", "status cdaudio mode"}) {
         if (!send(command)) break;
     }
-    source.open();
+    source.gate.open();
 }
 
 // Frames of the pattern from sample 0 on, as many as asked.
