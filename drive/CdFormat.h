@@ -18,7 +18,7 @@ inline constexpr int samplesPerSector = 588; // stereo sample frames
 inline constexpr int sampleRate = 44100;
 inline constexpr int maxTracks = 99;
 // A drive's addresses count from the lead-in: the program area's sector 0
-// is address 00:02:00.
+// is address 00:02:00, after a session's first two-second pregap.
 inline constexpr int leadInFrames = 2 * framesPerSecond;
 } // namespace cd
 

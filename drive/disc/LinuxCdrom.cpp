@@ -14,8 +14,9 @@ namespace {
 
 // Between the sessions of a multi-session disc (CD-Extra: audio, then a data
 // session) lie the first session's lead-out (6750 sectors), the next one's
-// lead-in (4500) and its first track's pregap (150): none of it can be read.
-constexpr std::int64_t sessionGap = 11400;
+// lead-in (4500) and its first track's two-second pregap: none of it can be
+// read.
+constexpr std::int64_t sessionGap = 6750 + 4500 + cd::leadInFrames;
 
 std::size_t bytesOf(std::int64_t sectors)
 {
