@@ -11,9 +11,11 @@ namespace spindl {
 namespace {
 
 constexpr std::int64_t scratchFrames = 4096;
-// The thread only drains the read-ahead ring while nobody asks; the ring
-// holds two seconds, and its reader refills it every half second.
-constexpr auto threadPeriod = std::chrono::milliseconds(250);
+// The thread only drains the read-ahead ring while nobody asks, a second at a
+// time: the ring holds two, so it never runs dry, and its reader wakes once a
+// second to refill it. Each wakeup of a thread costs far more than the
+// draining, so the thread wakes as seldom as the ring allows.
+constexpr auto threadPeriod = std::chrono::seconds(1);
 constexpr std::int64_t maxElapsed = std::int64_t{1} << 40;
 
 std::int64_t framesIn(Milliseconds time)

@@ -32,7 +32,7 @@ public:
         // Plays up to the clock's now whenever one of its methods is called,
         // on the calling thread. For simulated time: no thread, deterministic.
         onDemand,
-        // Besides, a thread of its own plays up to now every 250 ms while
+        // Besides, a thread of its own plays up to now every second while
         // unpaused, so the heard position keeps real time while nobody asks
         // and a read-ahead ring keeps being drained. For a real clock.
         ownThread,
