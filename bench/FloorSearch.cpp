@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,7 +37,7 @@ void pass(QLabel& readOut, int seconds)
     end.setSingleShot(true);
     end.setTimerType(Qt::PreciseTimer);
     QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    end.start(static_cast<int>(passMs - started.elapsed()));
+    end.start(static_cast<int>(std::max<qint64>(0, passMs - started.elapsed())));
     loop.exec();
 }
 

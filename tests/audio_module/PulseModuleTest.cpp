@@ -2,27 +2,17 @@
 // server's client library: that comes only with the module.
 
 #include "drive/audio/PulseSinkModule.h"
+#include "support/LoadedLibraries.h"
 #include "support/PrivateEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <link.h>
-
-#include <filesystem>
 #include <string>
 
 namespace spindl {
 namespace {
 
-// Whether a library of that file name is loaded into this process.
-bool loaded(const std::string& library)
-{
-    auto matches = [](dl_phdr_info* info, std::size_t, void* name) {
-        return std::filesystem::path(info->dlpi_name).filename() == *static_cast<const std::string*>(name) ? 1 : 0;
-    };
-    std::string name = library;
-    return dl_iterate_phdr(matches, &name) != 0;
-}
+using test::libraryLoaded;
 
 class NoFrames : public FrameSupplier {
 public:
@@ -31,14 +21,14 @@ public:
 
 TEST(PulseModule, LoadsTheSoundClientOnlyWithTheSink)
 {
-    ASSERT_FALSE(loaded("libpulse.so.0"));
-    ASSERT_FALSE(loaded(pulseSinkLibrary));
+    ASSERT_FALSE(libraryLoaded("libpulse.so.0"));
+    ASSERT_FALSE(libraryLoaded(pulseSinkLibrary));
 
     std::string error;
     std::unique_ptr<AudioSink> sink = loadPulseSink(error);
     ASSERT_TRUE(sink) << error;
-    EXPECT_TRUE(loaded(pulseSinkLibrary));
-    EXPECT_TRUE(loaded("libpulse.so.0"));
+    EXPECT_TRUE(libraryLoaded(pulseSinkLibrary));
+    EXPECT_TRUE(libraryLoaded("libpulse.so.0"));
 
     // The module's sink is the real one: it tries to reach a server.
     test::ScratchDirectory scratch;
