@@ -360,7 +360,7 @@ void addPlayingRows(Table& table, const Fields& repeat, const Instructions& coun
     const double passMs = number(repeat, "pass_ms");
     const double cpuMs = number(repeat, "cpu_ms");
     addPlayerRow(table, "CPU during an A-B repeat pass of " + std::to_string(passSeconds) + " s, % of a core",
-                 percent(cpuMs, passMs), "≤ 0.5 %", passMs > 0 && 100 * cpuMs / passMs <= 0.5);
+                 percent(cpuMs, passMs), "≤ 0.2 %", passMs > 0 && 100 * cpuMs / passMs <= 0.2);
     addPlayerRow(table, "Mode polls a second during the pass",
                  fixed(passMs > 0 ? number(repeat, "polls") * 1000 / passMs : 0, 0));
     if (counted.aPassPoll > 0)
@@ -368,8 +368,10 @@ void addPlayingRows(Table& table, const Fields& repeat, const Instructions& coun
                      "Instructions a poll during the pass (callgrind, a " + std::to_string(countedPassSeconds) +
                          " s pass)",
                      fixed(counted.aPassPoll, 0));
+    const double playingMs = number(repeat, "playing_ms");
+    const double playingCpuMs = number(repeat, "playing_cpu_ms");
     addPlayerRow(table, "CPU while playing before the pass (refresh and silent output), % of a core",
-                 percent(number(repeat, "playing_cpu_ms"), number(repeat, "playing_ms")));
+                 percent(playingCpuMs, playingMs), "≤ 0.2 %", playingMs > 0 && 100 * playingCpuMs / playingMs <= 0.2);
     if (!counted.drivePolls.empty()) {
         const auto perPoll = [&](const std::string& what) {
             return fixed(static_cast<double>(dumped(counted.drivePolls, what, "spindl-bench-drive")) / drivePolls, 0);

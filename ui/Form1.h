@@ -144,7 +144,7 @@ private:
     void showMessage(std::string_view title, std::string_view text);
     // Between two polls of the drive's mode in a wait that takes no events:
     // waits without input until the drive foresees a change of its mode, at
-    // most 100 ms, or for `whenUnforeseen` when it cannot tell.
+    // most 250 ms, or for `whenUnforeseen` when it cannot tell.
     void pauseBeforeNextPoll(Milliseconds whenUnforeseen);
     // The failure idiom: a nonzero result shows the error report.
     void report(std::uint32_t result)
