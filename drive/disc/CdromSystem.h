@@ -162,8 +162,9 @@ public:
 
     // Watches the drive at `path` through udev and calls `onEvent` for each
     // media event, from a thread of its own, until the watch is destroyed.
-    // Null when there are no events to be had (built without libudev, no
-    // udev running): the caller then asks the drive itself.
+    // Null when there are no events to be had (no udev module, as in a
+    // build without libudev; no udev running; not a block device): the
+    // caller then asks the drive itself.
     virtual std::unique_ptr<CdromWatch> watch(const std::string& path, std::function<void(CdromEvent)> onEvent) = 0;
 };
 
