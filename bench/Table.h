@@ -8,7 +8,7 @@ namespace spindl::bench {
 
 // A Markdown table, its columns padded to their widest cell (counted in
 // characters, not bytes), so it reads in a terminal and pastes into a
-// README as it is.
+// docs/COST.md as it is.
 class Table {
 public:
     explicit Table(std::vector<std::string> header) : header_(std::move(header)) {}

@@ -139,7 +139,7 @@ private:
     std::string usage_;
 };
 
-// What a verb takes after its name, as the README's table of actions writes it.
+// What a verb takes after its name, as the table of actions in docs/TESTING.md writes it.
 enum class Takes { trackLengths, nothing, control, time, timeAndAction, textAndCount, textAndReply };
 
 std::string_view wordsTaken(Takes takes)
@@ -391,7 +391,7 @@ private:
     bool ran_ = false;
 };
 
-// The actions a scenario line can name, as the README's table lists them.
+// The actions a scenario line can name, as the table in docs/TESTING.md lists them.
 // clang-format off
 const ScenarioRunner::Impl::Verb ScenarioRunner::Impl::verbs[] = {
     {"disc",     &Impl::chooseDisc, Takes::trackLengths,  When::reading},

@@ -28,7 +28,7 @@ struct CommandStep {
     int maxReports = 0;
 };
 
-// How long a handler may run on simulated time (the soak's README gives
+// How long a handler may run on simulated time (docs/TESTING.md gives
 // the bounds).
 enum class Wait {
     none,    // never waits: the short bound of every handler

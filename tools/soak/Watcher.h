@@ -20,7 +20,7 @@ struct HeadlessPlayer;
 
 namespace spindl::soak {
 
-// The bounds the checks hold a run to (the soak's README explains them).
+// The bounds the checks hold a run to (docs/TESTING.md explains them).
 struct Limits {
     Milliseconds shortBound{2000};   // every handler, besides its wait
     Milliseconds doorBound{20000};   // a door wait
