@@ -121,7 +121,7 @@ bool PulseSink::start(FrameSupplier& supplier)
     bool started = false;
     {
         LoopLock lock(mainloop_);
-        starting_ = true;
+        phase_ = Phase::starting;
         timer_ = pa_context_rttime_new(context_, pa_rtclock_now() + startBoundUsec, &PulseSink::onTick, this);
         if (timer_ != nullptr && pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
             while (!contextSettled())
@@ -129,15 +129,13 @@ bool PulseSink::start(FrameSupplier& supplier)
         }
         if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
             error_ = std::string("no sound server: ") +
-                     (startTimedOut_ ? startTimeoutText : pa_strerror(pa_context_errno(context_)));
+                     (phase_ == Phase::timedOut ? startTimeoutText : pa_strerror(pa_context_errno(context_)));
         } else {
             started = openStream();
         }
-        starting_ = false;
-        if (started) {
-            ready_ = true;
+        phase_ = started ? Phase::ready : Phase::closed;
+        if (started)
             scheduleTick(0); // the first frames, on the sound thread
-        }
     }
     if (!started)
         close();
@@ -150,7 +148,7 @@ void PulseSink::setTitle(const std::string& title)
         title_ = title.empty() ? "SPINDL" : title;
         return;
     }
-    pa_threaded_mainloop_lock(mainloop_);
+    LoopLock lock(mainloop_);
     title_ = title.empty() ? "SPINDL" : title;
     if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
         pa_proplist* properties = pa_proplist_new();
@@ -159,7 +157,6 @@ void PulseSink::setTitle(const std::string& title)
             pa_operation_unref(done);
         pa_proplist_free(properties);
     }
-    pa_threaded_mainloop_unlock(mainloop_);
 }
 
 bool PulseSink::openStream()
@@ -193,7 +190,7 @@ bool PulseSink::openStream()
     }
     if (pa_stream_get_state(stream_) == PA_STREAM_READY)
         return true;
-    error_ = startTimedOut_ ? std::string("no sound server: ") + startTimeoutText
+    error_ = phase_ == Phase::timedOut ? std::string("no sound server: ") + startTimeoutText
                             : std::string("sound stream refused: ") + pa_strerror(pa_context_errno(context_));
     return false;
 }
@@ -201,18 +198,18 @@ bool PulseSink::openStream()
 bool PulseSink::contextSettled() const
 {
     const pa_context_state_t state = pa_context_get_state(context_);
-    return startTimedOut_ || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    return phase_ == Phase::timedOut || state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
 }
 
 bool PulseSink::streamSettled() const
 {
     const pa_stream_state_t state = pa_stream_get_state(stream_);
-    return startTimedOut_ || state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    return phase_ == Phase::timedOut || state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
 }
 
 bool PulseSink::usable() const
 {
-    return ready_ && !lost_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
+    return phase_ == Phase::ready && pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
 void PulseSink::cork(bool corked, void (*done)(pa_stream*, int, void*))
@@ -239,11 +236,13 @@ void PulseSink::setPaused(bool paused)
         settle();
         paused_ = paused;
         ledger_.hold(paused);
-        reportedAt_.reset();
+        report_.reset();
         if (paused) {
-            jumpCorked_ = false;
+            // The pause's cork takes over from a jump's.
+            if (jump_ == Jump::corked)
+                jump_ = Jump::pending;
             cork(true, &PulseSink::onCorked);
-        } else if (!jumpCorked_) {
+        } else if (jump_ != Jump::corked) {
             cork(false, nullptr);
         }
     }
@@ -253,7 +252,7 @@ void PulseSink::setPaused(bool paused)
     }
     // Even when already playing: a play that goes on past an end of play
     // brings more frames.
-    pull_ = true;
+    supply_ = Supply::flowing;
     scheduleTick(0);
 }
 
@@ -265,18 +264,16 @@ void PulseSink::discard()
     if (!usable())
         return;
     ledger_.discard();
-    reportedAt_.reset();
+    report_.reset();
     // Corked first, so that nothing of the old place is heard between the
     // flush and the first new frames, which uncork it again. The flush drops
     // the queue at once, even if the supplier has nothing yet; the next write
     // goes where the server reads then.
-    if (!paused_ && !jumpCorked_) {
+    if (!paused_ && jump_ != Jump::corked)
         cork(true, nullptr);
-        jumpCorked_ = true;
-    }
     release(pa_stream_flush(stream_, nullptr, nullptr));
-    seekOnRead_ = true;
-    pull_ = true;
+    jump_ = paused_ ? Jump::pending : Jump::corked;
+    supply_ = Supply::flowing;
     scheduleTick(0);
 }
 
@@ -294,12 +291,12 @@ void PulseSink::settle()
     std::int64_t heard = ledger_.heardIndex();
     if (usable() && !paused_) {
         const pa_usec_t now = pa_rtclock_now();
-        if (!reportedAt_ || now - *reportedAt_ >= staleUsec)
+        if (!report_ || now - report_->at >= staleUsec)
             requestTiming();
         // Carried on from the last report while the stream plays.
-        if (reportedAt_ && reportPlaying_) {
-            const auto since = static_cast<std::int64_t>((now - *reportedAt_) * sampleSpec.rate / 1'000'000);
-            heard = std::min(ledger_.supplied(), std::max(heard, reportHeard_ + since));
+        if (report_ && report_->playing) {
+            const auto since = static_cast<std::int64_t>((now - report_->at) * sampleSpec.rate / 1'000'000);
+            heard = std::min(ledger_.supplied(), std::max(heard, report_->heard + since));
         }
     }
     lastHeard_ = std::max(lastHeard_, heard);
@@ -307,9 +304,9 @@ void PulseSink::settle()
 
 void PulseSink::fill()
 {
-    if (!usable() || !pull_)
+    if (!usable() || supply_ == Supply::ended)
         return;
-    starved_ = false;
+    supply_ = Supply::flowing;
     for (;;) {
         const std::size_t writable = pa_stream_writable_size(stream_);
         if (writable == static_cast<std::size_t>(-1))
@@ -320,28 +317,35 @@ void PulseSink::fill()
         const FrameSupplier::Supplied got = supplier_->supply(std::span(chunk_).first(wanted * 2));
         const std::size_t frames = std::min(got.frames, wanted);
         if (frames > 0) {
-            const pa_seek_mode_t seek = seekOnRead_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+            const pa_seek_mode_t seek = jump_ == Jump::none ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ;
             if (pa_stream_write(stream_, chunk_.data(), frames * frameBytes, nullptr, 0, seek) < 0)
                 return;
-            seekOnRead_ = false;
             ledger_.wrote(static_cast<std::int64_t>(frames));
-            if (std::exchange(jumpCorked_, false) && !paused_)
-                cork(false, nullptr);
+            uncorkJump();
+            jump_ = Jump::none;
         }
         if (got.endOfPlay) {
             // The last frames may be fewer than the prebuffer: start them
             // anyway (the server keeps this through a cork).
-            pull_ = false;
-            if (std::exchange(jumpCorked_, false) && !paused_)
-                cork(false, nullptr);
+            supply_ = Supply::ended;
+            uncorkJump();
             release(pa_stream_trigger(stream_, nullptr, nullptr));
             return;
         }
         if (frames < wanted) {
-            starved_ = true;
+            supply_ = Supply::starved;
             return;
         }
     }
+}
+
+void PulseSink::uncorkJump()
+{
+    if (jump_ != Jump::corked)
+        return;
+    jump_ = Jump::pending;
+    if (!paused_)
+        cork(false, nullptr);
 }
 
 void PulseSink::requestTiming()
@@ -360,8 +364,8 @@ void PulseSink::scheduleTick(std::uint64_t delayUsec)
 
 void PulseSink::tick()
 {
-    if (starting_) {
-        startTimedOut_ = true;
+    if (phase_ == Phase::starting) {
+        phase_ = Phase::timedOut;
         pa_threaded_mainloop_signal(mainloop_, 0);
         return;
     }
@@ -373,19 +377,19 @@ void PulseSink::refill()
     fill();
     // Only a supplier that had too little brings the thread back before the
     // server's next request.
-    if (usable() && !paused_ && pull_ && starved_)
-        scheduleTick(jumpCorked_ ? jumpRefillUsec : refillUsec);
+    if (usable() && !paused_ && supply_ == Supply::starved)
+        scheduleTick(jump_ == Jump::corked ? jumpRefillUsec : refillUsec);
 }
 
 void PulseSink::noticeLoss()
 {
-    if (!ready_ || lost_)
+    if (phase_ != Phase::ready)
         return;
     const bool contextGood = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
     const bool streamGood = stream_ != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
     if (contextGood && streamGood)
         return;
-    lost_ = true;
+    phase_ = Phase::lost;
     settle();
     const int error = pa_context_errno(context_);
     error_ = std::string("the sound server ") + (contextGood ? "ended the stream" : "went away") +
@@ -412,7 +416,7 @@ void PulseSink::onStreamState(pa_stream*, void* self)
 void PulseSink::onWritable(pa_stream*, std::size_t, void* self)
 {
     auto* sink = static_cast<PulseSink*>(self);
-    if (!sink->ready_)
+    if (sink->phase_ != Phase::ready)
         return; // the first tick after start() fills
     sink->refill();
 }
@@ -421,7 +425,7 @@ void PulseSink::onPlayingChanged(pa_stream*, void* self)
 {
     auto* sink = static_cast<PulseSink*>(self);
     sink->settle();
-    sink->reportedAt_.reset();
+    sink->report_.reset();
     sink->requestTiming();
 }
 
@@ -434,9 +438,7 @@ void PulseSink::onTiming(pa_stream* stream, int success, void* self)
         return;
     const StreamTiming timing = timingOf(*info);
     if (sink->ledger_.report(timing) && !sink->paused_) {
-        sink->reportedAt_ = pa_rtclock_now();
-        sink->reportHeard_ = sink->ledger_.heardIndex();
-        sink->reportPlaying_ = timing.playing;
+        sink->report_ = Report{pa_rtclock_now(), sink->ledger_.heardIndex(), timing.playing};
     }
 }
 
@@ -490,7 +492,7 @@ void PulseSink::close()
     context_ = nullptr;
     stream_ = nullptr;
     timer_ = nullptr;
-    ready_ = false;
+    phase_ = Phase::closed;
 }
 
 } // namespace spindl

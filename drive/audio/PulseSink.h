@@ -80,6 +80,8 @@ private:
     bool openStream();
     bool usable() const;
     void cork(bool corked, void (*done)(pa_stream*, int, void*));
+    // Ends the cork of a jump (the stream plays again unless paused).
+    void uncorkJump();
     void fill();
     void refill();
     void requestTiming();
@@ -101,23 +103,45 @@ private:
     std::string error_; // guarded by the loop's lock once started
     std::string title_ = "SPINDL"; // the stream's media name; guarded as error_
 
+    // Where the sink stands with the server. Guarded by the loop's lock once
+    // started.
+    enum class Phase {
+        closed,   // not started, or closed
+        starting, // start() waits for the server
+        timedOut, // start() waited too long: it gives up
+        ready,    // the stream plays or is corked
+        lost,     // the stream or the server is gone for good
+    };
+    // Where a discard() has got to.
+    enum class Jump {
+        none,
+        pending, // the next write lands at the server's read position
+        corked,  // pending, and corked by the jump until that write
+    };
+    // What the supplier gave last.
+    enum class Supply {
+        flowing, // what was asked for
+        starved, // fewer frames than the server asked for: asked again soon
+        ended,   // the end of play: not asked again until the next resume or discard
+    };
+    // The last report of the server while playing, from which the heard
+    // index is carried on by the local clock.
+    struct Report {
+        std::uint64_t at = 0;       // local time it came
+        std::int64_t heard = 0;     // the heard index it gave
+        bool playing = false;       // the stream was playing: the index moves on
+    };
+
     // Guarded by the loop's lock.
+    Phase phase_ = Phase::closed;
+    Jump jump_ = Jump::none;
+    Supply supply_ = Supply::flowing;
+    bool paused_ = true;
+    bool timingInFlight_ = false;
+    std::optional<Report> report_;
     PlaybackLedger ledger_;
     std::vector<std::int16_t> chunk_;
-    bool starting_ = false;
-    bool startTimedOut_ = false;
-    bool ready_ = false;
-    bool paused_ = true;
-    bool pull_ = true;          // ask the supplier for frames
-    bool starved_ = false;      // the supplier gave fewer frames than the server asked for
-    bool seekOnRead_ = false;   // the next write lands at the server's read position
-    bool timingInFlight_ = false;
-    bool jumpCorked_ = false;   // corked by discard() until the first new frames are written
-    bool lost_ = false;
-    std::optional<std::uint64_t> reportedAt_; // local time of the last report while playing
-    std::int64_t reportHeard_ = 0;            // the heard index it gave
-    bool reportPlaying_ = false;
-    std::int64_t lastHeard_ = 0;              // what heardIndex() last said
+    std::int64_t lastHeard_ = 0; // what heardIndex() last said
 };
 
 } // namespace spindl
