@@ -1,0 +1,97 @@
+// The player's parts and how they are joined: the chosen disc source behind
+// the cdaudio device, the sound output, the steady clock, the Qt window and
+// the desktop around it.
+#include "app/PlayerWiring.h"
+
+#include "app/ChangerDesktop.h"
+#include "app/Version.h"
+#include "bindings/media/PlaybackWatcher.h"
+#include "bindings/qt/DesktopNotifier.h"
+#include "bindings/qt/Mpris.h"
+#include "bindings/qt/QtToolkit.h"
+#include "bindings/qt/QtWindow.h"
+#include "platform/RandomSource.h"
+#include "drive/audio/FollowingSink.h"
+#include "drive/audio/PulseSinkModule.h"
+#include "drive/audio/SilentSink.h"
+#include "drive/cdaudio/CdAudioDevice.h"
+#include "drive/mechanism/StreamingMechanism.h"
+#include "ui/Form1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace spindl::app {
+
+namespace {
+
+// The sound output, made on the first play: the sound server's, followed
+// through its comings and goings (silent, in time, while there is none, and
+// the user told once each way), or none at all.
+StreamingMechanism::SinkFactory soundOutput(Clock& clock, bool soundServer, FollowingSink::Reporter tellUser)
+{
+    if (!soundServer) {
+        return [&clock](std::string&) { return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread); };
+    }
+    return [&clock, tellUser = std::move(tellUser)](std::string&) {
+        FollowingSink::Options options;
+        options.server = [](std::string& error) { return loadPulseSink(error); };
+        options.silent.pacing = SilentSink::Pacing::ownThread;
+        options.report = tellUser;
+        options.threaded = true;
+        return std::make_unique<FollowingSink>(clock, std::move(options));
+    };
+}
+
+} // namespace
+
+void say(const std::string& line)
+{
+    std::fprintf(stderr, "spindl: %s\n", line.c_str());
+}
+
+int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& settings, const PlayerHooks& hooks)
+{
+    QApplication::setApplicationName(QStringLiteral("spindl"));
+    QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
+    QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.spindl"));
+    if (hooks.applicationStarted) hooks.applicationStarted();
+
+    // What the user is told while the player runs (sound lost and back, a
+    // sheet handed over): on standard error, and on the desktop, where the
+    // user sees it without a terminal.
+    qt::DesktopNotifier notifier(QStringLiteral("SPINDL"), QStringLiteral("org.example.spindl"));
+    const auto tellUser = [&notifier](const std::string& line) {
+        say(line);
+        notifier.notify(line);
+    };
+    auto mechanism = std::make_unique<StreamingMechanism>(
+        *opened.source, clock,
+        StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser), say,
+                                    settings.deemphasis});
+    const StreamingMechanism& streaming = *mechanism;
+    // No latency on the steady clock: every call returns as soon as it is done.
+    CdAudioDevice drive(clock, std::move(mechanism), {.latency = Milliseconds(0)});
+    // The desktop's media controls read the drive's replies on the way.
+    PlaybackWatcher watched(drive);
+    ClockSeededRandom random;
+    qt::QtToolkit toolkit;
+    MciService& called = hooks.windowDrive ? hooks.windowDrive(watched) : watched;
+    Form1 form({called, toolkit, random, clock});
+    qt::QtWindow window(form);
+    toolkit.setMainWindow(&window);
+    ChangerDesktop desktop(opened.changer, opened.sheetPaths,
+                           [&streaming]() -> const DiscInfo& { return streaming.info(); });
+    qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&desktop, &desktop, tellUser});
+    if (hooks.windowCreated) hooks.windowCreated(window);
+
+    // Start-up shows its two boxes before the window appears.
+    form.load();
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace spindl::app
