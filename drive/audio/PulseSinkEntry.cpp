@@ -5,7 +5,7 @@
 
 #include <new>
 
-extern "C" __attribute__((visibility("default"))) spindl::AudioSink* spindl_new_pulse_sink() noexcept
+SPINDL_MODULE_ENTRY spindl::AudioSink* spindl_new_pulse_sink() noexcept
 {
     return new (std::nothrow) spindl::PulseSink();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Module.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,12 +36,16 @@ public:
 // Opens a sound file; null with `error` set to one line on failure.
 using SoundFileOpener = std::function<std::unique_ptr<SoundFile>(const std::string& path, std::string& error)>;
 
-// The module's file and its one factory, of the shape of
-// `spindlOpenSoundFile`: a new SoundFile the caller owns, or null with
-// `*error` set.
-inline constexpr const char* soundFileModule = "libspindl-sndfile.so";
-inline constexpr const char* soundFileFactory = "spindl_open_sound_file";
-using SoundFileFactory = SoundFile* (*)(const char* path, std::string* error);
+} // namespace spindl
+
+// The reader's module and its one entry point: a new SoundFile the caller
+// owns, or null with `*error` set.
+extern "C" spindl::SoundFile* spindl_open_sound_file(const char* path, std::string* error);
+
+namespace spindl {
+
+inline constexpr Module<decltype(spindl_open_sound_file)> soundFileModule{"libspindl-sndfile.so",
+                                                                          "spindl_open_sound_file", "sound file"};
 
 // A SoundFileOpener that loads the module on its first call. When the module
 // cannot be loaded, every call fails with error "no sound file module (WHY)",

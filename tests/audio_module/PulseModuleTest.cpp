@@ -22,12 +22,12 @@ public:
 TEST(PulseModule, LoadsTheSoundClientOnlyWithTheSink)
 {
     ASSERT_FALSE(libraryLoaded("libpulse.so.0"));
-    ASSERT_FALSE(libraryLoaded(pulseSinkLibrary));
+    ASSERT_FALSE(libraryLoaded(pulseSinkModule.library));
 
     std::string error;
     std::unique_ptr<AudioSink> sink = loadPulseSink(error);
     ASSERT_TRUE(sink) << error;
-    EXPECT_TRUE(libraryLoaded(pulseSinkLibrary));
+    EXPECT_TRUE(libraryLoaded(pulseSinkModule.library));
     EXPECT_TRUE(libraryLoaded("libpulse.so.0"));
 
     // The module's sink is the real one: it tries to reach a server.

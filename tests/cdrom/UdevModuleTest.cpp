@@ -14,15 +14,15 @@ using test::libraryLoaded;
 TEST(UdevModule, LoadsLibudevOnlyWhenADriveIsWatched)
 {
     ASSERT_FALSE(libraryLoaded("libudev.so.1"));
-    ASSERT_FALSE(libraryLoaded(udevWatchLibrary));
+    ASSERT_FALSE(libraryLoaded(udevWatchModule.library));
 
     // Not a block device: no watch, and the caller polls the drive.
     EXPECT_EQ(linuxCdromSystem().watch("/dev/null", [](CdromEvent) {}), nullptr);
 #if SPINDL_HAVE_UDEV_MODULE
-    EXPECT_TRUE(libraryLoaded(udevWatchLibrary));
+    EXPECT_TRUE(libraryLoaded(udevWatchModule.library));
     EXPECT_TRUE(libraryLoaded("libudev.so.1"));
 #else
-    EXPECT_FALSE(libraryLoaded(udevWatchLibrary));
+    EXPECT_FALSE(libraryLoaded(udevWatchModule.library));
 #endif
 }
 

@@ -444,7 +444,7 @@ TEST(CueDiscTest, AWaveSheetWithoutTheSoundFileModuleIsRefused)
 
 bool moduleLoaded()
 {
-    void* handle = dlopen(soundFileModule, RTLD_LAZY | RTLD_NOLOAD);
+    void* handle = dlopen(soundFileModule.library, RTLD_LAZY | RTLD_NOLOAD);
     if (handle != nullptr) dlclose(handle);
     return handle != nullptr;
 }

@@ -7,8 +7,6 @@
 
 #include <sndfile.h>
 
-#include <type_traits>
-
 namespace {
 
 class SndfileSoundFile final : public spindl::SoundFile {
@@ -48,8 +46,7 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) spindl::SoundFile* spindl_open_sound_file(const char* path,
-                                                                                            std::string* error)
+SPINDL_MODULE_ENTRY spindl::SoundFile* spindl_open_sound_file(const char* path, std::string* error)
 {
     SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
@@ -65,5 +62,3 @@ extern "C" __attribute__((visibility("default"))) spindl::SoundFile* spindl_open
     return new SndfileSoundFile(file, info);
 }
 
-// Checked when the module is built: the factory has the shape the loader calls.
-static_assert(std::is_same_v<decltype(&spindl_open_sound_file), spindl::SoundFileFactory>);
