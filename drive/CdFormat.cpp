@@ -32,6 +32,8 @@ std::optional<DiscToc> readableToc(const DiscToc& toc)
         next = track.start + track.length;
     }
     if (read.tracks.empty()) return std::nullopt;
+    read.firstAddress = std::clamp<std::int64_t>(toc.firstAddress, 0, maxFrames);
+    read.laterSession = toc.laterSession < count ? toc.laterSession : 0;
     return read;
 }
 

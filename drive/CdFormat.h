@@ -2,6 +2,7 @@
 
 #include "platform/CdTime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,15 @@ struct TocTrack {
 // A disc's table of contents: 1 to 99 tracks, in order, without gaps.
 struct DiscToc {
     std::vector<TocTrack> tracks;
+    // Where the disc's own addresses differ from the sectors above, which its
+    // identity (a disc ID) counts in: track 1's INDEX 01 lies
+    // `firstAddress` sectors into the program area (after a longer first
+    // pregap that is not in the table); and the tracks from index
+    // `laterSession` on (an Enhanced CD's data track) lie in a later
+    // session, the gap before it left out of the table, so the first of them
+    // starts at the earlier session's lead-out. 0: one session.
+    std::int64_t firstAddress = 0;
+    std::size_t laterSession = 0;
 
     // The sector after the last track.
     std::int64_t leadOut() const { return tracks.empty() ? 0 : tracks.back().start + tracks.back().length; }

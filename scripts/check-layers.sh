@@ -3,10 +3,11 @@
 #
 #   app/, tools/, bench/ -> bindings/ -> modes/, transport/ -> ui/ -> device/ -> platform/
 #   app/, tools/, bench/ -> drive/ -> platform/
+#   app/, tools/, bench/ -> titles/ -> the CD format and the disc's titles of drive/, platform/
 #
 # bindings/ and drive/ are the two implementations of the platform's
-# interfaces and include nothing of each other; the program's logic and the
-# drive include no Qt. Inside drive/ the layers run one way too:
+# interfaces and include nothing of each other; the program's logic, the
+# drive and the titles of the disc include no Qt. Inside drive/ the layers run one way too:
 #
 #   cdaudio/ (front end) -> mechanism/ -> audio/ | disc/ -> the CD format (drive/*.h)
 #
@@ -27,7 +28,10 @@ declare -A allowed=(
   [modes]="modes transport ui device platform"
   [bindings]="bindings modes transport ui device platform"
   [drive]="drive platform"
+  [titles]="titles drive platform"
 )
+# What titles/ may take of drive/: the table of contents and the titles a disc gives.
+titles_of_drive=" drive/CdFormat.h drive/disc/DiscInfo.h"
 
 # The layers inside drive/, highest first; a file may include its own folder
 # and any folder of a lower rank.
@@ -37,8 +41,8 @@ drive_layer() { # drive/disc/sndfile/X.cpp -> disc; drive/CdFormat.h -> .
   case "$rest" in */*) echo "${rest%%/*}" ;; *) echo . ;; esac
 }
 
-while IFS= read -r hit; do complain "$hit (Qt in the program's logic or the drive)"; done < <(
-  grep -rnE '^\s*#\s*include\s*[<"](Q[A-Za-z]|qt[a-z]*/)' platform device ui transport modes drive || true)
+while IFS= read -r hit; do complain "$hit (Qt in the program's logic, the drive or the titles)"; done < <(
+  grep -rnE '^\s*#\s*include\s*[<"](Q[A-Za-z]|qt[a-z]*/)' platform device ui transport modes drive titles || true)
 
 for folder in "${!allowed[@]}"; do
   [ -d "$folder" ] || continue
@@ -50,6 +54,12 @@ for folder in "${!allowed[@]}"; do
       *" $top "*) ;;
       *) complain "$file:$line: $target ($folder/ may include only ${allowed[$folder]})"; continue ;;
     esac
+    if [ "$folder" = titles ] && [ "$top" = drive ]; then
+      case "$titles_of_drive " in
+        *" $target "*) ;;
+        *) complain "$file:$line: $target (titles/ may take of drive/ only$titles_of_drive)" ;;
+      esac
+    fi
     if [ "$folder" = drive ] && [ "$top" = drive ]; then
       from=$(drive_layer "$file")
       to=$(drive_layer "$target")

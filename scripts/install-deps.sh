@@ -5,7 +5,8 @@
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev libpulse-dev libudev-dev pkg-config)
+packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev libpulse-dev libudev-dev pkg-config
+          nettle-dev nlohmann-json3-dev)
 case "$purpose" in
   run) ;;
   # The window-backed tests: a virtual X server, a window manager, xdotool

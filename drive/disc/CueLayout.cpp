@@ -161,6 +161,11 @@ CueLayout Layout::build()
         layout_.toc.tracks.push_back({starts[t], starts[t + 1] - starts[t], tracks[t].audio,
                                       tracks[t].audio && tracks[t].preEmphasis});
     }
+    // On the disc, track 1's pregap in the file and its PREGAP came before
+    // its INDEX 01; a lead-out before a later track began a later session.
+    layout_.toc.firstAddress = position(tracks.front().index01) + tracks.front().pregap;
+    if (sheet_.leadOut && static_cast<std::size_t>(sheet_.leadOutTrack) + 1 < tracks.size())
+        layout_.toc.laterSession = static_cast<std::size_t>(sheet_.leadOutTrack) + 1;
     return std::move(layout_);
 }
 

@@ -201,6 +201,7 @@ std::unique_ptr<LinuxCdrom::Disc> LinuxCdrom::readDisc()
 
     auto disc = std::make_unique<Disc>();
     disc->firstLba = entries.front().lba;
+    disc->toc.firstAddress = disc->firstLba;
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
         const std::int64_t start = entries[i].lba - disc->firstLba;
         const std::int64_t end = entries[i + 1].lba - disc->firstLba;
@@ -224,6 +225,7 @@ std::unique_ptr<LinuxCdrom::Disc> LinuxCdrom::readDisc()
                 data.length += data.start - audioEnd;
                 data.start = audioEnd;
                 before.length = audioEnd - before.start;
+                disc->toc.laterSession = i;
             }
         }
     }

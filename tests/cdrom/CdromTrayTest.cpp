@@ -44,11 +44,14 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
         const char* name;
         FakeDisc disc;
         std::vector<TocTrack> expected;
+        std::int64_t firstAddress = 0;
+        std::size_t laterSession = 0;
     } const cases[] = {
         {"audio and data", mixedDisc(), {{0, 300, true}, {300, 200, true}, {500, 1000, false}}},
-        {"first track past LBA 0", offset, {{0, 300, true}, {300, 418, true}}},
+        {"first track past LBA 0", offset, {{0, 300, true}, {300, 418, true}}, 182},
         {"data only", FakeDisc::audio({}, 4000), {{0, 4000, false}}},
-        {"audio session, data session", cdExtraDisc(), {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}}},
+        {"audio session, data session", cdExtraDisc(), {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}},
+         0, 2},
         {"a pre-emphasised track", emphasised, {{0, 300, true, false}, {300, 200, true, true}, {500, 1000, false}}},
     };
     for (const auto& c : cases) {
@@ -57,6 +60,8 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
         ASSERT_EQ(source().tray(), TrayState::loaded);
         ASSERT_TRUE(source().toc());
         EXPECT_EQ(source().toc()->tracks, c.expected);
+        EXPECT_EQ(source().toc()->firstAddress, c.firstAddress);
+        EXPECT_EQ(source().toc()->laterSession, c.laterSession);
     }
 }
 
