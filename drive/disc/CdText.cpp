@@ -1,5 +1,7 @@
 #include "drive/disc/CdText.h"
 
+#include "drive/disc/TextDecoder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -50,21 +52,6 @@ std::optional<Pack> readPack(std::span<const std::uint8_t> bytes)
     return pack;
 }
 
-std::string fromLatin1(const std::string& text)
-{
-    std::string utf8;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 // The field of `type` for `track` (0: the disc), or null.
 std::string* fieldOf(DiscInfo& text, std::uint8_t type, int track)
 {
@@ -108,7 +95,7 @@ void readStrings(DiscInfo& text, std::uint8_t type, const std::vector<Pack>& pac
                 const std::string* before = track > 0 ? fieldOf(text, type, track - 1) : nullptr;
                 value = before ? *before : std::string();
             } else {
-                value = fromLatin1(part);
+                value = toUtf8(part, TextEncoding::latin1);
             }
             if (std::string* field = fieldOf(text, type, track); field && !value.empty())
                 *field = value;

@@ -1,10 +1,13 @@
 #include "drive/disc/CueSheet.h"
 
 #include "drive/disc/DiscSource.h"
+#include "drive/disc/TextDecoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
+#include <variant>
 
 namespace spindl {
 
@@ -99,91 +102,6 @@ std::optional<std::int64_t> timeOf(std::string_view text) { return cd::readMsf(t
 
 const std::string badTime = " (mm:ss:ff, seconds below 60, frames below 75)";
 
-// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// code points above U+10FFFF).
-bool isUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= static_cast<std::size_t>(more)) return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-        }
-        i += static_cast<std::size_t>(more) + 1;
-    }
-    return true;
-}
-
-// The characters Windows puts at 0x80 to 0x9F of Latin-1, where Latin-1
-// has control codes: sheets written on Windows use them (’ “ ” – €). 0: none.
-constexpr std::array<char16_t, 32> windowsHigh{
-    u'\u20AC', 0,        u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,        u'\u017D', 0,
-    0,        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,        u'\u017E', u'\u0178',
-};
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// A title's text as UTF-8: as it is, or read as Latin-1 (with the Windows
-// characters in its control range); control characters become blanks.
-std::string textOf(std::string_view value, bool latin1)
-{
-    std::string out;
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += ' ';
-        } else if (latin1 && byte >= 0x80 && byte < 0xA0) {
-            const char16_t windows = windowsHigh[byte - 0x80];
-            if (windows == 0) {
-                out += ' ';
-            } else {
-                appendUtf8(out, windows);
-            }
-        } else if (latin1 && byte >= 0x80) {
-            appendUtf8(out, byte);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The value of a title line: the text between its quotes (up to the last
 // one, so a quote inside stays), or the rest of the line without quotes.
 std::string_view valueOf(std::string_view rest)
@@ -209,169 +127,98 @@ bool isIsrc(std::string_view code)
     return true;
 }
 
-// One line of the sheet: its words (the first is the keyword) and the text
-// after the keyword.
-struct Line {
+// Control characters in a title (tabs among them) become blanks, so that a
+// title stays one line wherever it is shown.
+std::string printable(std::string text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            text[i] = ' ';
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            text.replace(i, 2, " "); // a C1 control code, U+0080 to U+009F
+        }
+    }
+    return text;
+}
+
+// ---- Each line read on its own ----
+// What a line says, with the faults that its own words show. The rules that
+// tie lines together are the next pass's.
+
+struct FileLine {
+    std::string_view name;
+    CueFileType type;
+};
+struct TrackLine {
+    int number;
+    std::string_view written; // the number as written
+    TrackMode mode;
+};
+struct IndexLine {
+    int number;
+    std::int64_t sector;
+};
+struct GapLine {
+    bool pregap; // else POSTGAP
+    std::int64_t sectors;
+};
+struct LeadOutLine {
+    std::int64_t sector;
+};
+struct SessionLine {
+    int number;
+};
+struct TextLine {
+    std::string DiscInfo::*disc;
+    std::string TrackInfo::*track;
+    std::string value; // UTF-8
+};
+struct CatalogLine {
+    std::string code;
+};
+struct IsrcLine {
+    std::optional<std::string> code; // nullopt: not an ISRC
+    std::string_view written;
+};
+struct FlagsLine {
+    bool preEmphasis;
+    std::vector<std::string_view> unknown;
+};
+// A line skipped, and what the user is told of it.
+struct SkippedLine {
+    std::string warning;
+};
+// A line that cannot be read: the sheet is refused.
+struct FaultyLine {
+    std::string fault;
+};
+
+using LineContent = std::variant<std::monostate, FileLine, TrackLine, IndexLine, GapLine, LeadOutLine, SessionLine,
+                                 TextLine, CatalogLine, IsrcLine, FlagsLine, SkippedLine, FaultyLine>;
+
+struct SheetLine {
+    int number = 0; // from 1
+    LineContent content;
+};
+
+// One line: its words (the first is the keyword) and the text after the
+// keyword.
+struct Words {
     std::vector<std::string_view> words;
     std::string_view rest;
 };
 
-class Parser {
-public:
-    Parser(std::string_view path, std::string& error) : path_(path), error_(error) {}
+FaultyLine faulty(std::string what) { return FaultyLine{std::move(what)}; }
 
-    std::optional<CueSheet> run(std::string_view text);
-
-private:
-    using Handler = bool (Parser::*)(const Line&);
-
-    bool fail(int line, const std::string& what)
-    {
-        error_ = std::string(path_) + ":" + std::to_string(line) + ": " + what;
-        return false;
-    }
-    bool warn(const std::string& what)
-    {
-        sheet_.warnings.push_back(std::string(path_) + ":" + std::to_string(line_) + ": " + what);
-        return true;
-    }
-
-    static Handler handlerOf(std::string_view keyword);
-    bool line(std::string_view text);
-    bool file(const Line& line);
-    bool track(const Line& line);
-    bool index(const Line& line);
-    bool pregap(const Line& line) { return gap(line, true); }
-    bool postgap(const Line& line) { return gap(line, false); }
-    bool gap(const Line& line, bool pregap);
-    bool rem(const Line& line);
-    bool leadOut(const Line& line);
-    bool session(const Line& line);
-    bool title(const Line& line) { return text(line, &DiscInfo::title, &TrackInfo::title); }
-    bool performer(const Line& line) { return text(line, &DiscInfo::performer, &TrackInfo::performer); }
-    bool songwriter(const Line& line) { return text(line, &DiscInfo::songwriter, &TrackInfo::songwriter); }
-    bool text(const Line& line, std::string DiscInfo::*disc, std::string TrackInfo::*track);
-    bool catalog(const Line& line);
-    bool isrc(const Line& line);
-    bool flags(const Line& line);
-    bool skip(const Line&) { return true; }
-    bool closeTrack();
-    bool closeFile();
-
-    std::string_view path_;
-    std::string& error_;
-    CueSheet sheet_;
-    int line_ = 0;
-    bool latin1_ = false; // the sheet is not UTF-8: its titles are Latin-1
-
-    // Within the current track: the highest INDEX number so far (-1: none).
-    int lastIndexNumber_ = -1;
-    bool pregapSeen_ = false;
-    bool postgapSeen_ = false;
-    // Within the current file: the last index and the last INDEX 01.
-    std::optional<CueIndex> lastInFile_;
-    std::optional<CueIndex> lastStartInFile_;
-    bool fileHasIndex_ = false;
-    // REM SESSION 02 or later came before this track (-1: not yet).
-    int secondSession_ = -1;
-};
-
-// The keywords and what each does. The CD-Text keywords of the CDRWIN family
-// that no title needs are skipped, as is a CD-Text file: the sheet's own
-// lines say all that is shown.
-Parser::Handler Parser::handlerOf(std::string_view keyword)
+LineContent readFile(const Words& line, TextEncoding)
 {
-    struct Keyword {
-        std::string_view name;
-        Handler handler;
-    };
-    static constexpr std::array keywords{
-        Keyword{"FILE", &Parser::file},
-        Keyword{"TRACK", &Parser::track},
-        Keyword{"INDEX", &Parser::index},
-        Keyword{"PREGAP", &Parser::pregap},
-        Keyword{"POSTGAP", &Parser::postgap},
-        Keyword{"REM", &Parser::rem},
-        Keyword{"TITLE", &Parser::title},
-        Keyword{"PERFORMER", &Parser::performer},
-        Keyword{"SONGWRITER", &Parser::songwriter},
-        Keyword{"CATALOG", &Parser::catalog},
-        Keyword{"ISRC", &Parser::isrc},
-        Keyword{"FLAGS", &Parser::flags},
-        Keyword{"CDTEXTFILE", &Parser::skip},
-        Keyword{"COMPOSER", &Parser::skip},
-        Keyword{"ARRANGER", &Parser::skip},
-        Keyword{"MESSAGE", &Parser::skip},
-        Keyword{"DISC_ID", &Parser::skip},
-        Keyword{"GENRE", &Parser::skip},
-        Keyword{"TOC_INFO1", &Parser::skip},
-        Keyword{"TOC_INFO2", &Parser::skip},
-        Keyword{"UPC_EAN", &Parser::skip},
-        Keyword{"SIZE_INFO", &Parser::skip},
-    };
-    for (const Keyword& known : keywords) {
-        if (known.name == keyword) return known.handler;
-    }
-    return nullptr;
-}
-
-std::optional<CueSheet> Parser::run(std::string_view text)
-{
-    static constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (text.starts_with(bom)) {
-        text.remove_prefix(bom.size());
-    } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-        fail(1, "the sheet is UTF-16 text; save it as UTF-8");
-        return std::nullopt;
-    }
-    latin1_ = !isUtf8(text);
-    while (!text.empty()) {
-        ++line_;
-        const std::size_t end = text.find('\n');
-        std::string_view current = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        while (!current.empty() && current.back() == '\r') current.remove_suffix(1);
-        if (current.find('\0') != std::string_view::npos) {
-            fail(line_, "a NUL byte in the line; a sheet is plain text");
-            return std::nullopt;
-        }
-        if (!line(current)) return std::nullopt;
-    }
-    line_ = std::max(line_, 1);
-    if (!closeTrack() || !closeFile()) return std::nullopt;
-    if (sheet_.tracks.empty()) {
-        fail(line_, "no TRACK in the sheet");
-        return std::nullopt;
-    }
-    if (secondSession_ >= 0 && !sheet_.leadOut && secondSession_ > 0 &&
-        static_cast<std::size_t>(secondSession_) < sheet_.tracks.size()) {
-        const CueTrack& last = sheet_.tracks[static_cast<std::size_t>(secondSession_) - 1];
-        sheet_.warnings.push_back(std::string(path_) + ":" + std::to_string(last.line) + ": no REM LEAD-OUT: TRACK " +
-                                  cueNumber(last.number) + " runs on through the gap to the next session");
-    }
-    return std::move(sheet_);
-}
-
-bool Parser::line(std::string_view text)
-{
-    Line parsed{wordsOf(text), {}};
-    if (parsed.words.empty()) return true;
-    const std::string_view keyword = parsed.words[0];
-    parsed.rest = text.substr(static_cast<std::size_t>(keyword.data() - text.data()) + keyword.size());
-    const Handler handler = handlerOf(upper(keyword));
-    if (handler == nullptr) return warn("unknown keyword " + cueQuoted(keyword) + ", line skipped");
-    return (this->*handler)(parsed);
-}
-
-bool Parser::file(const Line& line)
-{
-    if (!closeFile()) return false;
     std::string_view rest = trimmed(line.rest);
     std::string_view name;
     std::vector<std::string_view> after;
     if (rest.starts_with('"')) {
         const std::size_t close = rest.find('"', 1);
-        if (close == std::string_view::npos) return fail(line_, "FILE name without its closing quote");
+        if (close == std::string_view::npos) return faulty("FILE name without its closing quote");
         name = rest.substr(1, close - 1);
         after = wordsOf(rest.substr(close + 1));
     } else {
@@ -385,47 +232,280 @@ bool Parser::file(const Line& line)
             after.clear();
         }
     }
-    if (name.empty() || after.size() != 1) return fail(line_, "FILE needs a name and a type: FILE \"name\" BINARY");
+    if (name.empty() || after.size() != 1) return faulty("FILE needs a name and a type: FILE \"name\" BINARY");
     const std::string type = upper(after[0]);
     const auto known = std::find_if(fileTypes.begin(), fileTypes.end(), [&](const FileType& t) { return t.name == type; });
     if (known == fileTypes.end()) {
-        return fail(line_, "unknown FILE type " + cueQuoted(after[0]) + " (" + std::string(fileTypeList) + ")");
+        return faulty("unknown FILE type " + cueQuoted(after[0]) + " (" + std::string(fileTypeList) + ")");
     }
-    sheet_.files.push_back(CueFile{std::string(name), known->type, line_});
+    return FileLine{name, known->type};
+}
+
+LineContent readTrack(const Words& line, TextEncoding)
+{
+    const auto& words = line.words;
+    if (words.size() != 3) return faulty("TRACK needs a number and a mode: TRACK 01 AUDIO");
+    const auto number = numberOf(words[1], 3);
+    if (!number || *number == 0) return faulty("bad track number " + cueQuoted(words[1]));
+    const std::string modeName = upper(words[2]);
+    const auto mode = std::find_if(trackModes.begin(), trackModes.end(), [&](const TrackMode& m) { return m.name == modeName; });
+    if (mode == trackModes.end()) return faulty("unknown track mode " + cueQuoted(words[2]));
+    return TrackLine{*number, words[1], *mode};
+}
+
+LineContent readIndex(const Words& line, TextEncoding)
+{
+    const auto& words = line.words;
+    if (words.size() != 3) return faulty("INDEX needs a number and a time: INDEX 01 00:00:00");
+    const auto number = numberOf(words[1], 2);
+    if (!number) return faulty("bad index number " + cueQuoted(words[1]));
+    const auto sector = timeOf(words[2]);
+    if (!sector) return faulty("bad time " + cueQuoted(words[2]) + badTime);
+    return IndexLine{*number, *sector};
+}
+
+LineContent readGap(const Words& line, bool pregap)
+{
+    const std::string name = pregap ? "PREGAP" : "POSTGAP";
+    if (line.words.size() != 2) return faulty(name + " needs a time: " + name + " 00:02:00");
+    const auto sectors = timeOf(line.words[1]);
+    if (!sectors) return faulty("bad time " + cueQuoted(line.words[1]) + badTime);
+    return GapLine{pregap, *sectors};
+}
+
+LineContent readPregap(const Words& line, TextEncoding) { return readGap(line, true); }
+LineContent readPostgap(const Words& line, TextEncoding) { return readGap(line, false); }
+
+// A remark says nothing, except the two that tell the sessions of a disc:
+// REM LEAD-OUT mm:ss:ff, where the first session ends, and REM SESSION nn.
+LineContent readRemark(const Words& line, TextEncoding)
+{
+    if (line.words.size() < 2) return {};
+    const std::string what = upper(line.words[1]);
+    if (what == leadOutRemark) {
+        if (line.words.size() != 3) return faulty("REM LEAD-OUT needs a time: REM LEAD-OUT 40:00:00");
+        const auto sector = timeOf(line.words[2]);
+        if (!sector) return faulty("bad time " + cueQuoted(line.words[2]) + badTime);
+        return LeadOutLine{*sector};
+    }
+    if (what == sessionRemark) {
+        const auto number = line.words.size() == 3 ? numberOf(line.words[2], 2) : std::nullopt;
+        if (!number) return SkippedLine{"REM SESSION needs a number: REM SESSION 02; line skipped"};
+        return SessionLine{*number};
+    }
+    return {};
+}
+
+template <std::string DiscInfo::*disc, std::string TrackInfo::*track>
+LineContent readText(const Words& line, TextEncoding encoding)
+{
+    return TextLine{disc, track, printable(toUtf8(valueOf(line.rest), encoding))};
+}
+
+LineContent readCatalog(const Words& line, TextEncoding)
+{
+    const std::string_view code = line.words.size() == 2 ? line.words[1] : std::string_view{};
+    if (code.size() != 13 || code.find_first_not_of("0123456789") != std::string_view::npos) {
+        return SkippedLine{"CATALOG needs 13 digits; " + cueQuoted(trimmed(line.rest)) + " skipped"};
+    }
+    return CatalogLine{std::string(code)};
+}
+
+LineContent readIsrc(const Words& line, TextEncoding)
+{
+    const std::string code = line.words.size() == 2 ? upper(line.words[1]) : std::string{};
+    return IsrcLine{isIsrc(code) ? std::optional(code) : std::nullopt, trimmed(line.rest)};
+}
+
+LineContent readFlags(const Words& line, TextEncoding)
+{
+    FlagsLine flags{false, {}};
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+        const std::string flag = upper(line.words[i]);
+        if (std::find(trackFlags.begin(), trackFlags.end(), flag) == trackFlags.end()) {
+            flags.unknown.push_back(line.words[i]);
+        } else if (flag == "PRE") {
+            flags.preEmphasis = true;
+        }
+    }
+    return flags;
+}
+
+LineContent readNothing(const Words&, TextEncoding) { return {}; }
+
+using LineReader = LineContent (*)(const Words&, TextEncoding);
+
+// The keywords and what each says. The CD-Text keywords of the CDRWIN family
+// that no title needs are skipped, as is a CD-Text file: the sheet's own
+// lines say all that is shown.
+LineReader readerOf(std::string_view keyword)
+{
+    struct Keyword {
+        std::string_view name;
+        LineReader reader;
+    };
+    static constexpr std::array keywords{
+        Keyword{"FILE", readFile},
+        Keyword{"TRACK", readTrack},
+        Keyword{"INDEX", readIndex},
+        Keyword{"PREGAP", readPregap},
+        Keyword{"POSTGAP", readPostgap},
+        Keyword{"REM", readRemark},
+        Keyword{"TITLE", readText<&DiscInfo::title, &TrackInfo::title>},
+        Keyword{"PERFORMER", readText<&DiscInfo::performer, &TrackInfo::performer>},
+        Keyword{"SONGWRITER", readText<&DiscInfo::songwriter, &TrackInfo::songwriter>},
+        Keyword{"CATALOG", readCatalog},
+        Keyword{"ISRC", readIsrc},
+        Keyword{"FLAGS", readFlags},
+        Keyword{"CDTEXTFILE", readNothing},
+        Keyword{"COMPOSER", readNothing},
+        Keyword{"ARRANGER", readNothing},
+        Keyword{"MESSAGE", readNothing},
+        Keyword{"DISC_ID", readNothing},
+        Keyword{"GENRE", readNothing},
+        Keyword{"TOC_INFO1", readNothing},
+        Keyword{"TOC_INFO2", readNothing},
+        Keyword{"UPC_EAN", readNothing},
+        Keyword{"SIZE_INFO", readNothing},
+    };
+    for (const Keyword& known : keywords) {
+        if (known.name == keyword) return known.reader;
+    }
+    return nullptr;
+}
+
+LineContent readLine(std::string_view text, TextEncoding titles)
+{
+    if (text.find('\0') != std::string_view::npos) return faulty("a NUL byte in the line; a sheet is plain text");
+    Words line{wordsOf(text), {}};
+    if (line.words.empty()) return {};
+    const std::string_view keyword = line.words[0];
+    line.rest = text.substr(static_cast<std::size_t>(keyword.data() - text.data()) + keyword.size());
+    const LineReader reader = readerOf(upper(keyword));
+    if (reader == nullptr) return SkippedLine{"unknown keyword " + cueQuoted(keyword) + ", line skipped"};
+    return reader(line, titles);
+}
+
+// The lines that say something, up to the first that cannot be read; and
+// how many lines the sheet has.
+struct SheetLines {
+    std::vector<SheetLine> lines;
+    int count = 0;
+};
+
+SheetLines readLines(std::string_view text, TextEncoding titles)
+{
+    SheetLines read;
+    while (!text.empty()) {
+        ++read.count;
+        const std::size_t end = text.find('\n');
+        std::string_view current = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!current.empty() && current.back() == '\r') current.remove_suffix(1);
+        LineContent content = readLine(current, titles);
+        if (std::holds_alternative<std::monostate>(content)) continue;
+        const bool fault = std::holds_alternative<FaultyLine>(content);
+        read.lines.push_back({read.count, std::move(content)});
+        if (fault) break;
+    }
+    return read;
+}
+
+// ---- The rules across lines, in one pass over the lines read ----
+
+class SheetRules {
+public:
+    SheetRules(std::string_view path, std::string& error) : path_(path), error_(error) {}
+
+    std::optional<CueSheet> run(const SheetLines& read);
+
+private:
+    bool fail(int line, const std::string& what)
+    {
+        error_ = std::string(path_) + ":" + std::to_string(line) + ": " + what;
+        return false;
+    }
+    bool fail(const std::string& what) { return fail(line_, what); }
+    bool warn(int line, const std::string& what)
+    {
+        sheet_.warnings.push_back(std::string(path_) + ":" + std::to_string(line) + ": " + what);
+        return true;
+    }
+    bool warn(const std::string& what) { return warn(line_, what); }
+
+    bool take(std::monostate) { return true; }
+    bool take(const FileLine& line);
+    bool take(const TrackLine& line);
+    bool take(const IndexLine& line);
+    bool take(const GapLine& line);
+    bool take(const LeadOutLine& line);
+    bool take(const SessionLine& line);
+    bool take(const TextLine& line);
+    bool take(const CatalogLine& line);
+    bool take(const IsrcLine& line);
+    bool take(const FlagsLine& line);
+    bool take(const SkippedLine& line) { return warn(line.warning); }
+    bool take(const FaultyLine& line) { return fail(line.fault); }
+    bool closeTrack();
+    bool closeFile();
+    bool finish(int lines);
+
+    std::string_view path_;
+    std::string& error_;
+    CueSheet sheet_;
+    int line_ = 0;
+
+    // Within the current track: the highest INDEX number so far (-1: none).
+    int lastIndexNumber_ = -1;
+    bool pregapSeen_ = false;
+    bool postgapSeen_ = false;
+    // Within the current file: the last index and the last INDEX 01.
+    std::optional<CueIndex> lastInFile_;
+    std::optional<CueIndex> lastStartInFile_;
+    bool fileHasIndex_ = false;
+    // REM SESSION 02 or later came before this track (-1: not yet).
+    int secondSession_ = -1;
+};
+
+std::optional<CueSheet> SheetRules::run(const SheetLines& read)
+{
+    for (const SheetLine& line : read.lines) {
+        line_ = line.number;
+        if (!std::visit([this](const auto& content) { return take(content); }, line.content)) return std::nullopt;
+    }
+    if (!finish(std::max(read.count, 1))) return std::nullopt;
+    return std::move(sheet_);
+}
+
+bool SheetRules::take(const FileLine& line)
+{
+    if (!closeFile()) return false;
+    sheet_.files.push_back(CueFile{std::string(line.name), line.type, line_});
     lastInFile_.reset();
     lastStartInFile_.reset();
     fileHasIndex_ = false;
     return true;
 }
 
-bool Parser::track(const Line& line)
+bool SheetRules::take(const TrackLine& line)
 {
-    const auto& words = line.words;
-    if (sheet_.files.empty()) return fail(line_, "TRACK before any FILE");
-    if (words.size() != 3) return fail(line_, "TRACK needs a number and a mode: TRACK 01 AUDIO");
-    const auto number = numberOf(words[1], 3);
-    if (!number || *number == 0) return fail(line_, "bad track number " + cueQuoted(words[1]));
-    const std::string modeName = upper(words[2]);
-    const auto mode = std::find_if(trackModes.begin(), trackModes.end(), [&](const TrackMode& m) { return m.name == modeName; });
-    if (mode == trackModes.end()) return fail(line_, "unknown track mode " + cueQuoted(words[2]));
+    if (sheet_.files.empty()) return fail("TRACK before any FILE");
     if (!closeTrack()) return false;
     if (sheet_.tracks.empty()) {
-        if (*number > cd::maxTracks) return fail(line_, "bad track number " + cueQuoted(words[1]));
-        if (*number != 1) {
-            warn("the first track is TRACK " + cueNumber(*number) + "; the tracks are counted from 1");
-        }
+        if (line.number > cd::maxTracks) return fail("bad track number " + cueQuoted(line.written));
+        if (line.number != 1) warn("the first track is TRACK " + cueNumber(line.number) + "; the tracks are counted from 1");
     } else {
         const int expected = sheet_.tracks.back().number + 1;
-        if (*number != expected) {
-            return fail(line_, "TRACK " + cueNumber(*number) + " where TRACK " + cueNumber(expected) + " was expected");
+        if (line.number != expected) {
+            return fail("TRACK " + cueNumber(line.number) + " where TRACK " + cueNumber(expected) + " was expected");
         }
-        if (*number > cd::maxTracks) return fail(line_, "more than 99 tracks");
+        if (line.number > cd::maxTracks) return fail("more than 99 tracks");
     }
     CueTrack track;
-    track.number = *number;
-    track.audio = mode->audio;
-    track.sectorBytes = mode->sectorBytes;
-    track.mode = std::string(mode->name);
+    track.number = line.number;
+    track.audio = line.mode.audio;
+    track.sectorBytes = line.mode.sectorBytes;
+    track.mode = std::string(line.mode.name);
     track.line = line_; // index01.line stays 0 until its INDEX 01 comes
     sheet_.tracks.push_back(std::move(track));
     sheet_.info.tracks.emplace_back();
@@ -434,180 +514,173 @@ bool Parser::track(const Line& line)
     return true;
 }
 
-bool Parser::index(const Line& line)
+bool SheetRules::take(const IndexLine& line)
 {
-    const auto& words = line.words;
-    if (sheet_.tracks.empty()) return fail(line_, "INDEX before any TRACK");
-    if (words.size() != 3) return fail(line_, "INDEX needs a number and a time: INDEX 01 00:00:00");
-    const auto number = numberOf(words[1], 2);
-    if (!number) return fail(line_, "bad index number " + cueQuoted(words[1]));
-    const auto sector = timeOf(words[2]);
-    if (!sector) return fail(line_, "bad time " + cueQuoted(words[2]) + badTime);
-
+    if (sheet_.tracks.empty()) return fail("INDEX before any TRACK");
     CueTrack& track = sheet_.tracks.back();
-    const std::string name = "INDEX " + cueNumber(*number);
-    if (*number <= lastIndexNumber_) return fail(line_, name + " after INDEX " + cueNumber(lastIndexNumber_));
-    if (*number >= 2 && lastIndexNumber_ < 1) return fail(line_, name + " before INDEX 01");
-    lastIndexNumber_ = *number;
+    const std::string name = "INDEX " + cueNumber(line.number);
+    if (line.number <= lastIndexNumber_) return fail(name + " after INDEX " + cueNumber(lastIndexNumber_));
+    if (line.number >= 2 && lastIndexNumber_ < 1) return fail(name + " before INDEX 01");
+    lastIndexNumber_ = line.number;
 
     const int file = static_cast<int>(sheet_.files.size()) - 1;
-    const CueIndex entry{file, *sector, line_};
-    if (lastInFile_ && *sector < lastInFile_->sector) {
-        return fail(line_, name + " at " + cd::msfText(*sector) + " comes before the " +
-                               (sheet_.leadOut && lastInFile_->line == sheet_.leadOut->line ? "lead-out" : "index") +
-                               " at " + cd::msfText(lastInFile_->sector) + " on line " + std::to_string(lastInFile_->line));
+    const CueIndex entry{file, line.sector, line_};
+    if (lastInFile_ && line.sector < lastInFile_->sector) {
+        return fail(name + " at " + cd::msfText(line.sector) + " comes before the " +
+                    (sheet_.leadOut && lastInFile_->line == sheet_.leadOut->line ? "lead-out" : "index") + " at " +
+                    cd::msfText(lastInFile_->sector) + " on line " + std::to_string(lastInFile_->line));
     }
-    if (*number == 1 && lastStartInFile_ && *sector == lastStartInFile_->sector) {
-        return fail(line_, name + " at " + cd::msfText(*sector) + " leaves TRACK " + cueNumber(track.number - 1) +
-                               " empty: its INDEX 01 is at the same time");
+    if (line.number == 1 && lastStartInFile_ && line.sector == lastStartInFile_->sector) {
+        return fail(name + " at " + cd::msfText(line.sector) + " leaves TRACK " + cueNumber(track.number - 1) +
+                    " empty: its INDEX 01 is at the same time");
     }
     const CueFile& current = sheet_.files.back();
     if (!track.audio && isSoundFile(current.type)) {
-        return fail(line_, "data TRACK " + cueNumber(track.number) + " (" + track.mode + ") in the " +
-                               std::string(nameOf(current.type)) + " file " + cueQuoted(current.name));
+        return fail("data TRACK " + cueNumber(track.number) + " (" + track.mode + ") in the " +
+                    std::string(nameOf(current.type)) + " file " + cueQuoted(current.name));
     }
     lastInFile_ = entry;
     if (!fileHasIndex_) sheet_.files.back().firstTrack = static_cast<int>(sheet_.tracks.size()) - 1;
     fileHasIndex_ = true;
-    if (*number == 0) track.index00 = entry;
-    if (*number == 1) {
+    if (line.number == 0) track.index00 = entry;
+    if (line.number == 1) {
         track.index01 = entry;
         lastStartInFile_ = entry;
     }
     return true;
 }
 
-bool Parser::gap(const Line& line, bool pregap)
+bool SheetRules::take(const GapLine& line)
 {
-    const auto& words = line.words;
-    const std::string name = pregap ? "PREGAP" : "POSTGAP";
-    if (sheet_.tracks.empty()) return fail(line_, name + " before any TRACK");
-    if (words.size() != 2) return fail(line_, name + " needs a time: " + name + " 00:02:00");
-    const auto sectors = timeOf(words[1]);
-    if (!sectors) return fail(line_, "bad time " + cueQuoted(words[1]) + badTime);
-    bool& seen = pregap ? pregapSeen_ : postgapSeen_;
+    const std::string name = line.pregap ? "PREGAP" : "POSTGAP";
+    if (sheet_.tracks.empty()) return fail(name + " before any TRACK");
+    bool& seen = line.pregap ? pregapSeen_ : postgapSeen_;
     CueTrack& track = sheet_.tracks.back();
-    if (seen) return fail(line_, "second " + name + " in TRACK " + cueNumber(track.number));
+    if (seen) return fail("second " + name + " in TRACK " + cueNumber(track.number));
     seen = true;
-    (pregap ? track.pregap : track.postgap) = *sectors;
+    (line.pregap ? track.pregap : track.postgap) = line.sectors;
     return true;
 }
 
-// A remark says nothing, except the two that tell the sessions of a disc.
-bool Parser::rem(const Line& line)
+// The first session ends at its lead-out, and with it the last track that
+// has begun.
+bool SheetRules::take(const LeadOutLine& line)
 {
-    if (line.words.size() < 2) return true;
-    const std::string what = upper(line.words[1]);
-    if (what == leadOutRemark) return leadOut(line);
-    if (what == sessionRemark) return session(line);
-    return true;
-}
-
-// REM LEAD-OUT mm:ss:ff: the first session ends there, and with it the last
-// track that has begun.
-bool Parser::leadOut(const Line& line)
-{
-    if (line.words.size() != 3) return fail(line_, "REM LEAD-OUT needs a time: REM LEAD-OUT 40:00:00");
-    const auto sector = timeOf(line.words[2]);
-    if (!sector) return fail(line_, "bad time " + cueQuoted(line.words[2]) + badTime);
-    if (sheet_.tracks.empty()) return fail(line_, "REM LEAD-OUT before any TRACK");
+    if (sheet_.tracks.empty()) return fail("REM LEAD-OUT before any TRACK");
     if (secondSession_ >= 0 && sheet_.tracks.size() > static_cast<std::size_t>(secondSession_)) {
         return warn("REM LEAD-OUT within a later session, skipped");
     }
     if (sheet_.leadOut) return warn("a second REM LEAD-OUT, skipped; the first is on line " + std::to_string(sheet_.leadOut->line));
     const bool begun = sheet_.tracks.back().index01.line != 0;
     if (!begun && lastIndexNumber_ >= 0) {
-        return fail(line_, "REM LEAD-OUT between INDEX 00 and INDEX 01 of TRACK " + cueNumber(sheet_.tracks.back().number));
+        return fail("REM LEAD-OUT between INDEX 00 and INDEX 01 of TRACK " + cueNumber(sheet_.tracks.back().number));
     }
-    if (!begun && sheet_.tracks.size() < 2) return fail(line_, "REM LEAD-OUT before any INDEX 01");
+    if (!begun && sheet_.tracks.size() < 2) return fail("REM LEAD-OUT before any INDEX 01");
     const std::size_t ended = sheet_.tracks.size() - (begun ? 1 : 2);
     const CueTrack& track = sheet_.tracks[ended];
     const int file = static_cast<int>(sheet_.files.size()) - 1;
-    if (lastInFile_ && *sector < lastInFile_->sector) {
-        return fail(line_, "REM LEAD-OUT at " + cd::msfText(*sector) + " comes before the index at " +
-                               cd::msfText(lastInFile_->sector) + " on line " + std::to_string(lastInFile_->line));
+    if (lastInFile_ && line.sector < lastInFile_->sector) {
+        return fail("REM LEAD-OUT at " + cd::msfText(line.sector) + " comes before the index at " +
+                    cd::msfText(lastInFile_->sector) + " on line " + std::to_string(lastInFile_->line));
     }
-    if (track.index01.file == file && *sector == track.index01.sector) {
-        return fail(line_, "REM LEAD-OUT at " + cd::msfText(*sector) + " leaves TRACK " + cueNumber(track.number) +
-                               " empty: its INDEX 01 is at the same time");
+    if (track.index01.file == file && line.sector == track.index01.sector) {
+        return fail("REM LEAD-OUT at " + cd::msfText(line.sector) + " leaves TRACK " + cueNumber(track.number) +
+                    " empty: its INDEX 01 is at the same time");
     }
-    sheet_.leadOut = CueIndex{file, *sector, line_};
+    sheet_.leadOut = CueIndex{file, line.sector, line_};
     sheet_.leadOutTrack = static_cast<int>(ended);
     lastInFile_ = sheet_.leadOut;
     return true;
 }
 
-bool Parser::session(const Line& line)
+bool SheetRules::take(const SessionLine& line)
 {
-    const auto number = line.words.size() == 3 ? numberOf(line.words[2], 2) : std::nullopt;
-    if (!number) return warn("REM SESSION needs a number: REM SESSION 02; line skipped");
-    if (*number >= 2 && secondSession_ < 0) secondSession_ = static_cast<int>(sheet_.tracks.size());
+    if (line.number >= 2 && secondSession_ < 0) secondSession_ = static_cast<int>(sheet_.tracks.size());
     return true;
 }
 
-bool Parser::text(const Line& line, std::string DiscInfo::*disc, std::string TrackInfo::*track)
+bool SheetRules::take(const TextLine& line)
 {
-    std::string value = textOf(valueOf(line.rest), latin1_);
     if (sheet_.tracks.empty()) {
-        sheet_.info.*disc = std::move(value);
+        sheet_.info.*line.disc = line.value;
     } else {
-        sheet_.info.tracks.back().*track = std::move(value);
+        sheet_.info.tracks.back().*line.track = line.value;
     }
     return true;
 }
 
-bool Parser::catalog(const Line& line)
+bool SheetRules::take(const CatalogLine& line)
 {
-    const std::string_view code = line.words.size() == 2 ? line.words[1] : std::string_view{};
-    if (code.size() != 13 || code.find_first_not_of("0123456789") != std::string_view::npos) {
-        return warn("CATALOG needs 13 digits; " + cueQuoted(trimmed(line.rest)) + " skipped");
-    }
-    sheet_.info.catalog = std::string(code);
+    sheet_.info.catalog = line.code;
     return true;
 }
 
-bool Parser::isrc(const Line& line)
+bool SheetRules::take(const IsrcLine& line)
 {
-    const std::string code = line.words.size() == 2 ? upper(line.words[1]) : std::string{};
     if (sheet_.tracks.empty()) return warn("ISRC before any TRACK, skipped");
-    if (!isIsrc(code)) return warn("ISRC needs 12 characters (CCXXXYYNNNNN); " + cueQuoted(trimmed(line.rest)) + " skipped");
-    sheet_.info.tracks.back().isrc = code;
+    if (!line.code) return warn("ISRC needs 12 characters (CCXXXYYNNNNN); " + cueQuoted(line.written) + " skipped");
+    sheet_.info.tracks.back().isrc = *line.code;
     return true;
 }
 
-bool Parser::flags(const Line& line)
+bool SheetRules::take(const FlagsLine& line)
 {
     if (sheet_.tracks.empty()) return warn("FLAGS before any TRACK, skipped");
-    for (std::size_t i = 1; i < line.words.size(); ++i) {
-        const std::string flag = upper(line.words[i]);
-        if (std::find(trackFlags.begin(), trackFlags.end(), flag) == trackFlags.end()) {
-            warn("unknown flag " + cueQuoted(line.words[i]) + ", skipped");
-        } else if (flag == "PRE") {
-            sheet_.tracks.back().preEmphasis = true;
-        }
-    }
+    for (const std::string_view flag : line.unknown) warn("unknown flag " + cueQuoted(flag) + ", skipped");
+    if (line.preEmphasis) sheet_.tracks.back().preEmphasis = true;
     return true;
 }
 
-bool Parser::closeTrack()
+bool SheetRules::closeTrack()
 {
     if (sheet_.tracks.empty() || sheet_.tracks.back().index01.line != 0) return true;
     const CueTrack& track = sheet_.tracks.back();
     return fail(track.line, "TRACK " + cueNumber(track.number) + " has no INDEX 01");
 }
 
-bool Parser::closeFile()
+bool SheetRules::closeFile()
 {
     if (sheet_.files.empty() || fileHasIndex_) return true;
     const CueFile& file = sheet_.files.back();
     return fail(file.line, "FILE " + cueQuoted(file.name) + " holds no INDEX");
 }
 
+// After the last line: the last track and file are whole, there is a track,
+// and a second session follows a lead-out.
+bool SheetRules::finish(int lines)
+{
+    line_ = lines;
+    if (!closeTrack() || !closeFile()) return false;
+    if (sheet_.tracks.empty()) return fail("no TRACK in the sheet");
+    if (secondSession_ > 0 && !sheet_.leadOut && static_cast<std::size_t>(secondSession_) < sheet_.tracks.size()) {
+        const CueTrack& last = sheet_.tracks[static_cast<std::size_t>(secondSession_) - 1];
+        warn(last.line, "no REM LEAD-OUT: TRACK " + cueNumber(last.number) + " runs on through the gap to the next session");
+    }
+    return true;
+}
+
+// How the sheet's bytes are read: UTF-8 (a byte-order mark dropped) where
+// they are UTF-8, else Latin-1 as Windows writes it. A UTF-16 sheet is
+// refused (`error` set).
+std::optional<std::pair<std::string_view, TextEncoding>> sheetText(std::string_view path, std::string_view text,
+                                                                   std::string& error)
+{
+    const auto mark = byteOrderMarkOf(text);
+    if (mark && mark->encoding != TextEncoding::utf8) {
+        error = std::string(path) + ":1: the sheet is UTF-16 text; save it as UTF-8";
+        return std::nullopt;
+    }
+    if (mark) text.remove_prefix(mark->length);
+    return std::pair{text, isUtf8(text) ? TextEncoding::utf8 : TextEncoding::windowsLatin1};
+}
+
 } // namespace
 
 std::optional<CueSheet> parseCueSheet(std::string_view path, std::string_view text, std::string& error)
 {
-    return Parser(path, error).run(text);
+    const auto decoded = sheetText(path, text, error);
+    if (!decoded) return std::nullopt;
+    return SheetRules(path, error).run(readLines(decoded->first, decoded->second));
 }
 
 bool isSoundFile(CueFileType type)

@@ -84,7 +84,8 @@ struct CueSheet {
 // lines and keywords in any case are taken; so are the CD-Text keywords of
 // the CDRWIN family, skipped, and an unknown keyword, skipped with a
 // warning. Titles are taken as UTF-8 when the whole sheet is UTF-8, else as
-// Latin-1 (converted to UTF-8).
+// Latin-1 as Windows writes it (converted to UTF-8); control characters in
+// them become blanks.
 std::optional<CueSheet> parseCueSheet(std::string_view path, std::string_view text, std::string& error);
 
 // Pieces of messages about a sheet (a sector count is written with

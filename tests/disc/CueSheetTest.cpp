@@ -247,12 +247,12 @@ struct TitledSheet {
 TEST(CueSheetTest, ReadsTitlesAndCodesAtDiscAndTrackLevel)
 {
     const TitledSheet cases[] = {
-        {"UTF-8, quoted and not, a quote inside, the last line of each kind kept",
+        {"UTF-8, quoted and not, a quote inside, the last line of each kind kept; control characters (C1 too) as blanks",
          "\xEF\xBB\xBF" "CATALOG 0724384960650\nPERFORMER \"Bj\xC3\xB6rk\"\nTITLE Post  (1995)\nTITLE \"Post\"\n"
          "SONGWRITER \"The \"Band\" \"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nTITLE \"Army of Me\"\n"
-         "isrc gbaap9500001\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nPERFORMER \"Guest\"\nSONGWRITER W\nINDEX 01 00:01:00\n",
+         "isrc gbaap9500001\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nPERFORMER \"Gu\xC2\x85\test\"\nSONGWRITER W\nINDEX 01 00:01:00\n",
          {"Post", "Bj\xC3\xB6rk", "The \"Band\" ", "0724384960650",
-          {{"Army of Me", "", "", "GBAAP9500001"}, {"", "Guest", "W", ""}}}},
+          {{"Army of Me", "", "", "GBAAP9500001"}, {"", "Gu  est", "W", ""}}}},
         {"Latin-1 when the sheet is not UTF-8, Windows' characters in its control range; control characters as blanks",
          "TITLE \"Caf\xE9\tM\xFCller\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nPERFORMER \xC6ther\n"
          "TITLE \"Don\x92t \x93Stop\x94 \x80\x81\"\nINDEX 01 00:00:00\n",
