@@ -57,13 +57,13 @@ int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& set
     QApplication::setApplicationName(QStringLiteral("spindl"));
     QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
     QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
-    QApplication::setDesktopFileName(QStringLiteral("org.example.spindl"));
+    QApplication::setDesktopFileName(QStringLiteral(SPINDL_DESKTOP_ID));
     if (hooks.applicationStarted) hooks.applicationStarted();
 
     // What the user is told while the player runs (sound lost and back, a
     // sheet handed over): on standard error, and on the desktop, where the
     // user sees it without a terminal.
-    qt::DesktopNotifier notifier(QStringLiteral("SPINDL"), QStringLiteral("org.example.spindl"));
+    qt::DesktopNotifier notifier(QStringLiteral(SPINDL_PRODUCT_NAME), QStringLiteral(SPINDL_DESKTOP_ID));
     const auto tellUser = [&notifier](const std::string& line) {
         say(line);
         notifier.notify(line);

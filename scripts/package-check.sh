@@ -26,7 +26,7 @@ trap finish EXIT
 fail() { echo "package-check: FAIL: $*" >&2; exit 1; }
 
 echo "== building the package =="
-tree=$work/spindl-1.00
+tree=$work/spindl-$(dpkg-parsechangelog -S Version)
 mkdir -p "$tree"
 # The tracked and new files of the working tree, without the build folders.
 git ls-files -z --cached --others --exclude-standard | (cd "$source" && xargs -0 cp --parents -t "$tree")

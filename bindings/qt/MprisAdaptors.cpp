@@ -9,6 +9,7 @@
 #include "ui/Form1.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ QString MprisRoot::identity() const
 
 QString MprisRoot::desktopEntry() const
 {
-    return QStringLiteral("org.example.spindl");
+    return QGuiApplication::desktopFileName();
 }
 
 void MprisRoot::Raise()

@@ -69,6 +69,8 @@ MprisTest::MprisTest()
     toolkit.setMainWindow(&window);
     // A closed window leaves the tests' event loop alone.
     QApplication::setQuitOnLastWindowClosed(false);
+    // As the player names its desktop entry.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.spindl"));
 }
 
 MprisTest::~MprisTest()
