@@ -50,6 +50,10 @@ struct DiscToc {
 
     // The sector after the last track.
     std::int64_t leadOut() const { return tracks.empty() ? 0 : tracks.back().start + tracks.back().length; }
+    // The index of the track that holds `sector`: the last one that starts
+    // at or before it, so the last track from the lead-out on and the first
+    // before sector 0. A table without tracks gives 0, its size.
+    std::size_t trackAt(std::int64_t sector) const;
     friend bool operator==(const DiscToc&, const DiscToc&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
+#include "platform/CdTime.h"
 #include "ui/Captions.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ constexpr Milliseconds passMargin{5000};
 // when its play ends: B is seen this late at most.
 constexpr Milliseconds passPollInterval{10};
 // No audio disc plays longer than this.
-constexpr long longestDiscFrames = 100L * 60 * 75;
-constexpr long framesPerSecond = 75;
+constexpr long longestDiscFrames = cd::framesOf(100, 0, 0);
 
 // The two-digit fields of "dd:dd:...:dd" with `count` fields, or nothing when
 // `text` is not laid out so.
@@ -52,7 +52,7 @@ std::optional<TrackPosition> readPosition(std::string_view text)
     const auto fields = twoDigitFields(text, 4);
     if (!fields) return std::nullopt;
     const auto& f = *fields;
-    return TrackPosition{static_cast<int>(f[0]), (f[1] * 60 + f[2]) * framesPerSecond + f[3]};
+    return TrackPosition{static_cast<int>(f[0]), cd::framesOf(f[1], f[2], f[3])};
 }
 
 // A track length "mm:ss:ff" in frames.
@@ -61,12 +61,12 @@ std::optional<long> readLength(std::string_view text)
     const auto fields = twoDigitFields(text, 3);
     if (!fields) return std::nullopt;
     const auto& f = *fields;
-    return (f[0] * 60 + f[1]) * framesPerSecond + f[2];
+    return cd::framesOf(f[0], f[1], f[2]);
 }
 
 Milliseconds framesToTime(long frames)
 {
-    return Milliseconds(frames * 1000 / framesPerSecond);
+    return Milliseconds(cd::millisecondsOf(frames));
 }
 
 } // namespace

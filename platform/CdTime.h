@@ -10,9 +10,28 @@ namespace spindl::cd {
 // The CD's time: 75 frames (sectors) a second. Drives and their replies
 // write a time as minutes, seconds and frames, "mm:ss:ff".
 inline constexpr int framesPerSecond = 75;
+inline constexpr std::int64_t framesPerMinute = 60 * std::int64_t{framesPerSecond};
+
+// A time in frames (at least 0) as minutes, seconds below 60 and frames
+// below 75, and back.
+struct Msf {
+    std::int64_t minutes = 0;
+    std::int64_t seconds = 0;
+    std::int64_t frames = 0;
+};
+
+constexpr Msf msfOf(std::int64_t frames)
+{
+    return {frames / framesPerMinute, frames / framesPerSecond % 60, frames % framesPerSecond};
+}
+
+constexpr std::int64_t framesOf(std::int64_t minutes, std::int64_t seconds, std::int64_t frames)
+{
+    return minutes * framesPerMinute + seconds * framesPerSecond + frames;
+}
 
 // The last time the format can write, 99:59:74, as frames.
-inline constexpr std::int64_t lastAddressableFrame = (99 * 60 + 59) * std::int64_t{framesPerSecond} + 74;
+inline constexpr std::int64_t lastAddressableFrame = framesOf(99, 59, 74);
 
 // Reads "m:ss:ff" with 1 to `minuteDigits` digits of minutes and 1 or 2 of
 // seconds and frames, seconds below 60 and frames below 75; nothing else
@@ -34,19 +53,57 @@ constexpr std::optional<std::int64_t> readMsf(std::string_view text, int minuteD
         }
     }
     if (field != 2 || digits == 0 || fields[1] >= 60 || fields[2] >= framesPerSecond) return std::nullopt;
-    return (fields[0] * 60 + fields[1]) * framesPerSecond + fields[2];
+    return framesOf(fields[0], fields[1], fields[2]);
 }
+
+// A time in frames in milliseconds, cut down to the whole millisecond.
+constexpr std::int64_t millisecondsOf(std::int64_t frames) { return frames * 1000 / framesPerSecond; }
+
+// The first whole millisecond of frame `frame`: framesIn() of it is `frame`.
+constexpr std::int64_t millisecondsToReach(std::int64_t frame)
+{
+    return (frame * 1000 + framesPerSecond - 1) / framesPerSecond;
+}
+
+// The frame a time in milliseconds falls in.
+constexpr std::int64_t framesIn(std::int64_t milliseconds) { return milliseconds * framesPerSecond / 1000; }
+
+// A time in frames in microseconds (the desktop's media controls count in
+// them), cut down; and a time in microseconds as the nearest frame.
+constexpr std::int64_t microsecondsOf(std::int64_t frames) { return frames * 1'000'000 / framesPerSecond; }
+constexpr std::int64_t nearestFrame(std::int64_t microseconds)
+{
+    return (microseconds * framesPerSecond + 500'000) / 1'000'000;
+}
+
+namespace detail {
+inline std::string twoDigits(std::int64_t value)
+{
+    return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+}
+} // namespace detail
 
 // Frames (at least 0) as "mm:ss:ff", with more digits of minutes when needed.
 inline std::string msfText(std::int64_t frames)
 {
-    const auto two = [](std::int64_t value) {
-        return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-    };
-    const std::int64_t seconds = frames / framesPerSecond;
-    const std::int64_t minutes = seconds / 60;
-    return (minutes < 100 ? two(minutes) : std::to_string(minutes)) + ":" + two(seconds % 60) + ":" +
-           two(frames % framesPerSecond);
+    const Msf msf = msfOf(frames);
+    return detail::twoDigits(msf.minutes) + ":" + detail::twoDigits(msf.seconds) + ":" + detail::twoDigits(msf.frames);
+}
+
+// Frames (at least 0) as "m:ss" in whole seconds ("0:06", "12:40"), or with
+// `minuteDigits` 2 as "mm:ss" ("00:06").
+inline std::string minutesSecondsText(std::int64_t frames, int minuteDigits = 1)
+{
+    const Msf msf = msfOf(frames);
+    return (minuteDigits >= 2 ? detail::twoDigits(msf.minutes) : std::to_string(msf.minutes)) + ":" +
+           detail::twoDigits(msf.seconds);
+}
+
+// A place `frames` (at least 0) into track `track` as "tt:mm:ss:ff", the
+// drive's position in its tmsf time format.
+inline std::string tmsfText(int track, std::int64_t frames)
+{
+    return detail::twoDigits(track) + ":" + msfText(frames);
 }
 
 } // namespace spindl::cd

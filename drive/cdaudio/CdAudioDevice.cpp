@@ -154,7 +154,7 @@ std::uint32_t CdAudioDevice::status(Command& c)
     const std::int64_t at = c.drive.position;
     switch (item.what) {
     case What::numberOfTracks: c.reply.appendNumber(static_cast<std::int64_t>(toc.tracks.size())); return 0;
-    case What::currentTrack: c.reply.appendNumber(static_cast<std::int64_t>(trackAt(toc, at)) + 1); return 0;
+    case What::currentTrack: c.reply.appendNumber(static_cast<std::int64_t>(toc.trackAt(at)) + 1); return 0;
     case What::position: writePosition(c.reply, format_, toc, at); return 0;
     case What::length: writeDiscLength(c.reply, format_, toc.leadOut()); return 0;
     case What::positionTrack:
@@ -243,7 +243,7 @@ int CdAudioDevice::currentTrack()
 {
     const DriveStatus drive = mechanism_->status();
     const DiscToc* toc = drive.tray == TrayState::loaded ? mechanism_->toc() : nullptr;
-    return toc ? static_cast<int>(trackAt(*toc, drive.position)) + 1 : 0;
+    return toc ? static_cast<int>(toc->trackAt(drive.position)) + 1 : 0;
 }
 
 bool CdAudioDevice::audioOn() const { return channels_.left && channels_.right; }

@@ -6,22 +6,20 @@ namespace spindl::cdaudio {
 
 namespace {
 
-constexpr std::int64_t framesPerSecond = cd::framesPerSecond;
-constexpr std::int64_t framesPerMinute = 60 * framesPerSecond;
-
 void writeMinutesSecondsFrames(ReplyText& reply, std::int64_t frames)
 {
-    reply.appendTwoDigits(frames / framesPerMinute);
+    const cd::Msf msf = cd::msfOf(frames);
+    reply.appendTwoDigits(msf.minutes);
     reply.append(":");
-    reply.appendTwoDigits(frames / framesPerSecond % 60);
+    reply.appendTwoDigits(msf.seconds);
     reply.append(":");
-    reply.appendTwoDigits(frames % framesPerSecond);
+    reply.appendTwoDigits(msf.frames);
 }
 
 // Rounded up, so that reading the number back gives the same frame.
 void writeMilliseconds(ReplyText& reply, std::int64_t frames)
 {
-    reply.appendNumber((frames * 1000 + framesPerSecond - 1) / framesPerSecond);
+    reply.appendNumber(cd::millisecondsToReach(frames));
 }
 
 } // namespace
@@ -85,8 +83,8 @@ std::optional<std::int64_t> resolve(const PositionText& p, TimeFormat format, co
     switch (format) {
     case TimeFormat::tmsf: {
         const std::int64_t track = field(0);
-        if (field(2) >= 60 || field(3) >= framesPerSecond) return std::nullopt;
-        const std::int64_t offset = field(1) * framesPerMinute + field(2) * framesPerSecond + field(3);
+        if (field(2) >= 60 || field(3) >= cd::framesPerSecond) return std::nullopt;
+        const std::int64_t offset = cd::framesOf(field(1), field(2), field(3));
         if (track >= 1 && track <= tracks) {
             const TocTrack& t = toc.tracks[static_cast<std::size_t>(track - 1)];
             if (offset > t.length) return std::nullopt;
@@ -100,23 +98,15 @@ std::optional<std::int64_t> resolve(const PositionText& p, TimeFormat format, co
         return std::nullopt;
     }
     case TimeFormat::msf:
-        if (field(1) >= 60 || field(2) >= framesPerSecond) return std::nullopt;
-        frame = field(0) * framesPerMinute + field(1) * framesPerSecond + field(2);
+        if (field(1) >= 60 || field(2) >= cd::framesPerSecond) return std::nullopt;
+        frame = cd::framesOf(field(0), field(1), field(2));
         break;
     case TimeFormat::milliseconds:
-        frame = field(0) * framesPerSecond / 1000;
+        frame = cd::framesIn(field(0));
         break;
     }
     if (frame < total || (endPoint && frame == total)) return frame;
     return std::nullopt;
-}
-
-std::size_t trackAt(const DiscToc& toc, std::int64_t frame)
-{
-    const auto after = std::upper_bound(toc.tracks.begin(), toc.tracks.end(), frame,
-                                        [](std::int64_t f, const TocTrack& t) { return f < t.start; });
-    if (after == toc.tracks.begin()) return 0;
-    return static_cast<std::size_t>(after - toc.tracks.begin() - 1);
 }
 
 void writePosition(ReplyText& reply, TimeFormat format, const DiscToc& toc, std::int64_t frame)
@@ -124,7 +114,7 @@ void writePosition(ReplyText& reply, TimeFormat format, const DiscToc& toc, std:
     switch (format) {
     case TimeFormat::tmsf: {
         if (toc.tracks.empty()) break;
-        const auto track = trackAt(toc, frame);
+        const auto track = toc.trackAt(frame);
         reply.appendTwoDigits(static_cast<std::int64_t>(track) + 1);
         reply.append(":");
         writeMinutesSecondsFrames(reply, frame - toc.tracks[track].start);
@@ -151,11 +141,11 @@ void writeDiscLength(ReplyText& reply, TimeFormat format, std::int64_t frames)
         writeMilliseconds(reply, frames);
         return;
     }
-    const std::int64_t seconds = frames / framesPerSecond;
+    const cd::Msf msf = cd::msfOf(frames);
     reply.append("00:");
-    reply.appendTwoDigits(seconds / 60);
+    reply.appendTwoDigits(msf.minutes);
     reply.append(":");
-    reply.appendTwoDigits(seconds % 60);
+    reply.appendTwoDigits(msf.seconds);
 }
 
 } // namespace spindl::cdaudio

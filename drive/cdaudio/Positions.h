@@ -43,9 +43,6 @@ std::uint32_t readArgument(const Matched& matched, TimeFormat format, PositionTe
 // disc. An end point may also name the end of the disc (the lead-out).
 std::optional<std::int64_t> resolve(const PositionText& p, TimeFormat format, const DiscToc& toc, bool endPoint);
 
-// The 0-based track that holds `frame`; the last track at the end of the disc.
-std::size_t trackAt(const DiscToc& toc, std::int64_t frame);
-
 // "tt:mm:ss:ff" (tmsf), "mm:ss:ff" (msf) or milliseconds.
 void writePosition(ReplyText& reply, TimeFormat format, const DiscToc& toc, std::int64_t frame);
 // A track's length: "mm:ss:ff" or milliseconds.

@@ -332,9 +332,7 @@ ReadStatus BuiltInDisc::read(std::int64_t first, int count, std::span<std::byte>
 
 void BuiltInDisc::renderSector(std::int64_t sector, std::span<std::byte> out) const
 {
-    const auto after = std::upper_bound(toc_.tracks.begin(), toc_.tracks.end(), sector,
-                                        [](std::int64_t s, const TocTrack& t) { return s < t.start; });
-    const auto index = static_cast<std::size_t>(after - toc_.tracks.begin() - 1);
+    const std::size_t index = toc_.trackAt(sector);
     const Track& track = tracks_[index];
     const std::int64_t sectorStart = (sector - toc_.tracks[index].start) * cd::samplesPerSector;
 

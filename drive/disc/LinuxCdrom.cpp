@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,14 +24,6 @@ std::size_t bytesOf(std::int64_t sectors)
 
 // One second of audio from the disc is 176.4 kB.
 constexpr int kilobytesPerSecondAt1x = 176;
-
-// The track that holds `sector` (0 <= sector < the lead-out).
-const TocTrack& trackAt(const DiscToc& toc, std::int64_t sector)
-{
-    const auto after = std::upper_bound(toc.tracks.begin(), toc.tracks.end(), sector,
-                                        [](std::int64_t s, const TocTrack& track) { return s < track.start; });
-    return *(after - 1);
-}
 
 std::int16_t sampleAt(std::span<const std::byte> bytes, std::size_t index)
 {
@@ -76,15 +67,6 @@ void interpolate(std::span<std::byte> bytes, const std::vector<bool>& bad, const
             frame = end;
         }
     }
-}
-
-std::string trackTime(std::int64_t sectors)
-{
-    const std::int64_t seconds = sectors / cd::framesPerSecond;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
-    return text;
 }
 
 } // namespace
@@ -267,7 +249,7 @@ ReadStatus LinuxCdrom::read(std::int64_t first, int count, std::span<std::byte> 
     bool concealed = false;
 
     for (std::int64_t sector = begin; sector < end;) {
-        const TocTrack& track = trackAt(disc_->toc, sector);
+        const TocTrack& track = disc_->toc.tracks[disc_->toc.trackAt(sector)];
         const std::int64_t trackEnd = track.start + track.length;
         const std::int64_t runEnd = std::min(end, trackEnd);
         if (!track.audio) { // a data track is heard as silence
@@ -309,7 +291,7 @@ ReadStatus LinuxCdrom::readAhead(std::int64_t sector, std::int64_t trackEnd)
     if (error != 0) {
         // Sector by sector, in passes, as long as reading stays ahead of
         // playing: the sound of the read lasts frames / 75 s.
-        const Milliseconds budget(static_cast<std::int64_t>(frames) * 1000 * 9 / (10 * cd::framesPerSecond));
+        const Milliseconds budget(cd::millisecondsOf(std::int64_t{frames} * 9) / 10);
         std::vector<Sector> sectors(static_cast<std::size_t>(frames), Sector::unread);
         std::vector<std::uint8_t> c2(static_cast<std::size_t>(frames) * cdromC2BytesPerSector);
         for (int attempt = 0; attempt < attemptsPerSector; ++attempt) {
@@ -401,10 +383,10 @@ void LinuxCdrom::reportStretches()
         while (end < ahead_.concealed.size() && ahead_.concealed[end]) ++end;
         const std::int64_t from = ahead_.first + static_cast<std::int64_t>(i);
         if (from != stretchEnd_ && report_) {
-            const auto& tracks = disc_->toc.tracks;
-            const TocTrack& track = trackAt(disc_->toc, from);
-            const auto number = static_cast<int>(&track - tracks.data()) + 1;
-            report_("cannot read track " + std::to_string(number) + " at " + trackTime(from - track.start) + " of the disc in " +
+            const std::size_t index = disc_->toc.trackAt(from);
+            const TocTrack& track = disc_->toc.tracks[index];
+            const auto number = static_cast<int>(index) + 1;
+            report_("cannot read track " + std::to_string(number) + " at " + cd::minutesSecondsText(from - track.start) + " of the disc in " +
                     path_ + "; the sound there is concealed");
         }
         stretchEnd_ = ahead_.first + static_cast<std::int64_t>(end);

@@ -62,17 +62,12 @@ void DiscReader::read(const SampleRing::Job& job)
 {
     int count = std::min(job.count, SampleRing::sectorsPerJob);
     bool preEmphasis = false;
-    if (job.toc) {
+    if (job.toc && !job.toc->tracks.empty()) {
         // Within one track, so that what is done to a track's frames on the
         // way is done to the whole read.
-        const auto& tracks = job.toc->tracks;
-        const auto after = std::upper_bound(tracks.begin(), tracks.end(), job.sector,
-                                            [](std::int64_t s, const TocTrack& t) { return s < t.start; });
-        if (after != tracks.begin()) {
-            const TocTrack& track = *(after - 1);
-            preEmphasis = track.preEmphasis && deemphasis_;
-            count = static_cast<int>(std::clamp<std::int64_t>(track.start + track.length - job.sector, 1, count));
-        }
+        const TocTrack& track = job.toc->tracks[job.toc->trackAt(job.sector)];
+        preEmphasis = track.preEmphasis && deemphasis_;
+        count = static_cast<int>(std::clamp<std::int64_t>(track.start + track.length - job.sector, 1, count));
     }
     const auto samples = std::span(samples_).first(static_cast<std::size_t>(count) * cd::samplesPerSector * 2);
     // The sectors are read straight into the samples: 16-bit little-endian.

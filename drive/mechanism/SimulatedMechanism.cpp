@@ -6,8 +6,6 @@ namespace spindl {
 
 namespace {
 
-constexpr std::int64_t framesPerSecond = cd::framesPerSecond;
-
 std::vector<TraySlot> readable(const std::vector<TraySlot>& discs)
 {
     std::vector<TraySlot> slots;
@@ -30,14 +28,14 @@ std::int64_t SimulatedMechanism::positionAt(Milliseconds now) const
     const std::int64_t remaining = playEnd_ - frame_;
     // Well past the end: no need to multiply (and nothing can overflow).
     if (elapsed / 1000 > remaining) return playEnd_;
-    return std::min(playEnd_, frame_ + elapsed * framesPerSecond / 1000);
+    return std::min(playEnd_, frame_ + cd::framesIn(elapsed));
 }
 
 Milliseconds SimulatedMechanism::playEndsAt() const
 {
     // The first millisecond at which positionAt() reaches the end point.
     const std::int64_t remaining = playEnd_ - frame_;
-    return playStartedAt_ + Milliseconds((remaining * 1000 + framesPerSecond - 1) / framesPerSecond);
+    return playStartedAt_ + Milliseconds(cd::millisecondsToReach(remaining));
 }
 
 void SimulatedMechanism::settle(Milliseconds now)

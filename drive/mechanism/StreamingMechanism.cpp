@@ -85,14 +85,9 @@ void StreamingMechanism::tellReadFailure()
 {
     const std::optional<std::int64_t> sector = stream_->reader.takeReadFailure();
     if (!sector || !options_.report) return;
-    const auto& tracks = toc_->tracks;
-    const auto after = std::upper_bound(tracks.begin(), tracks.end(), *sector,
-                                        [](std::int64_t s, const TocTrack& t) { return s < t.start; });
-    if (after == tracks.begin()) return;
-    // mm:ss into the track.
-    std::string time = cd::msfText(*sector - (after - 1)->start);
-    time.resize(time.size() - 3);
-    options_.report("cannot read track " + std::to_string(after - tracks.begin()) + " at " + time +
+    const std::size_t track = toc_->trackAt(*sector);
+    options_.report("cannot read track " + std::to_string(track + 1) + " at " +
+                    cd::minutesSecondsText(*sector - toc_->tracks[track].start, 2) +
                     "; it plays as silence where it cannot be read");
 }
 
@@ -123,11 +118,8 @@ void StreamingMechanism::load(const DiscToc& toc)
 
 void StreamingMechanism::showTitle(std::int64_t frame)
 {
-    const auto& tracks = toc_->tracks;
-    const auto after = std::upper_bound(tracks.begin(), tracks.end(), frame,
-                                        [](std::int64_t f, const TocTrack& t) { return f < t.start; });
-    const auto number = static_cast<std::size_t>(after - tracks.begin());
-    if (number == titledTrack_ || number == 0) return;
+    const std::size_t number = toc_->trackAt(frame) + 1;
+    if (number == titledTrack_) return;
     titledTrack_ = number;
     stream_->sink->setTitle(number <= info_.tracks.size() ? info_.tracks[number - 1].title : std::string());
 }

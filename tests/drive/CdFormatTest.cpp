@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,77 @@ TEST(CdTime, WritesTwoDigitFieldsAndWiderMinutesWhenNeeded)
     EXPECT_EQ(cd::msfText(cd::lastAddressableFrame + 1), "100:00:00");
     for (const std::int64_t frames : {0L, 1L, 74L, 75L, 4499L, 449999L, 1234567L})
         EXPECT_EQ(cd::readMsf(cd::msfText(frames), 5), frames);
+}
+
+TEST(CdTime, WritesTimesAsPeopleAndDrivesReadThem)
+{
+    struct Case {
+        std::int64_t frames;
+        const char* minutesSeconds;
+        const char* twoDigitMinutes;
+        const char* inTrack7; // tt:mm:ss:ff
+    } const cases[] = {
+        {0, "0:00", "00:00", "07:00:00:00"},
+        {74, "0:00", "00:00", "07:00:00:74"},
+        {75, "0:01", "00:01", "07:00:01:00"},
+        {cd::framesOf(0, 59, 74), "0:59", "00:59", "07:00:59:74"},
+        {cd::framesOf(1, 0, 0), "1:00", "01:00", "07:01:00:00"},
+        {cd::framesOf(12, 40, 3), "12:40", "12:40", "07:12:40:03"},
+        {cd::lastAddressableFrame, "99:59", "99:59", "07:99:59:74"},
+        {cd::framesOf(123, 4, 5), "123:04", "123:04", "07:123:04:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(cd::minutesSecondsText(c.frames), c.minutesSeconds);
+        EXPECT_EQ(cd::minutesSecondsText(c.frames, 2), c.twoDigitMinutes);
+        EXPECT_EQ(cd::tmsfText(7, c.frames), c.inTrack7);
+    }
+    EXPECT_EQ(cd::tmsfText(12, 0), "12:00:00:00");
+}
+
+TEST(CdTime, ConvertsFramesToClockTimesAndBack)
+{
+    struct Case {
+        std::int64_t frames;
+        std::int64_t milliseconds;   // cut down
+        std::int64_t toReach;        // the frame's first whole millisecond
+        std::int64_t microseconds;   // cut down
+    } const cases[] = {
+        {0, 0, 0, 0},
+        {1, 13, 14, 13'333},
+        {2, 26, 27, 26'666},
+        {3, 40, 40, 40'000},
+        {75, 1000, 1000, 1'000'000},
+        {cd::lastAddressableFrame, 5'999'986, 5'999'987, 5'999'986'666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(cd::millisecondsOf(c.frames), c.milliseconds);
+        EXPECT_EQ(cd::millisecondsToReach(c.frames), c.toReach);
+        EXPECT_EQ(cd::framesIn(c.toReach), c.frames);
+        EXPECT_EQ(cd::framesIn(c.toReach - 1), std::max<std::int64_t>(c.frames - 1, 0));
+        EXPECT_EQ(cd::microsecondsOf(c.frames), c.microseconds);
+        EXPECT_EQ(cd::nearestFrame(c.microseconds), c.frames);
+    }
+    // Half a frame (6 666.6 µs) rounds to the nearer frame.
+    EXPECT_EQ(cd::nearestFrame(6'666), 0);
+    EXPECT_EQ(cd::nearestFrame(6'667), 1);
+}
+
+TEST(CdFormat, TheTrackAtASectorIsTheLastThatStartsAtOrBeforeIt)
+{
+    const DiscToc toc{{{0, 100, true}, {100, 150, true}, {250, 1, false}}};
+    struct Case {
+        std::int64_t sector;
+        std::size_t track;
+    } const cases[] = {
+        {-5, 0}, {0, 0}, {99, 0}, {100, 1}, {249, 1}, {250, 2}, {251, 2}, {1'000'000'000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sector);
+        EXPECT_EQ(toc.trackAt(c.sector), c.track);
+    }
+    EXPECT_EQ(DiscToc{}.trackAt(10), 0u);
 }
 
 TEST(CdFormat, TrackLengthsReadAsMinutesAndSeconds)
