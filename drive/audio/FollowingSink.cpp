@@ -10,35 +10,69 @@ namespace {
 
 constexpr Milliseconds firstTry{100};
 constexpr Milliseconds longestBackOff{1000};
+// What a server's output may hold that it took and has not played: its
+// buffer and the device's. Kept, so that the next output plays it.
+constexpr std::int64_t keptFrames = 4 * 44100;
 
 } // namespace
 
-// What one output pulls from: closed, nothing; open, first `pad` frames of
-// silence (standing in for frames the output before it took and never
-// played), then the supplier's frames. Counts what it supplied.
+// What one output pulls from: closed, nothing; open, first its head (what
+// the output before it took and never played), then the supplier's frames.
+// Counts what it supplied, and keeps the last `kept` frames of it, so that
+// the next output can play what this one took and never played.
 class FollowingSink::Feed final : public FrameSupplier {
 public:
-    explicit Feed(FrameSupplier& upstream) : upstream_(upstream) {}
+    // `silence` frames of silence, then `frames` (interleaved left, right).
+    struct Head {
+        std::int64_t silence = 0;
+        std::vector<std::int16_t> frames;
+    };
+
+    Feed(FrameSupplier& upstream, std::int64_t kept) : upstream_(upstream), capacity_(kept) {}
 
     Supplied supply(std::span<std::int16_t> out) override { return pass(out.size() / 2, out); }
     Supplied skip(std::size_t frames) override { return pass(frames, {}); }
 
-    void open(std::int64_t pad)
+    void open(Head head)
     {
         std::lock_guard lock(mutex_);
         open_ = true;
-        pad_ = pad;
+        head_ = std::move(head);
+        headAt_ = 0;
     }
     void close()
     {
         std::lock_guard lock(mutex_);
         open_ = false;
     }
-    // Drops the silence not yet supplied and says how long it was.
-    std::int64_t dropPad()
+    // The head of the next output: the last `unheard` frames supplied
+    // (silence where they were not kept), then the head not yet supplied,
+    // which this feed drops.
+    Head handOver(std::int64_t unheard)
     {
         std::lock_guard lock(mutex_);
-        return std::exchange(pad_, 0);
+        unheard = std::clamp<std::int64_t>(unheard, 0, supplied_);
+        const std::int64_t known = std::min(unheard, keptCount_);
+        Head next{unheard - known, {}};
+        next.frames.reserve(static_cast<std::size_t>(2 * (known + headLeft())));
+        for (std::int64_t i = supplied_ - known; i < supplied_; ++i) {
+            const auto slot = static_cast<std::size_t>(2 * (i % capacity_));
+            next.frames.insert(next.frames.end(), kept_.begin() + static_cast<std::ptrdiff_t>(slot),
+                               kept_.begin() + static_cast<std::ptrdiff_t>(slot + 2));
+        }
+        const std::int64_t silenceLeft = std::max<std::int64_t>(0, head_.silence - headAt_);
+        next.frames.insert(next.frames.end(), static_cast<std::size_t>(2 * silenceLeft), std::int16_t{0});
+        const std::int64_t framesAt = std::max<std::int64_t>(0, headAt_ - head_.silence);
+        next.frames.insert(next.frames.end(), head_.frames.begin() + static_cast<std::ptrdiff_t>(2 * framesAt),
+                           head_.frames.end());
+        dropHeadLocked();
+        return next;
+    }
+    // Drops the head not yet supplied and says how long it was.
+    std::int64_t dropHead()
+    {
+        std::lock_guard lock(mutex_);
+        return dropHeadLocked();
     }
     std::int64_t supplied()
     {
@@ -47,29 +81,70 @@ public:
     }
 
 private:
-    // `out` empty: skipped, nothing copied.
+    std::int64_t headLength() const { return head_.silence + static_cast<std::int64_t>(head_.frames.size() / 2); }
+    std::int64_t headLeft() const { return headLength() - headAt_; }
+    std::int64_t dropHeadLocked()
+    {
+        const std::int64_t left = headLeft();
+        head_ = {};
+        headAt_ = 0;
+        return left;
+    }
+
+    // `out` empty: skipped, nothing copied (and kept as silence).
     Supplied pass(std::size_t frames, std::span<std::int16_t> out)
     {
         std::lock_guard lock(mutex_);
         if (!open_) return {};
-        const auto padded = static_cast<std::size_t>(std::min<std::int64_t>(pad_, static_cast<std::int64_t>(frames)));
-        if (!out.empty()) std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * padded), std::int16_t{0});
-        pad_ -= static_cast<std::int64_t>(padded);
-        Supplied got{padded, false};
-        if (padded < frames) {
-            const Supplied rest = out.empty() ? upstream_.skip(frames - padded) : upstream_.supply(out.subspan(2 * padded));
-            got.frames += std::min(rest.frames, frames - padded);
+        const auto fromHead = static_cast<std::size_t>(std::min<std::int64_t>(headLeft(), static_cast<std::int64_t>(frames)));
+        if (!out.empty()) {
+            const auto silent = static_cast<std::size_t>(std::clamp<std::int64_t>(head_.silence - headAt_, 0, static_cast<std::int64_t>(fromHead)));
+            std::fill_n(out.begin(), 2 * silent, std::int16_t{0});
+            const auto framesAt = static_cast<std::ptrdiff_t>(2 * (headAt_ + static_cast<std::int64_t>(silent) - head_.silence));
+            std::copy_n(head_.frames.begin() + framesAt, 2 * (fromHead - silent), out.begin() + static_cast<std::ptrdiff_t>(2 * silent));
+        }
+        headAt_ += static_cast<std::int64_t>(fromHead);
+        Supplied got{fromHead, false};
+        if (fromHead < frames) {
+            const Supplied rest = out.empty() ? upstream_.skip(frames - fromHead) : upstream_.supply(out.subspan(2 * fromHead));
+            got.frames += std::min(rest.frames, frames - fromHead);
             got.endOfPlay = rest.endOfPlay;
         }
+        keep(out.empty() ? std::span<const std::int16_t>() : std::span<const std::int16_t>(out).first(2 * got.frames),
+             static_cast<std::int64_t>(got.frames));
         supplied_ += static_cast<std::int64_t>(got.frames);
         return got;
+    }
+
+    // Keeps the `frames` just supplied (silence where `samples` is empty).
+    void keep(std::span<const std::int16_t> samples, std::int64_t frames)
+    {
+        if (capacity_ == 0) return;
+        // Made with the first frames: an output that never starts costs nothing.
+        if (kept_.empty()) kept_.resize(static_cast<std::size_t>(2 * capacity_));
+        const std::int64_t first = std::max<std::int64_t>(0, frames - capacity_);
+        for (std::int64_t i = first; i < frames;) {
+            const std::int64_t slot = (supplied_ + i) % capacity_;
+            const std::int64_t run = std::min(frames - i, capacity_ - slot);
+            const auto to = kept_.begin() + static_cast<std::ptrdiff_t>(2 * slot);
+            if (samples.empty())
+                std::fill(to, to + 2 * run, std::int16_t{0});
+            else
+                std::copy(samples.begin() + 2 * i, samples.begin() + 2 * (i + run), to);
+            i += run;
+        }
+        keptCount_ = std::min(capacity_, keptCount_ + frames);
     }
 
     FrameSupplier& upstream_;
     std::mutex mutex_;
     bool open_ = false;
-    std::int64_t pad_ = 0;
+    Head head_;
+    std::int64_t headAt_ = 0;     // frames of the head supplied
     std::int64_t supplied_ = 0;
+    const std::int64_t capacity_;    // frames it keeps
+    std::vector<std::int16_t> kept_; // a ring: supplied frame i in slot i % capacity_
+    std::int64_t keptCount_ = 0;     // the last frames supplied that it holds
 };
 
 FollowingSink::Output::Output() = default;
@@ -100,7 +175,7 @@ bool FollowingSink::start(FrameSupplier& supplier)
         Output server = options_.server ? startServer(why) : Output();
         onServer_ = server.sink != nullptr;
         output_ = onServer_ ? std::move(server) : startSilent();
-        output_.feed->open(0);
+        output_.feed->open({});
         if (!onServer_ && options_.server) {
             tell("no sound (" + why + "); the disc plays on silently until a sound server answers");
             std::lock_guard signal(signalMutex_);
@@ -115,7 +190,7 @@ bool FollowingSink::start(FrameSupplier& supplier)
 FollowingSink::Output FollowingSink::startServer(std::string& why)
 {
     Output output;
-    output.feed = std::make_unique<Feed>(*upstream_);
+    output.feed = std::make_unique<Feed>(*upstream_, keptFrames);
     output.sink = options_.server(why);
     if (!output.sink) {
         if (why.empty()) why = "no sound output";
@@ -146,7 +221,8 @@ FollowingSink::Output FollowingSink::startServer(std::string& why)
 FollowingSink::Output FollowingSink::startSilent()
 {
     Output output;
-    output.feed = std::make_unique<Feed>(*upstream_);
+    // What it took and did not play passes as silence on the next output.
+    output.feed = std::make_unique<Feed>(*upstream_, 0);
     SilentSink::Options silent = options_.silent;
     silent.startError.clear();
     auto sink = std::make_unique<SilentSink>(clock_, silent);
@@ -158,15 +234,16 @@ FollowingSink::Output FollowingSink::startSilent()
 
 void FollowingSink::takeOver(Output next, Milliseconds since)
 {
-    // What the output playing now took and never played passes as silence
-    // at the head of the next one, so that supply indices carry on; so does
-    // the silence it had still to supply for the output before it. It plays
-    // up to now before its feed closes.
+    // What the output playing now took and never played comes first on the
+    // next one, so that supply indices carry on and, where it kept those
+    // frames, they are heard after all; so does what it had still to supply
+    // for the output before it. It plays up to now before its feed closes.
     output_.sink->heardIndex();
     output_.feed->close();
     const std::int64_t heard = output_.sink->heardIndex();
     next.base = output_.base + heard;
-    next.feed->open(std::max<std::int64_t>(0, output_.feed->supplied() - heard) + output_.feed->dropPad());
+    next.feed->open(output_.feed->handOver(output_.feed->supplied() - heard));
+    heldForServer_ = false;
     if (!paused_) {
         if (next.silent)
             next.silent->resumeSince(since);
@@ -184,10 +261,22 @@ void FollowingSink::setPaused(bool paused)
     {
         std::lock_guard lock(mutex_);
         if (!upstream_) return;
+        const bool resumes = paused_ && !paused;
         paused_ = paused;
-        output_.sink->setPaused(paused);
+        const bool silentWithServer = !onServer_ && options_.server;
+        // A resume on the silent output tries the server first and holds the
+        // silent one meanwhile, so that the server goes on from where the
+        // pause stood; only a failed try lets the silent output take up the
+        // time since the resume.
+        if (paused) {
+            heldForServer_ = false;
+        } else if (resumes && silentWithServer) {
+            heldForServer_ = true;
+            resumedAt_ = clock_.now();
+        }
+        if (!heldForServer_) output_.sink->setPaused(paused);
         std::lock_guard signal(signalMutex_);
-        wantServer_ = !paused && !onServer_ && options_.server;
+        wantServer_ = !paused && silentWithServer;
         // A resume on the silent output tries the server at once.
         if (wantServer_) nextTry_ = std::min(nextTry_, clock_.now());
     }
@@ -207,8 +296,8 @@ void FollowingSink::discard()
     if (!options_.threaded) step();
     std::lock_guard lock(mutex_);
     if (!upstream_) return;
-    // Silence not yet supplied counts as dropped with the rest.
-    output_.base += output_.feed->dropPad();
+    // The head not yet supplied counts as dropped with the rest.
+    output_.base += output_.feed->dropHead();
     output_.sink->discard();
 }
 
@@ -265,6 +354,8 @@ void FollowingSink::tryServer()
     std::string why;
     Output server = startServer(why);
     if (!server.sink) {
+        std::lock_guard lock(mutex_);
+        if (std::exchange(heldForServer_, false) && output_.silent) output_.silent->resumeSince(resumedAt_);
         std::lock_guard signal(signalMutex_);
         backOff_ = std::min(backOff_ * 2, longestBackOff);
         nextTry_ = clock_.now() + backOff_;

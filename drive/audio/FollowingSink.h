@@ -18,16 +18,21 @@ namespace spindl {
 // server's output while there is one, and in time through a silent output
 // while there is none, so the heard index never freezes.
 //
-// When the server's output cannot start, or is lost while playing (the
-// server went away, the stream was killed), the silent output goes on from
-// the heard index as of the moment of the loss: the frames the server had
-// taken and not played pass in time as silence, and the frames after them
-// are taken from the supplier as before. While unpaused it then tries the
-// server again, 100 ms after the loss and then at a doubling interval of up
-// to 1 s; paused, it does not try (a resume tries at once). Once the server
-// answers, its output goes on from where the silent one got to. Each change
-// is told in one line: once when sound is lost or cannot start, once when it
-// is back.
+// When the server's output cannot start, or is lost (the server went away,
+// the stream was killed), the silent output goes on from the heard index as
+// of the moment of the loss. The frames the server's output had taken and
+// not played come first on the silent output, and what of them has not
+// passed when the server answers again is played by the server's next
+// output: a loss while playing passes that stretch in time, a loss during a
+// pause is heard on from where the pause stood. While unpaused it then
+// tries the server again, 100 ms after the loss and then at a doubling
+// interval of up to 1 s; paused, it does not try. A resume on the silent
+// output tries at once and holds the silent output until the try has
+// answered, so a server that came back meanwhile is heard at once from the
+// frame after the last heard; a failed try lets the silent output take up
+// the time since the resume. Once the server answers, its output goes on
+// from where the silent one got to. Each change is told in one line: once
+// when sound is lost or cannot start, once when it is back.
 //
 // Threaded, a thread of its own falls back and tries again, so neither waits
 // for a call; inline (simulated time), both happen within the calls, the
@@ -99,6 +104,8 @@ private:
     Output output_;
     bool onServer_ = false;
     bool paused_ = true;
+    bool heldForServer_ = false; // the silent output waits, paused, for a resume's try of the server
+    Milliseconds resumedAt_{0};  // when that resume came
     std::int64_t lastHeard_ = 0;
     std::string title_;
 

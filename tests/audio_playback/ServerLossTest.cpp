@@ -11,6 +11,7 @@
 #include "drive/audio/PulseSink.h"
 #include "platform/Clock.h"
 #include "support/MonitorRecorder.h"
+#include "support/PatternCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,35 @@ TEST_F(ServerLoss, AKilledServerIsFollowedInTimeAndHeardAgainOnceANewOneStarts)
     EXPECT_EQ(back[1], "sound is back");
     EXPECT_TRUE(sink->onServer());
     expectPlayedToItsEnd(second + 6 * rate);
+}
+
+TEST_F(ServerLoss, AServerRestartedDuringAPauseIsHeardOnFromWhereThePauseStood)
+{
+    ASSERT_TRUE(listen()) << recorder->error();
+    makeSink();
+    play(first, first + 10 * rate);
+    ASSERT_TRUE(heard(first + rate));
+    sink->setPaused(true);
+    const auto deadline = std::chrono::steady_clock::now() + hangBound;
+    while (recorder->state().silenceAfter < rate / 10) ASSERT_TRUE(recorder->waitForMore(chunksSeen, deadline));
+    const std::int64_t lastBefore = recorder->state().last;
+    recorder.reset();
+
+    ASSERT_TRUE(killServer());
+    ASSERT_EQ(toldWithin(1).size(), 1u);
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(listen()) << recorder->error();
+    sink->setPaused(false);
+    ASSERT_TRUE(heard(lastBefore + rate / 2));
+    EXPECT_EQ(toldWithin(2).back(), "sound is back");
+    // What the old server held and never played is heard first: the play
+    // goes on from the frame after the last heard, within 20 ms (the heard
+    // index at a pause may lag the sound by a few milliseconds).
+    const std::vector<test::Stretch> after = test::stretchesOf(recorder->capture());
+    ASSERT_FALSE(after.empty());
+    std::printf("after the restart the play went on %+lld frames from the frame after the last heard\n",
+                static_cast<long long>(after.front().first - (lastBefore + 1)));
+    EXPECT_LE(std::abs(after.front().first - (lastBefore + 1)), rate / 50) << ::testing::PrintToString(after);
 }
 
 TEST_F(ServerLoss, AKilledStreamIsFollowedAndTheSoundComesBackAtOnce)

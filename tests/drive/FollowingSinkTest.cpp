@@ -22,7 +22,7 @@ constexpr std::int64_t rate = cd::sampleRate;
 std::int64_t framesIn(Milliseconds time) { return time.count() * rate / 1000; }
 
 // Supplies frames 0, 1, 2, ... up to an end (none: for ever), each carrying
-// its own index, and checks that they are asked for in one piece each.
+// its own index (indexOf() reads it back).
 class CountingSupplier final : public FrameSupplier {
 public:
     explicit CountingSupplier(std::optional<std::int64_t> end = std::nullopt) : end_(end) {}
@@ -41,6 +41,14 @@ public:
 
     std::int64_t supplied() const { return next_; }
 
+    // The index a captured frame carries; -1 for silence.
+    static std::int64_t indexOf(const std::vector<std::int16_t>& captured, std::size_t frame)
+    {
+        const std::int16_t left = captured[2 * frame], right = captured[2 * frame + 1];
+        if (left == 0 && right == 0) return -1;
+        return std::int64_t{left} + (std::int64_t{right} << 15);
+    }
+
 private:
     std::optional<std::int64_t> end_;
     std::int64_t next_ = 0;
@@ -50,18 +58,23 @@ const std::string lostLine = "sound lost (the sound server went away: Connection
                              "silently until the sound server answers again";
 
 struct FollowingRig {
-    explicit FollowingRig(std::optional<std::int64_t> end = std::nullopt) : supplier(end), sink(clock, options()) {}
+    explicit FollowingRig(std::optional<std::int64_t> end = std::nullopt, Milliseconds latency = 300ms)
+        : supplier(end), serverLatency(latency), sink(clock, options())
+    {
+    }
 
     FollowingSink::Options options()
     {
         FollowingSink::Options made;
         made.server = [this](std::string&) -> std::unique_ptr<AudioSink> {
             ++attempts;
+            clock.advanceBy(connectTime);
             SilentSink::Options server;
-            server.latency = 300ms;
+            server.latency = serverLatency;
             server.pauseConfirmation = 40ms;
             if (!serverUp) server.startError = "no sound server: Connection refused";
             auto output = std::make_unique<SilentSink>(clock, server);
+            output->capture(true);
             playing = serverUp ? output.get() : nullptr;
             return output;
         };
@@ -91,6 +104,8 @@ struct FollowingRig {
 
     SimulatedClock clock;
     CountingSupplier supplier;
+    Milliseconds serverLatency;
+    Milliseconds connectTime{0}; // what each try of the server takes
     bool serverUp = true;
     int attempts = 0;
     SilentSink* playing = nullptr; // the server's output while it plays
@@ -193,15 +208,73 @@ TEST(FollowingSink, AStreamKilledWhileTheServerStaysComesBackBeforeTheLostFrames
     rig.playFor(1s, 0);
     rig.loseServer();
     rig.serverUp = true;
-    // Back after 100 ms, with 200 ms of the lost frames still to pass: they
-    // pass on the new output, in time, before the supplier's next frames.
+    // Back after 100 ms, with 200 ms of the lost frames still to pass: the
+    // new output plays them, in time, before the supplier's next frames.
     rig.playFor(100ms, 0);
     ASSERT_EQ(rig.told.size(), 2u);
     EXPECT_TRUE(rig.sink.onServer());
-    // The new output takes its latency ahead, the 200 ms of silence first.
+    const std::int64_t back = rig.sink.heardIndex();
+    EXPECT_EQ(back, framesIn(1100ms));
+    // The new output takes its latency ahead, the 200 ms of lost frames first.
     EXPECT_EQ(rig.supplier.supplied(), framesIn(rig.clock.now() + 300ms));
     rig.playFor(1s, 0);
     EXPECT_EQ(rig.supplier.supplied(), framesIn(rig.clock.now() + 300ms));
+    const std::vector<std::int16_t> taken = rig.playing->captured();
+    ASSERT_FALSE(taken.empty());
+    for (std::size_t i = 0; i < taken.size() / 2; i += 441)
+        ASSERT_EQ(CountingSupplier::indexOf(taken, i), back + static_cast<std::int64_t>(i)) << "frame " << i;
+}
+
+// Lost during a pause, the server's output had taken frames that were never
+// heard: once the server answers, Play goes on from the frame after the last
+// heard: however long the output was ahead (beyond what is kept, silence
+// first), whether or not the pause had been confirmed, and however long the
+// server takes to answer.
+TEST(FollowingSink, AfterALossInAPausePlayGoesOnFromTheFrameAfterTheLastHeard)
+{
+    struct Case {
+        const char* name;
+        Milliseconds latency;   // how far the server's output takes frames ahead
+        Milliseconds lostAfter; // from the pause to the loss
+        Milliseconds silence;   // what of it the kept frames do not cover
+        Milliseconds connect;   // what a try of the server takes
+    };
+    const Case cases[] = {
+        {"a loss long after the pause", 300ms, 2s, 0ms, 0ms},
+        {"a loss before the pause was confirmed", 300ms, 10ms, 0ms, 0ms},
+        {"an output 5 s ahead, 4 s of it kept", 5s, 2s, 1s, 0ms},
+        {"a server that takes 50 ms to answer", 300ms, 2s, 0ms, 50ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowingRig rig(std::nullopt, c.latency);
+        ASSERT_TRUE(rig.sink.start(rig.supplier));
+        rig.sink.setPaused(false);
+        rig.playFor(7s, 0);
+        rig.sink.setPaused(true);
+        rig.clock.advanceBy(c.lostAfter);
+        rig.loseServer();
+        rig.clock.advanceBy(3s);
+        const std::int64_t paused = rig.sink.heardIndex();
+        EXPECT_EQ(paused, framesIn(7s));
+
+        // The server came back while paused: Play finds it at once, and
+        // nothing plays while it is asked.
+        rig.serverUp = true;
+        rig.connectTime = c.connect;
+        rig.sink.setPaused(false);
+        EXPECT_EQ(rig.told.size(), 2u);
+        ASSERT_TRUE(rig.sink.onServer());
+        EXPECT_EQ(rig.sink.heardIndex(), paused);
+        rig.clock.advanceBy(c.silence + 500ms);
+        EXPECT_EQ(rig.sink.heardIndex(), paused + framesIn(c.silence + 500ms));
+        const std::vector<std::int16_t> taken = rig.playing->captured();
+        const auto silent = static_cast<std::size_t>(framesIn(c.silence));
+        ASSERT_GT(taken.size() / 2, silent);
+        for (std::size_t i = 0; i < silent; i += 441) ASSERT_EQ(CountingSupplier::indexOf(taken, i), -1) << "frame " << i;
+        for (std::size_t i = silent; i < taken.size() / 2; i += 441)
+            ASSERT_EQ(CountingSupplier::indexOf(taken, i), paused + static_cast<std::int64_t>(i)) << "frame " << i;
+    }
 }
 
 TEST(FollowingSink, ADiscardWhileTheLostFramesPassDropsThemAndTheNextFramesFollow)
