@@ -137,6 +137,26 @@ public:
     // The error report after a failed command.
     void Doink();
 
+    // --- For controls outside the window ------------------------------------
+    // What a remote control (the desktop's media controls) asks of the
+    // window's program, and its one move of its own. The queries send
+    // nothing and change nothing; they may be asked at any time.
+
+    // The play mode that starts the next play by itself when a play ends:
+    // the A-B repeat while its passes run (from its second click to its
+    // third), else shuffle, random, or a program whose selection has ended.
+    enum class PlayMode { none, program, shuffle, random, repeat };
+    PlayMode playMode() const;
+    // The window says the disc is paused, so that Play resumes it; next,
+    // previous and first track leave it so.
+    bool paused() const;
+    // Moves the drive to `frame` frames into track `track` and plays on from
+    // there, as a search ends: "stop cdaudio", "seek cdaudio to tt:mm:ss:ff",
+    // then the play action. The stop and the seek ask for no reply and are
+    // not reported. The caller keeps the place within the track; on the
+    // window's thread, as the window's input.
+    void seekWithinTrack(int track, std::int64_t frame);
+
 private:
     // Shows a modal box. Ticks that fall due meanwhile are dropped and those
     // timers start their interval again once it is closed; the others keep

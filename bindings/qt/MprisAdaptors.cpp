@@ -4,8 +4,6 @@
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/media/SheetOpener.h"
 #include "bindings/qt/QtWindow.h"
-#include "device/ReplyReading.h"
-#include "ui/Captions.h"
 #include "ui/Form1.h"
 
 #include <QDBusConnection>
@@ -70,7 +68,7 @@ QString MprisPlayer::playbackStatus() const
 {
     // The repeat's passes play the stretch again and again, though the
     // drive stands at B for a moment between two of them.
-    if (form_.cmd_rep.caption() == captions::stopRepeating) return QStringLiteral("Playing");
+    if (form_.playMode() == Form1::PlayMode::repeat) return QStringLiteral("Playing");
     switch (watched_.playback().mode) {
     case PlaybackWatcher::Mode::playing: return QStringLiteral("Playing");
     case PlaybackWatcher::Mode::paused: return QStringLiteral("Paused");
@@ -192,7 +190,7 @@ bool MprisPlayer::canPlay() const
 
 bool MprisPlayer::canPause() const
 {
-    return clickable(form_.Command2) || form_.lblds.caption() == captions::statusPaused;
+    return clickable(form_.Command2) || form_.paused();
 }
 
 bool MprisPlayer::canSeek() const
@@ -258,12 +256,7 @@ void MprisPlayer::moveWithinTrack(int track, std::int64_t microseconds)
     const std::int64_t last = std::max<std::int64_t>(playback.trackLengthMicroseconds - second, 0);
     const std::int64_t to = std::clamp<std::int64_t>(microseconds, 0, last);
     const std::int64_t frames = (to * framesPerSecond + second / 2) / second;
-    const std::string target = twoDigits(track) + ":" + twoDigits(static_cast<int>(frames / 75 / 60)) + ":" +
-                               twoDigits(static_cast<int>(frames / 75 % 60)) + ":" +
-                               twoDigits(static_cast<int>(frames % 75));
-    watched_.mciSendString("stop cdaudio", nullptr, 0, 0);
-    watched_.mciSendString(("seek cdaudio to " + target).c_str(), nullptr, 0, 0);
-    form_.Command1_Click();
+    form_.seekWithinTrack(track, frames);
     emit Seeked(frames * second / framesPerSecond);
 }
 
