@@ -64,17 +64,44 @@ void Mpris::registerOnBus()
         bus.unregisterObject(path);
         return;
     }
-    // dbus-send without --type=method_call sends a method's name as a signal
-    // to the player; it is taken as the call it means.
-    const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-    for (const char* method : {"Play", "Pause", "PlayPause", "Stop", "Next", "Previous"})
-        bus.connect(QString(), path, playerInterface, QString::fromLatin1(method), player_,
-                    QByteArray::number(QSLOT_CODE) + method + "()"); // as SLOT() writes it
-    bus.connect(QString(), path, playerInterface, QStringLiteral("Seek"), player_, SLOT(Seek(qlonglong)));
-    bus.connect(QString(), path, playerInterface, QStringLiteral("SetPosition"), player_,
-                SLOT(SetPosition(QDBusObjectPath, qlonglong)));
+    // Signals of the player's interface sent to the player's object are
+    // filtered for the methods they name (takeSignalAsCall).
+    bus.connect(QString(), path, QString::fromLatin1(playerInterface), QString(), this,
+                SLOT(takeSignalAsCall(QDBusMessage)));
     announced_ = player_->announcedProperties();
     registration_ = Registration::onBus;
+}
+
+void Mpris::takeSignalAsCall(const QDBusMessage& signal)
+{
+    // dbus-send without --type=method_call sends a method call as a signal
+    // of the same name and arguments; the player takes it as that call. Any
+    // other signal, the player's own Seeked among them, is passed over.
+    using Arguments = QList<QVariant>;
+    struct Method {
+        const char* name;
+        const char* signature;
+        void (*call)(MprisPlayer& player, const Arguments& arguments);
+    };
+    static constexpr Method methods[] = {
+        {"Play", "", [](MprisPlayer& player, const Arguments&) { player.Play(); }},
+        {"Pause", "", [](MprisPlayer& player, const Arguments&) { player.Pause(); }},
+        {"PlayPause", "", [](MprisPlayer& player, const Arguments&) { player.PlayPause(); }},
+        {"Stop", "", [](MprisPlayer& player, const Arguments&) { player.Stop(); }},
+        {"Next", "", [](MprisPlayer& player, const Arguments&) { player.Next(); }},
+        {"Previous", "", [](MprisPlayer& player, const Arguments&) { player.Previous(); }},
+        {"Seek", "x", [](MprisPlayer& player, const Arguments& a) { player.Seek(a[0].toLongLong()); }},
+        {"SetPosition", "ox",
+         [](MprisPlayer& player, const Arguments& a) {
+             player.SetPosition(a[0].value<QDBusObjectPath>(), a[1].toLongLong());
+         }},
+    };
+    for (const Method& method : methods) {
+        if (signal.member() == QLatin1String(method.name) && signal.signature() == QLatin1String(method.signature)) {
+            method.call(*player_, signal.arguments());
+            return;
+        }
+    }
 }
 
 void Mpris::gatherChange()
@@ -97,7 +124,7 @@ void Mpris::announceChanges()
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+    signal << QString::fromLatin1(playerInterface) << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }
 

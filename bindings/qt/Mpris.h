@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QObject>
 
 #include <functional>
@@ -42,9 +43,12 @@ class QtWindow;
 // A sheet given through OpenUri goes to the sheet opener; the line it gives
 // is shown as a desktop notification and on standard error.
 class Mpris final : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr const char* busName = "org.mpris.MediaPlayer2.spindl";
     static constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
+    static constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
 
     enum class Registration { waiting, onBus, offBus };
 
@@ -68,6 +72,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watchedObject, QEvent* event) override;
+
+private slots:
+    void takeSignalAsCall(const QDBusMessage& signal);
 
 private:
     void registerOnBus();
