@@ -3,17 +3,9 @@
 // by itself.
 #include "ui/Form1.h"
 
-#include "device/ReplyReading.h"
 #include "ui/Captions.h"
 
 namespace spindl {
-
-std::string Form1::modePlayCommand(int track, int trackCount)
-{
-    std::string play = "play cdaudio from " + decimal(track);
-    if (track != trackCount) play += " to " + decimal(track + 1LL) + ":00:00:00";
-    return play;
-}
 
 void Form1::playModeTrack(int track, int trackCount)
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that includes run one way:
 #
-#   app/, tools/, bench/ -> bindings/ -> modes/, transport/ -> ui/ -> device/ -> platform/
+#   app/, tools/, bench/ -> bindings/ -> modes/ -> transport/ -> ui/ -> device/ -> platform/
 #   app/, tools/, bench/ -> drive/ -> platform/
 #   app/, tools/, bench/ -> titles/ -> the CD format and the disc's titles of drive/, platform/
 #
@@ -24,7 +24,7 @@ declare -A allowed=(
   [platform]="platform"
   [device]="device platform"
   [ui]="ui device platform"
-  [transport]="transport modes ui device platform"
+  [transport]="transport ui device platform"
   [modes]="modes transport ui device platform"
   [bindings]="bindings modes transport ui device platform"
   [drive]="drive platform"

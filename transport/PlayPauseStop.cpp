@@ -7,6 +7,13 @@
 
 namespace spindl {
 
+std::string Form1::modePlayCommand(int track, int trackCount)
+{
+    std::string play = "play cdaudio from " + decimal(track);
+    if (track != trackCount) play += " to " + decimal(track + 1LL) + ":00:00:00";
+    return play;
+}
+
 void Form1::endRandomMode()
 {
     Timer2.setEnabled(false);

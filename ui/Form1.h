@@ -189,6 +189,9 @@ private:
     void connectEvents();
 
     // Helpers of play, pause and stop.
+    // The play command of one track of a mode, as playModeTrack and next
+    // and previous in a mode send it.
+    static std::string modePlayCommand(int track, int trackCount);
     void endRandomMode();   // Timer2 stopped, RandomFlag false, lbl_rand hidden
     void endShuffleMode();  // ShuffleTimer stopped, ShuffleFlag false, lbl_shuf hidden, ShufflePos 0
     // Asks for the disc's length and track count and shows them; `reply`
@@ -224,8 +227,6 @@ private:
     // track, otherwise to the start of the next track; shows "Playing" and
     // marks the track.
     void playModeTrack(int track, int trackCount);
-    // The play command of a mode's track (as playModeTrack sends it).
-    static std::string modePlayCommand(int track, int trackCount);
     // The transport buttons of shuffle and random mode: play, pause, first
     // track and the door off; the searches and mute on.
     void setAutoPlayButtons();
