@@ -82,8 +82,10 @@ class CdromSystem {
 public:
     virtual ~CdromSystem() = default;
 
-    // Opens `path` read-only with O_NONBLOCK, which succeeds with the tray
-    // open or no disc in it, and sets `descriptor`.
+    // Opens `path` with O_NONBLOCK, which succeeds with the tray open or no
+    // disc in it, and sets `descriptor`: for reading and writing where the
+    // node lets it (the kernel passes SET STREAMING and PREVENT ALLOW MEDIUM
+    // REMOVAL only from a descriptor open for writing), else read-only.
     virtual int open(const std::string& path, int& descriptor) = 0;
 
     // Closes a descriptor that open() returned. Never fails.

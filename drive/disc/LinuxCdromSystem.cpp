@@ -78,14 +78,22 @@ class LinuxCdromSystem final : public CdromSystem {
 public:
     int open(const std::string& path, int& descriptor) override
     {
-        int fd = -1;
-        do {
-            fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            return errno;
-        descriptor = fd;
-        return 0;
+        int error = 0;
+        for (const int access : {O_RDWR, O_RDONLY}) {
+            int fd = -1;
+            do {
+                fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            if (fd >= 0) {
+                descriptor = fd;
+                return 0;
+            }
+            error = errno;
+            // A node the user may only read, or a drive that takes no writer.
+            if (error != EACCES && error != EPERM && error != EROFS)
+                break;
+        }
+        return error;
     }
 
     void close(int descriptor) override { ::close(descriptor); }

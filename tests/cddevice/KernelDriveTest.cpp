@@ -4,6 +4,12 @@
 
 #include "tests/cdrom/CdTextPacks.h"
 
+#include <linux/cdrom.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace spindl::fakecd {
 namespace {
 
@@ -96,6 +102,93 @@ TEST_F(KernelDrive, ReadsEverySampleOfTheDiscAsItIs)
     EXPECT_EQ(calls(), "CDROMREADAUDIO 20+75 = 0\n"
                        "CDROMREADAUDIO 95+5 = 0\n"
                        "CDROMREADAUDIO 100+75 = 0\n"); // a second ahead, within the track
+}
+
+TEST(KernelDriveDoor, OpensThoughAnotherProgramHoldsTheDriveOrLockedItsDoor)
+{
+    struct Case {
+        const char* name;
+        bool locked;   // the other program locked the door
+        bool readOnly; // the user may only read the node
+        bool opened;
+        const char* calls;
+    } const cases[] = {
+        {"held", false, false, true,
+         "CDROMEJECT = EBUSY\n"
+         "SG_IO PREVENT ALLOW MEDIUM REMOVAL = GOOD\n"
+         "SG_IO START STOP UNIT = GOOD\n"},
+        {"held and locked", true, false, true,
+         "CDROMEJECT = EBUSY\n"
+         "SG_IO PREVENT ALLOW MEDIUM REMOVAL = GOOD\n"
+         "SG_IO START STOP UNIT = GOOD\n"},
+        // Read-only, the kernel lets no unlocking through.
+        {"held and locked, read-only", true, true, false,
+         "CDROMEJECT = EBUSY\n"
+         "SG_IO PREVENT ALLOW MEDIUM REMOVAL = EPERM\n"
+         "SG_IO START STOP UNIT = CHECK CONDITION 05/53/02\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedClock clock;
+        Drive drive({}, &clock);
+        drive.insert(Disc::audio({1000}));
+        Node::Options options;
+        options.readOnly = c.readOnly;
+        Node node(fakeDrivePath, drive, options);
+        std::string error;
+        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, {}, error);
+        ASSERT_TRUE(source) << error;
+        clock.advanceBy(Milliseconds(2000));
+        ASSERT_EQ(source->tray(), TrayState::loaded);
+
+        // Another program (a file manager, say) has the drive open.
+        const int other = ::open(fakeDrivePath.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(other, 0);
+        if (c.locked) {
+            ASSERT_EQ(::ioctl(other, CDROM_LOCKDOOR, 1), 0);
+        }
+        node.clearCalls();
+        EXPECT_EQ(source->openTray(), c.opened);
+        EXPECT_EQ(drive.trayOut(), c.opened);
+        std::string calls;
+        for (const std::string& call : node.calls()) calls += call + "\n";
+        EXPECT_EQ(calls, c.calls);
+        ::close(other);
+    }
+}
+
+TEST(KernelDriveSpeed, ANewDiscIsReadAtTheQuietSpeedByWhicheverCommandTheDriveTakes)
+{
+    struct Case {
+        const char* name;
+        bool setCdSpeed, setStreaming, readOnly;
+        int speed; // times the audio rate, once the disc is read
+    } const cases[] = {
+        {"SET CD SPEED", true, true, false, LinuxCdrom::playbackSpeed},
+        {"SET STREAMING alone", false, true, false, LinuxCdrom::playbackSpeed},
+        {"SET STREAMING alone, read-only", false, true, true, 48},
+        {"neither", false, false, false, 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive::Options options;
+        options.setCdSpeed = c.setCdSpeed;
+        options.setStreaming = c.setStreaming;
+        Drive drive(options);
+        drive.insert(Disc::audio({1000}));
+        Node::Options access;
+        access.readOnly = c.readOnly;
+        Node node(fakeDrivePath, drive, access);
+        SimulatedClock clock;
+        std::string error;
+        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, {}, error);
+        ASSERT_TRUE(source) << error;
+        ASSERT_EQ(source->tray(), TrayState::loaded);
+        EXPECT_EQ(drive.speed(), c.speed);
+        auto bytes = sectorBytes(10);
+        EXPECT_EQ(source->read(0, 10, bytes), ReadStatus::ok); // it plays at any speed
+        EXPECT_EQ(sectorsHeard(bytes), run(0, 10));
+    }
 }
 
 } // namespace

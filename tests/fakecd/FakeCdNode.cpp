@@ -235,6 +235,7 @@ int Node::open(int flags)
     std::string line = std::string("open ") + (openForWriting(flags) ? "O_RDWR" : "O_RDONLY") +
                        ((flags & O_NONBLOCK) ? "|O_NONBLOCK" : "");
     int error = options_.openError;
+    if (error == 0 && options_.readOnly && openForWriting(flags)) error = EACCES;
     if (error == 0 && !(flags & O_NONBLOCK)) {
         // Opened for data: the tray is closed if it can be, a disc must be
         // there, a write needs a writable disc, and the door is locked.

@@ -31,6 +31,7 @@ class Node {
 public:
     struct Options {
         int openError = 0;          // what open() fails with (EACCES, ENOENT, ...); 0: it opens
+        bool readOnly = false;      // the node lets the user read only: an open for writing fails (EACCES)
         bool packetCommands = true; // the driver takes SG_IO; false: ENOTTY, as a driver without it
         bool rawIo = false;         // the caller has CAP_SYS_RAWIO: SG_IO passes every command
     };
