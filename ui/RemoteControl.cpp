@@ -2,7 +2,6 @@
 // move within a track that a remote control makes as a search would.
 #include "ui/Form1.h"
 
-#include "device/ReplyReading.h"
 #include "platform/CdTime.h"
 #include "ui/Captions.h"
 
@@ -26,7 +25,7 @@ bool Form1::paused() const
 void Form1::seekWithinTrack(int track, std::int64_t frame)
 {
     device_.send("stop cdaudio");
-    device_.send("seek cdaudio to " + twoDigits(track) + ":" + cd::msfText(frame));
+    device_.send("seek cdaudio to " + cd::tmsfText(track, frame));
     Command1_Click();
 }
 

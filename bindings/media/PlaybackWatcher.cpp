@@ -11,14 +11,12 @@ namespace spindl {
 
 namespace {
 
-constexpr std::int64_t microsecondsPerSecond = 1'000'000;
-
 // "mm:ss:ff" as microseconds; nothing unless it reads as a CD time.
 std::optional<std::int64_t> minutesSecondsFrames(std::string_view text)
 {
     const auto frames = cd::readMsf(text, 3);
     if (!frames) return std::nullopt;
-    return *frames * microsecondsPerSecond / cd::framesPerSecond;
+    return cd::microsecondsOf(*frames);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/media/SheetOpener.h"
 #include "bindings/qt/QtWindow.h"
+#include "platform/CdTime.h"
 #include "ui/Form1.h"
 
 #include <QDBusConnection>
@@ -249,15 +250,14 @@ void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position
 void MprisPlayer::moveWithinTrack(int track, std::int64_t microseconds)
 {
     constexpr std::int64_t second = 1'000'000;
-    constexpr std::int64_t framesPerSecond = 75;
     const PlaybackWatcher::Playback& playback = watched_.playback();
     if (!canSeek() || track != playback.track || !window_.takesClick(form_.Command8)) return;
     // Never past the track's last second, as the searches.
     const std::int64_t last = std::max<std::int64_t>(playback.trackLengthMicroseconds - second, 0);
     const std::int64_t to = std::clamp<std::int64_t>(microseconds, 0, last);
-    const std::int64_t frames = (to * framesPerSecond + second / 2) / second;
+    const std::int64_t frames = cd::nearestFrame(to);
     form_.seekWithinTrack(track, frames);
-    emit Seeked(frames * second / framesPerSecond);
+    emit Seeked(cd::microsecondsOf(frames));
 }
 
 void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& message)
