@@ -5,7 +5,21 @@
 #include "device/ReplyReading.h"
 #include "ui/Captions.h"
 
+#include <algorithm>
+
 namespace spindl {
+
+namespace {
+
+// The reply names a count of tracks: a whole number, not a failed query's
+// empty reply or some other text.
+bool namesATrackCount(std::string_view reply)
+{
+    const std::size_t digit = reply.find_first_not_of(" \t");
+    return digit != std::string_view::npos && reply[digit] >= '0' && reply[digit] <= '9';
+}
+
+} // namespace
 
 void Form1::SetTrackDisplay(std::string_view RetString)
 {
@@ -14,6 +28,14 @@ void Form1::SetTrackDisplay(std::string_view RetString)
     for (int cell = 0; cell < trackCount && cell < trackCells; ++cell) {
         Picture1[cell].setVisible(true);
         lbl1[cell].setVisible(true);
+    }
+    // No cell names a track the disc does not have: after a disc with more
+    // tracks, the cells past this one's last track go. A reply that names no
+    // count tells nothing of the disc and leaves the bar as it is.
+    if (!namesATrackCount(RetString)) return;
+    for (int cell = std::max(trackCount, 0); cell < trackCells; ++cell) {
+        lbl1[cell].setVisible(false);
+        Picture1[cell].setVisible(false);
     }
 }
 

@@ -67,20 +67,29 @@ TEST(TrackBar, ClicksAreIgnoredWhileShuffleIsOnOrAProgramPlays)
     EXPECT_TRUE(redCells(p.form).empty());
 }
 
-TEST(TrackBarDiscChange, CellsOfALargerDiscStayShownAndTheirClickIsRefused)
+// A disc with fewer tracks hides the cells past its last track, so no cell
+// names a track the disc does not have; a disc with more shows them again.
+TEST(TrackBarDiscChange, TheCellsFollowTheTrackCountOfEachDisc)
 {
     TestPlayer p{HeadlessPlayer::Setup{{tocOfLengths(tracks(14)), tocOfLengths(tracks(10))}}};
+    EXPECT_EQ(shownCells(p.form), firstCells(14));
+    p.toolkit.click(p.form.lbl1[12]);  // the mark on a cell the next disc lacks
     p.toolkit.click(p.form.Command4);
     p.toolkit.click(p.form.Command3);
     EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   10");
-    EXPECT_EQ(shownCells(p.form), firstCells(14));
+    EXPECT_EQ(shownCells(p.form), firstCells(10));
+    for (int cell = 10; cell < 14; ++cell) EXPECT_FALSE(p.form.Picture1[cell].visible()) << cell;
 
+    // A click on a hidden cell does nothing, as on screen.
     const auto boxesBefore = errorBoxes(p.toolkit);
     p.clearLog();
     p.toolkit.click(p.form.lbl1[12]);
-    EXPECT_EQ(p.takeCommands(), goToTrack(13));
-    EXPECT_EQ(errorBoxes(p.toolkit), boxesBefore + 1);
-    EXPECT_EQ(redCells(p.form), std::vector<int>{12});
+    EXPECT_TRUE(p.takeCommands().empty());
+    EXPECT_EQ(errorBoxes(p.toolkit), boxesBefore);
+
+    p.toolkit.click(p.form.Command4);
+    p.toolkit.click(p.form.Command3);
+    EXPECT_EQ(shownCells(p.form), firstCells(14));
 }
 
 // Whatever the drive answers, the bar touches only its 30 cells.
@@ -91,10 +100,11 @@ TEST(TrackBarRange, TrackCountsAndIndicesBeyondTheBarAreSafe)
 
     form.SetTrackDisplay("45");
     EXPECT_EQ(shownCells(form), firstCells(30));
-    // No count: nothing is hidden.
-    form.SetTrackDisplay("-3");
-    form.SetTrackDisplay("");
+    // A reply that names no count (a failed query, a sign, text) hides nothing.
+    for (const char* noCount : {"-3", "", "not ready"}) form.SetTrackDisplay(noCount);
     EXPECT_EQ(shownCells(form), firstCells(30));
+    form.SetTrackDisplay("0");
+    EXPECT_TRUE(shownCells(form).empty());
 
     p.scripted.reply("status cdaudio number of tracks", "99");
     for (int index : {-1, 30, 31, 1000, -100000}) form.GoToTrack(index);
