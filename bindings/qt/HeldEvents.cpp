@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <memory>
@@ -20,10 +21,52 @@ HeldEvents::~HeldEvents()
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
+namespace {
+
+// A pointer event as plain values. A Qt pointer event shares its point with
+// the pointer's live state, which moves on with the pointer, from the moment
+// it is made; so the event to send is made only when it is sent.
+struct PointerInput {
+    QEvent::Type type;
+    QPointF scenePosition, globalPosition;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    const QPointingDevice* device;
+    quint64 timestamp;
+
+    static PointerInput of(const QMouseEvent& event)
+    {
+        return {event.type(),   event.scenePosition(), event.globalPosition(), event.button(),
+                event.buttons(), event.modifiers(),    event.pointingDevice(), event.timestamp()};
+    }
+
+    // To a window, whose own coordinates are the scene's.
+    void sendTo(QObject* window) const
+    {
+        QMouseEvent event(type, scenePosition, scenePosition, globalPosition, button, buttons, modifiers, device);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(window, &event);
+    }
+};
+
+bool isMouseEvent(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool HeldEvents::holdInput(const std::function<void()>& input)
 {
     if (!holdingInput()) return false;
-    input_.push_back(input);
+    input_.push_back({input});
     return true;
 }
 
@@ -41,7 +84,7 @@ bool HeldEvents::holdTick(const void* timer, std::function<void()> tick)
 void HeldEvents::runHeld()
 {
     for (std::size_t pending = input_.size(); pending > 0 && !input_.empty(); --pending) {
-        const std::function<void()> input = std::move(input_.front());
+        const std::function<void()> input = std::move(input_.front().run);
         input_.pop_front();
         input();
     }
@@ -55,10 +98,25 @@ bool HeldEvents::eventFilter(QObject* receiver, QEvent* event)
 {
     if (!holdingInput() || !event->isInputEvent() || !event->spontaneous() || receiver != window_.windowHandle())
         return false;
-    const std::shared_ptr<QEvent> copy(event->clone());
-    input_.push_back([target = QPointer<QObject>(receiver), copy] {
-        if (target) QCoreApplication::sendEvent(target, copy.get());
-    });
+    const QPointer<QObject> target(receiver);
+    if (!isMouseEvent(*event)) {
+        // Keys and the rest carry values of their own.
+        const std::shared_ptr<QEvent> copy(event->clone());
+        input_.push_back({[target, copy] {
+            if (target) QCoreApplication::sendEvent(target, copy.get());
+        }});
+        return true;
+    }
+    const PointerInput pointer = PointerInput::of(static_cast<const QMouseEvent&>(*event));
+    HeldInput held{[target, pointer] {
+                       if (target) pointer.sendTo(target);
+                   },
+                   pointer.type == QEvent::MouseMove, pointer.buttons};
+    // A move after a move: only where the pointer went last matters.
+    if (held.pointerMove && !input_.empty() && input_.back().pointerMove && input_.back().buttons == held.buttons)
+        input_.back() = std::move(held);
+    else
+        input_.push_back(std::move(held));
     return true;
 }
 

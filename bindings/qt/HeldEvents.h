@@ -15,10 +15,13 @@ namespace spindl::qt {
 // of each timer whose tick fell due. Everything else goes on meanwhile:
 // painting, the window manager's pings, closing the window.
 //
-// Input is the user's (copies of the window system's input events for the
-// window, taken by an application event filter) and the input the window
-// queues itself. Held input stays held until it has run, so newer input and
-// ticks queue up behind it.
+// Input is the user's (the window system's input events for the window,
+// taken by an application event filter) and the input the window queues
+// itself. Held input keeps what it was when it came (its button, its place
+// in the window, its modifiers), so a click made during a wait reaches the
+// control it was aimed at, wherever the pointer has gone since. Of pointer
+// moves that follow one another only the last is kept. Held input stays held
+// until it has run, so newer input and ticks queue up behind it.
 //
 // Window thread only.
 class HeldEvents final : public QObject {
@@ -47,6 +50,11 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
+    struct HeldInput {
+        std::function<void()> run;
+        bool pointerMove = false;  // a move of the pointer, with these buttons down
+        Qt::MouseButtons buttons;
+    };
     struct HeldTick {
         const void* timer;
         std::function<void()> tick;
@@ -56,7 +64,7 @@ private:
 
     QWidget& window_;
     int holds_ = 0;
-    std::deque<std::function<void()>> input_;
+    std::deque<HeldInput> input_;
     std::vector<HeldTick> ticks_;
 };
 

@@ -4,7 +4,8 @@
 # tracks (desktop_player), xdotool for the user's clicks and keys, and
 # desktop_wm_client for what a window manager asks. During the pass the
 # window, once uncovered, is drawn again; it answers the window manager's
-# ping; a click made during the pass runs only when the pass has reached B;
+# ping; a click made during the pass runs only when the pass has reached B,
+# on its button, wherever the pointer went meanwhile;
 # and during the next pass the window manager's close ends the process within
 # 100 ms. Prints the figures it measures: the ping's answer, the close, and
 # the CPU the pass cost.
@@ -57,10 +58,16 @@ window=$(awk '$1 == "window" { print $2; exit }' "$log")
 shown() { [ -n "$(visible_window '^Spindle 2$')" ]; }
 wait_for "the main window" 100 shown
 
+centre() { awk -v name="$1" '$1 == "at" && $2 == name { print $3, $4; exit }' "$log"; }
 click() {
     local x y
-    read -r x y < <(awk -v name="$1" '$1 == "at" && $2 == name { print $3, $4; exit }' "$log")
+    read -r x y < <(centre "$1")
     xdotool mousemove --window "$window" "$x" "$y" click 1
+}
+point_at() {
+    local x y
+    read -r x y < <(centre "$1")
+    xdotool mousemove --window "$window" "$x" "$y"
 }
 
 # A at the start of track 1, then the cell of track 2, then B: the pass
@@ -85,8 +92,10 @@ passing || fail "the pass ended before the window was checked; the machine is to
 "$client" ping "$window" || fail "the ping was not answered"
 passing || fail "the pass ended before the ping was checked; the machine is too slow for this test"
 
-# A click during the pass (mute) runs once the pass has reached B.
+# A click during the pass (mute) runs once the pass has reached B, on the
+# button it was made on, though the pointer moved on to another meanwhile.
 click Command10
+point_at cmd_shuf
 passing || fail "the pass ended before the click was made; the machine is too slow for this test"
 wait_for "the click to run" 300 logged 'set cdaudio audio all off'
 stopped=$(line_of '"stopped"' "$start")
