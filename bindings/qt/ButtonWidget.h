@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindings/qt/Accessibility.h"
 #include "bindings/qt/CaptionFit.h"
 #include "ui/Controls.h"
 
@@ -14,16 +15,27 @@ class QtWindow;
 
 // A command button: its caption (narrowed to fit when it must), enabled
 // state and visibility from its model; a click runs onClick, a press of any
-// mouse button onMouseDown and its release onMouseUp. A button held rather
+// mouse button onMouseDown and its release onMouseUp. A mode's button is
+// checked for assistive technology while the mode's indicator shows. A
+// button held rather
 // than clicked (a search: press and release handlers, no click handler) is
 // held from the keyboard too: Space, Return or Enter going down runs
 // onMouseDown, coming up onMouseUp; auto-repeat is ignored. With the focus
 // a button shows a plain mark in the window's yellow.
-class ButtonWidget final : public QPushButton {
+class ButtonWidget final : public QPushButton, public CheckableControl {
 public:
     ButtonWidget(QtWindow& window, CommandButton& model, CaptionFaces& faces);
 
     void sync();
+
+    // The button starts a mode whose indicator is `indicator`.
+    void showModeBy(const Label& indicator) { indicator_ = &indicator; }
+    // Tells assistive technology when the mode has started or ended.
+    void modeChanged() { announceChecked(*this, announcedMode_, checked()); }
+
+    bool checkable() const override { return indicator_ != nullptr; }
+    bool checked() const override { return indicator_ != nullptr && indicator_->visible(); }
+    void press() override { click(); }
 
 protected:
     // Space goes through QPushButton, which clicks on its release.
@@ -61,6 +73,8 @@ private:
     std::optional<CaptionFitter> fitter_;
     qreal scale_ = 1;  // the caption's fit
     bool keyHeld_ = false; // a hold key went down on the button and is not up yet
+    const Label* indicator_ = nullptr;
+    bool announcedMode_ = false;
 };
 
 } // namespace spindl::qt

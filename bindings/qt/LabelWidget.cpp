@@ -36,6 +36,9 @@ void LabelWidget::sync()
         // A track cell's red mark is its checked state.
         if (auto* cell = dynamic_cast<PictureBoxWidget*>(parentWidget())) cell->markChanged();
     }
+    QString name = fromLatin1(model_.caption()).simplified();
+    if (namedAfter_ != nullptr) name = (fromLatin1(namedAfter_->caption()) + QLatin1Char(' ') + name).simplified();
+    if (name != accessibleName()) setAccessibleName(name);
     setVisible(model_.visible());
 }
 

@@ -13,12 +13,18 @@ namespace spindl::qt {
 class QtWindow;
 
 // A label: its caption in its font and colours, narrowed when a label that
-// keeps its size needs it; a left click on it runs its onClick.
+// keeps its size needs it; a left click on it runs its onClick. Its name for
+// assistive technology is its caption with runs of blanks closed up, after
+// the caption of the label that names its value where there is one
+// ("Length: 03:12").
 class LabelWidget final : public QLabel {
 public:
     LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QWidget* parent);
 
     void sync();
+
+    // The label whose caption names this one's value.
+    void nameAfter(const Label& caption) { namedAfter_ = &caption; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -42,6 +48,7 @@ private:
     std::optional<CaptionFitter> fitter_;
     qreal scale_ = 1;  // the caption's fit
     bool pressed_ = false;
+    const Label* namedAfter_ = nullptr;
 };
 
 } // namespace spindl::qt

@@ -4,7 +4,6 @@
 #include "bindings/qt/QtWindow.h"
 #include "bindings/qt/WidgetLook.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -56,12 +55,7 @@ bool PictureBoxWidget::marked() const
 
 void PictureBoxWidget::markChanged()
 {
-    if (marked() == announcedMark_) return;
-    announcedMark_ = marked();
-    QAccessible::State checked;
-    checked.checked = true;
-    QAccessibleStateChangeEvent change(this, checked);
-    QAccessible::updateAccessibility(&change);
+    announceChecked(*this, announcedMark_, marked());
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindings/qt/Accessibility.h"
 #include "ui/Controls.h"
 
 #include <QFrame>
@@ -10,9 +11,9 @@ class QtWindow;
 
 // A track cell's box. It takes the focus in the tab order; then Space,
 // Return and Enter click its cell, and its frame shows the focus. For
-// accessibility it is a button (TrackCellAccessible) whose Press clicks the
-// cell and whose checked state is the cell's red mark.
-class PictureBoxWidget final : public QFrame {
+// accessibility it is a button (CheckableButtonAccessible) whose Press clicks
+// the cell and whose checked state is the cell's red mark.
+class PictureBoxWidget final : public QFrame, public CheckableControl {
 public:
     PictureBoxWidget(QtWindow& window, PictureBox& model);
 
@@ -27,6 +28,9 @@ public:
     bool marked() const;
     // Tells assistive technology that the mark may have changed.
     void markChanged();
+
+    bool checked() const override { return marked(); }
+    void press() override { clickCell(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

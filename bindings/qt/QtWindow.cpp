@@ -1,12 +1,12 @@
 #include "bindings/qt/QtWindow.h"
 
+#include "bindings/qt/Accessibility.h"
 #include "bindings/qt/ButtonWidget.h"
 #include "bindings/qt/Captions.h"
 #include "bindings/qt/DiscIcon.h"
 #include "bindings/qt/LabelWidget.h"
 #include "bindings/qt/PictureBoxWidget.h"
 #include "bindings/qt/ShapeWidget.h"
-#include "bindings/qt/TrackCellAccessible.h"
 #include "bindings/qt/WidgetLook.h"
 
 #include <QApplication>
@@ -39,6 +39,34 @@ void endProcess()
     std::_Exit(0);
 }
 
+// Places a widget for its model, names it after the model, shows the model's
+// values and keeps following them.
+template <typename Widget>
+Widget* follow(Widget* widget, Control& model, const QRect& place)
+{
+    // A fixed size: a caption change then asks the window for no new layout.
+    widget->setGeometry(place);
+    widget->setFixedSize(place.size());
+    widget->setObjectName(fromLatin1(model.name()));
+    widget->sync();
+    model.setObserver([widget](Change) {
+        const bool wasHidden = widget->isHidden();
+        widget->sync();
+        // Hidden, a control leaves the accessible tree; shown, it comes back.
+        if (widget->isHidden() != wasHidden) announceShown(*widget, !widget->isHidden());
+    });
+    return widget;
+}
+
+// Runs `also` after each change of `model`, beside its widget's observer.
+void watchBesides(Control& model, std::function<void()> also)
+{
+    model.setObserver([observer = model.observer(), also = std::move(also)](Change change) {
+        if (observer) observer(change);
+        also();
+    });
+}
+
 } // namespace
 
 QtWindow::QtWindow(Form1& form)
@@ -48,7 +76,7 @@ QtWindow::QtWindow(Form1& form)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(fromLatin1(Form1::title));
-    TrackCellAccessible::install();
+    installAccessibility();
     // The application's icon: the boxes show it too, the start-up ones as well.
     QApplication::setWindowIcon(discIcon());
     const QRect client = pixelRect(Form1::clientArea);
@@ -72,6 +100,21 @@ QtWindow::QtWindow(Form1& form)
         if (QWidget* widget = widgetFor(**control)) widget->raise();
     }
 
+    // A read-out's value is named after the caption beside it; a mode's
+    // button is checked while the mode's indicator shows.
+    for (auto [value, caption] : {std::pair{&form.lblsl4, &form.Label4}, {&form.lblet5, &form.Label5}}) {
+        auto* shown = static_cast<LabelWidget*>(widgetFor(*value));
+        shown->nameAfter(*caption);
+        shown->sync();
+        watchBesides(*caption, [shown] { shown->sync(); });
+    }
+    for (auto [button, indicator] : {std::pair{&form.cmd_prog, &form.lbl_prog}, {&form.cmd_shuf, &form.lbl_shuf},
+                                     {&form.cmd_rand, &form.lbl_rand}, {&form.cmd_rep, &form.lbl_rep}}) {
+        auto* shown = static_cast<ButtonWidget*>(widgetFor(*button));
+        shown->showModeBy(*indicator);
+        watchBesides(*indicator, [shown] { shown->modeChanged(); });
+    }
+
     QWidget* previous = nullptr;
     for (Control* control : form_.tabOrder()) {
         QWidget* widget = widgetFor(*control);
@@ -88,23 +131,6 @@ QtWindow::~QtWindow()
     for (TimerBinding& binding : timers_) binding.timer->stop();
 }
 
-namespace {
-
-// Places a widget for its model, names it after the model, shows the model's
-// values and keeps following them.
-template <typename Widget>
-Widget* follow(Widget* widget, Control& model, const QRect& place)
-{
-    // A fixed size: a caption change then asks the window for no new layout.
-    widget->setGeometry(place);
-    widget->setFixedSize(place.size());
-    widget->setObjectName(fromLatin1(model.name()));
-    widget->sync();
-    model.setObserver([widget](Change) { widget->sync(); });
-    return widget;
-}
-
-} // namespace
 
 QWidget* QtWindow::createWidget(Control& control)
 {
