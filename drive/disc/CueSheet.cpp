@@ -127,21 +127,6 @@ bool isIsrc(std::string_view code)
     return true;
 }
 
-// Control characters in a title (tabs among them) become blanks, so that a
-// title stays one line wherever it is shown.
-std::string printable(std::string text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            text[i] = ' ';
-        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            text.replace(i, 2, " "); // a C1 control code, U+0080 to U+009F
-        }
-    }
-    return text;
-}
-
 // ---- Each line read on its own ----
 // What a line says, with the faults that its own words show. The rules that
 // tie lines together are the next pass's.
@@ -299,7 +284,7 @@ LineContent readRemark(const Words& line, TextEncoding)
 template <std::string DiscInfo::*disc, std::string TrackInfo::*track>
 LineContent readText(const Words& line, TextEncoding encoding)
 {
-    return TextLine{disc, track, printable(toUtf8(valueOf(line.rest), encoding))};
+    return TextLine{disc, track, printableLine(toUtf8(valueOf(line.rest), encoding))};
 }
 
 LineContent readCatalog(const Words& line, TextEncoding)
@@ -659,28 +644,20 @@ bool SheetRules::finish(int lines)
     return true;
 }
 
-// How the sheet's bytes are read: UTF-8 (a byte-order mark dropped) where
-// they are UTF-8, else Latin-1 as Windows writes it. A UTF-16 sheet is
-// refused (`error` set).
-std::optional<std::pair<std::string_view, TextEncoding>> sheetText(std::string_view path, std::string_view text,
-                                                                   std::string& error)
-{
-    const auto mark = byteOrderMarkOf(text);
-    if (mark && mark->encoding != TextEncoding::utf8) {
-        error = std::string(path) + ":1: the sheet is UTF-16 text; save it as UTF-8";
-        return std::nullopt;
-    }
-    if (mark) text.remove_prefix(mark->length);
-    return std::pair{text, isUtf8(text) ? TextEncoding::utf8 : TextEncoding::windowsLatin1};
-}
-
 } // namespace
 
 std::optional<CueSheet> parseCueSheet(std::string_view path, std::string_view text, std::string& error)
 {
-    const auto decoded = sheetText(path, text, error);
-    if (!decoded) return std::nullopt;
-    return SheetRules(path, error).run(readLines(decoded->first, decoded->second));
+    // A UTF-16 sheet is read as the same text in UTF-8; a sheet of bytes is
+    // read as it is, its titles in the character set its bytes are likely in.
+    const auto mark = byteOrderMarkOf(text);
+    if (mark) text.remove_prefix(mark->length);
+    std::string converted;
+    if (mark && mark->encoding != TextEncoding::utf8) {
+        converted = toUtf8(text, mark->encoding);
+        text = converted;
+    }
+    return SheetRules(path, error).run(readLines(text, likelyEncoding(text)));
 }
 
 bool isSoundFile(CueFileType type)

@@ -80,12 +80,13 @@ struct CueSheet {
 
 // Parses the text of a sheet. `path` only names the sheet in messages. On a
 // fault returns nullopt and sets `error` to one line "PATH:LINE: what is
-// wrong" (lines count from 1). A byte-order mark, CRLF line ends, blank
-// lines and keywords in any case are taken; so are the CD-Text keywords of
-// the CDRWIN family, skipped, and an unknown keyword, skipped with a
-// warning. Titles are taken as UTF-8 when the whole sheet is UTF-8, else as
-// Latin-1 as Windows writes it (converted to UTF-8); control characters in
-// them become blanks.
+// wrong" (lines count from 1). UTF-16 (LE or BE) with its byte-order mark,
+// a UTF-8 byte-order mark, CRLF line ends, blank lines and keywords in any
+// case are taken; so are the CD-Text keywords of the CDRWIN family,
+// skipped, and an unknown keyword, skipped with a warning. Titles are taken
+// as UTF-8 when the whole sheet is UTF-8 (or UTF-16), else as Latin-1 as
+// Windows writes it (converted to UTF-8); control characters in them
+// become blanks.
 std::optional<CueSheet> parseCueSheet(std::string_view path, std::string_view text, std::string& error);
 
 // Pieces of messages about a sheet (a sector count is written with

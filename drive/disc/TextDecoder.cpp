@@ -131,4 +131,22 @@ std::string toUtf8(std::string_view bytes, TextEncoding encoding)
     return std::string(bytes);
 }
 
+TextEncoding likelyEncoding(std::string_view bytes)
+{
+    return isUtf8(bytes) ? TextEncoding::utf8 : TextEncoding::windowsLatin1;
+}
+
+std::string printableLine(std::string text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            text[i] = ' ';
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            text.replace(i, 2, " "); // a C1 control code, U+0080 to U+009F
+        }
+    }
+    return text;
+}
+
 } // namespace spindl

@@ -36,4 +36,12 @@ bool isUtf8(std::string_view bytes);
 // Windows-1252 leaves unassigned come out as the C1 codes Latin-1 has there.
 std::string toUtf8(std::string_view bytes, TextEncoding encoding);
 
+// How a text of no stated character set is most likely written: UTF-8
+// where its bytes are UTF-8, else the Latin-1 of Windows.
+TextEncoding likelyEncoding(std::string_view bytes);
+
+// A UTF-8 text with its control characters (C0, DEL and C1, tabs and line
+// breaks among them) as blanks, so that it stays one line wherever it is shown.
+std::string printableLine(std::string utf8);
+
 } // namespace spindl

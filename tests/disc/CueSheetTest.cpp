@@ -129,7 +129,6 @@ TEST(CueSheetTest, RefusesBadSheetsWithTheLineAtFault)
     const BadSheet cases[] = {
         {"", "s.cue:1: no TRACK in the sheet"},
         {"REM nothing\n\n", "s.cue:2: no TRACK in the sheet"},
-        {"\xFF\xFE" "F\0I\0", "s.cue:1: the sheet is UTF-16 text; save it as UTF-8"},
         {"TRACK 01 AUDIO\n", "s.cue:1: TRACK before any FILE"},
         {"FILE a.bin BINARY\nINDEX 01 00:00:00\n", "s.cue:2: INDEX before any TRACK"},
         {"FILE a.bin BINARY\nPREGAP 00:00:01\n", "s.cue:2: PREGAP before any TRACK"},
@@ -198,6 +197,45 @@ TEST(CueSheetTest, RefusesBadSheetsWithTheLineAtFault)
     }
 }
 
+
+// `text` in UTF-16 of either byte order, with its byte-order mark.
+std::string utf16(std::u16string_view text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// Some Windows tools write sheets in UTF-16: read as the same sheet in UTF-8,
+// its lines counted as in any sheet.
+TEST(CueSheetTest, ReadsUtf16SheetsOfEitherByteOrder)
+{
+    // A title beyond Latin-1 and one beyond the 16-bit plane (a surrogate
+    // pair); a lone surrogate comes out as U+FFFD.
+    const std::u16string sheet = u"TITLE \"Caf\u00E9 \U0001D11E\"\r\nFILE \"B\u00E4nd.wav\" WAVE\r\n"
+                                 u"TRACK 01 AUDIO\r\nTITLE \"x\xD800y\"\r\nINDEX 01 00:00:00\r\n";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::string error;
+        const auto parsed = parseCueSheet("s.cue", utf16(sheet, bigEndian), error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(describe(*parsed), "FILE B\xC3\xA4nd.wav WAVE@2>1; 1 AUDIO audio 2352 01=0:0; ");
+        EXPECT_EQ(parsed->info.title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E");
+        EXPECT_EQ(parsed->info.tracks.at(0).title, "x\xEF\xBF\xBDy");
+
+        EXPECT_FALSE(parseCueSheet("s.cue", utf16(u"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 1:2\n", bigEndian), error));
+        EXPECT_EQ(error, "s.cue:3: bad time \"1:2\" (mm:ss:ff, seconds below 60, frames below 75)");
+        // An odd last byte is a character that cannot be read.
+        const auto odd =
+            parseCueSheet("s.cue", utf16(u"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", bigEndian) + "x", error);
+        ASSERT_TRUE(odd) << error;
+        EXPECT_EQ(odd->warnings, std::vector<std::string>{"s.cue:4: unknown keyword \"\xEF\xBF\xBD\", line skipped"});
+    }
+}
 
 struct WarnedSheet {
     const char* what;
