@@ -1,14 +1,12 @@
 #include "drive/disc/CueDisc.h"
 
+#include "drive/disc/TextDecoder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace spindl {
 
@@ -18,68 +16,6 @@ constexpr std::int64_t largestSheet = 1 << 20;
 // Frames beyond any real sound file; a reader that does not know the length
 // may say "as many as there can be".
 constexpr std::int64_t longestSound = std::int64_t{1} << 40;
-
-// An open file descriptor, closed with its owner.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
-// Why `info` is not a regular file, in a few words.
-std::string kindOf(const struct stat& info)
-{
-    if (S_ISDIR(info.st_mode)) return "a folder";
-    if (S_ISFIFO(info.st_mode)) return "a FIFO";
-    if (S_ISSOCK(info.st_mode)) return "a socket";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-    return "not a regular file";
-}
-
-// Why a regular file cannot be had at `path`, or empty when it can. A FIFO,
-// a device or a socket is refused before anything opens it, so that no
-// open blocks on a file that may never answer.
-std::string notRegular(const std::string& path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    if (!S_ISREG(info.st_mode)) return "it is " + kindOf(info) + ", not a regular file";
-    return {};
-}
-
-// Opens a regular file for reading and tells its size; on failure says why.
-Descriptor openRegular(const std::string& path, std::int64_t& size, std::string& why)
-{
-    why = notRegular(path);
-    if (!why.empty()) return {};
-    // Non-blocking, in case the path changed to a FIFO since it was looked at.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
-        why = std::strerror(errno);
-        return {};
-    }
-    if (!S_ISREG(info.st_mode)) {
-        why = "it is " + kindOf(info) + ", not a regular file";
-        return {};
-    }
-    size = info.st_size;
-    return file;
-}
 
 bool sameLetters(std::string_view a, std::string_view b)
 {
@@ -134,26 +70,6 @@ std::string lookUp(const std::filesystem::path& folder, const std::string& writt
     return walked.string();
 }
 
-// Reads `out.size()` bytes from `offset`; false when the file gave fewer.
-// Reads into `out` from `offset` on; returns how many bytes came before the
-// file ended or a read failed.
-std::size_t readUpTo(int fd, std::int64_t offset, std::span<std::byte> out)
-{
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t got = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
-bool readFully(int fd, std::int64_t offset, std::span<std::byte> out)
-{
-    return readUpTo(fd, offset, out) == out.size();
-}
-
 void putLittleEndian(std::int16_t sample, std::byte* at)
 {
     const auto bits = static_cast<std::uint16_t>(sample);
@@ -179,53 +95,124 @@ CueDisc::CueDisc(std::string path, CueLayout layout, DiscInfo info, std::vector<
 
 CueDisc::~CueDisc() = default;
 
+std::optional<CueSheet> readCueSheet(const std::string& path, std::string& error)
+{
+    std::string why;
+    std::int64_t size = 0;
+    const Descriptor file = openRegularFile(path, size, why);
+    if (!file.valid()) {
+        error = path + ": cannot read the sheet: " + why;
+        return std::nullopt;
+    }
+    if (size > largestSheet) {
+        error = path + ": too large for a CUE sheet (over 1 MiB)";
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    errno = 0;
+    if (readAt(file.get(), 0, std::as_writable_bytes(std::span(text))) != text.size()) {
+        error = path + ": cannot read the sheet: " + (errno != 0 ? std::strerror(errno) : "it got shorter");
+        return std::nullopt;
+    }
+    return parseCueSheet(path, text, error);
+}
+
 std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string& error,
                                        const SoundFileOpener& openSoundFile)
 {
-    std::string why;
-    std::int64_t sheetSize = 0;
-    const Descriptor sheetFile = openRegular(sheetPath, sheetSize, why);
-    if (sheetFile.get() < 0) {
-        error = sheetPath + ": cannot read the sheet: " + why;
-        return nullptr;
-    }
-    if (sheetSize > largestSheet) {
-        error = sheetPath + ": too large for a CUE sheet (over 1 MiB)";
-        return nullptr;
-    }
-    std::string text(static_cast<std::size_t>(sheetSize), '\0');
-    errno = 0;
-    if (!readFully(sheetFile.get(), 0, std::as_writable_bytes(std::span(text)))) {
-        error = sheetPath + ": cannot read the sheet: " + (errno != 0 ? std::strerror(errno) : "it got shorter");
-        return nullptr;
-    }
-
-    const auto sheet = parseCueSheet(sheetPath, text, error);
+    const auto sheet = readCueSheet(sheetPath, error);
     if (!sheet) return nullptr;
+    return open(sheetPath, *sheet, error, openSoundFile);
+}
 
-    const std::filesystem::path folder = std::filesystem::path(sheetPath).parent_path();
-    std::vector<std::string> warnings = sheet->warnings;
+std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, const CueSheet& sheet, std::string& error,
+                                       const SoundFileOpener& openSoundFile)
+{
+    const auto at = [&](int line) { return sheetPath + ":" + std::to_string(line) + ": "; };
+    std::vector<std::string> warnings = sheet.warnings;
     std::vector<Source> sources;
-    std::vector<std::int64_t> lengths;
-    for (const CueFile& entry : sheet->files) {
-        const auto refuse = [&](const std::string& what) {
-            error = sheetPath + ":" + std::to_string(entry.line) + ": " + what;
+    if (!openFiles(std::filesystem::path(sheetPath).parent_path().string(), sheet, at, openSoundFile, sources, warnings,
+                   error)) {
+        return nullptr;
+    }
+    auto layout = layOutCueSheet(sheetPath, sheet, lengthsOf(sources), error);
+    if (!layout) return nullptr;
+    return std::unique_ptr<CueDisc>(
+        new CueDisc(sheetPath, std::move(*layout), sheet.info, std::move(warnings), std::move(sources)));
+}
+
+std::unique_ptr<CueDisc> CueDisc::openSoundFiles(const std::string& name, const std::string& folder,
+                                                 const std::vector<std::string>& files, std::string& error,
+                                                 const SoundFileOpener& openSoundFile)
+{
+    if (files.empty() || files.size() > static_cast<std::size_t>(cd::maxTracks)) {
+        error = name + ": " + std::to_string(files.size()) + " sound files; a disc has 1 to 99 tracks, one a file";
+        return nullptr;
+    }
+    // The sheet a ripper would write: one track a file, from its start.
+    CueSheet sheet;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        sheet.files.push_back(CueFile{files[i], CueFileType::wave, number, static_cast<int>(i)});
+        CueTrack track;
+        track.number = number;
+        track.sectorBytes = cd::bytesPerSector;
+        track.mode = "AUDIO";
+        track.line = number;
+        track.index01 = CueIndex{static_cast<int>(i), 0, number};
+        sheet.tracks.push_back(std::move(track));
+    }
+    const auto at = [&](int) { return name + ": "; };
+    std::vector<std::string> warnings;
+    std::vector<Source> sources;
+    if (!openFiles(folder, sheet, at, openSoundFile, sources, warnings, error)) return nullptr;
+
+    // Every file is a track of at least one sector, and the last ends where
+    // a CD can still address it.
+    std::int64_t end = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (sources[i].bytes == 0) {
+            error = at(0) + cueQuoted(files[i]) + " holds no sound";
             return nullptr;
+        }
+        end += (sources[i].bytes + cd::bytesPerSector - 1) / cd::bytesPerSector;
+        if (end - 1 > cd::lastAddressableFrame) {
+            error = at(0) + cueQuoted(files[i]) + " ends at " + cd::msfText(end) +
+                    ", past the longest disc a CD can address (" + cd::msfText(cd::lastAddressableFrame) + ")";
+            return nullptr;
+        }
+    }
+    auto layout = layOutCueSheet(name, sheet, lengthsOf(sources), error);
+    if (!layout) return nullptr;
+    DiscInfo info = infoFromTags(sources);
+    return std::unique_ptr<CueDisc>(
+        new CueDisc(name, std::move(*layout), std::move(info), std::move(warnings), std::move(sources)));
+}
+
+bool CueDisc::openFiles(const std::string& sheetFolder, const CueSheet& sheet, const Where& at,
+                        const SoundFileOpener& openSoundFile, std::vector<Source>& sources,
+                        std::vector<std::string>& warnings, std::string& error)
+{
+    const std::filesystem::path folder(sheetFolder);
+    for (const CueFile& entry : sheet.files) {
+        const auto refuse = [&](const std::string& what) {
+            error = at(entry.line) + what;
+            return false;
         };
         const std::filesystem::path name(entry.name);
         std::string path = (name.is_absolute() ? name : folder / name).string();
         if (const std::string found = lookUp(folder, entry.name); !found.empty()) {
-            warnings.push_back(sheetPath + ":" + std::to_string(entry.line) + ": " + cueQuoted(entry.name) +
-                               " is not there as written; playing " + cueQuoted(found));
+            warnings.push_back(at(entry.line) + cueQuoted(entry.name) + " is not there as written; playing " +
+                               cueQuoted(found));
             path = found;
         }
         Source source;
         source.type = entry.type;
+        std::string why;
+        Descriptor file = openRegularFile(path, source.bytes, why);
+        if (!file.valid()) return refuse("cannot open " + cueQuoted(entry.name) + ": " + why);
         if (isSoundFile(entry.type)) {
-            // The same refusal as for a raw file, before the module opens it.
-            why = notRegular(path);
-            if (!why.empty()) return refuse("cannot open " + cueQuoted(entry.name) + ": " + why);
-            source.sound = openSoundFile(path, why);
+            source.sound = openSoundFile(std::move(file), why);
             if (!source.sound) return refuse("cannot read " + cueQuoted(entry.name) + ": " + why);
             if (source.sound->sampleRate() != cd::sampleRate) {
                 return refuse(cueQuoted(entry.name) + " is " + std::to_string(source.sound->sampleRate()) +
@@ -240,17 +227,48 @@ std::unique_ptr<CueDisc> CueDisc::open(const std::string& sheetPath, std::string
             }
             source.bytes = source.sound->frames() * 4;
         } else {
-            source.file = openRegular(path, source.bytes, why);
-            if (source.file.get() < 0) return refuse("cannot open " + cueQuoted(entry.name) + ": " + why);
+            source.file = std::move(file);
         }
-        lengths.push_back(source.bytes);
         sources.push_back(std::move(source));
     }
+    return true;
+}
 
-    auto layout = layOutCueSheet(sheetPath, *sheet, lengths, error);
-    if (!layout) return nullptr;
-    return std::unique_ptr<CueDisc>(
-        new CueDisc(sheetPath, std::move(*layout), sheet->info, std::move(warnings), std::move(sources)));
+std::vector<std::int64_t> CueDisc::lengthsOf(const std::vector<Source>& sources)
+{
+    std::vector<std::int64_t> lengths;
+    for (const Source& source : sources) lengths.push_back(source.bytes);
+    return lengths;
+}
+
+// The tracks' titles and artists from their files; the disc's album and
+// artist where every file that has one agrees.
+DiscInfo CueDisc::infoFromTags(const std::vector<Source>& sources)
+{
+    const auto text = [](const std::string& tag) { return printableLine(toUtf8(tag, likelyEncoding(tag))); };
+    DiscInfo info;
+    std::optional<std::string> album;
+    std::optional<std::string> artist;
+    const auto agreed = [](std::optional<std::string>& shared, const std::string& value) {
+        if (value.empty()) return;
+        if (!shared) {
+            shared = value;
+        } else if (*shared != value) {
+            shared = std::string();
+        }
+    };
+    for (const Source& source : sources) {
+        const SoundFile::Tags tags = source.sound->tags();
+        TrackInfo track;
+        track.title = text(tags.title);
+        track.performer = text(tags.artist);
+        agreed(album, text(tags.album));
+        agreed(artist, track.performer);
+        info.tracks.push_back(std::move(track));
+    }
+    info.title = album.value_or("");
+    info.performer = artist.value_or("");
+    return info;
 }
 
 ReadStatus CueDisc::read(std::int64_t first, int count, std::span<std::byte> out)
@@ -289,7 +307,7 @@ bool CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::by
     if (!isSoundFile(source.type)) {
         // A file that got shorter, or a failed read: silence from the first
         // stereo sample that did not come on.
-        const std::size_t got = readUpTo(source.file.get(), fileByte, out.first(bytes)) / 4 * 4;
+        const std::size_t got = readAt(source.file.get(), fileByte, out.first(bytes)) / 4 * 4;
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::byte{0});
         if (source.type == CueFileType::motorola) {
             for (std::size_t i = 0; i + 1 < got; i += 2) std::swap(out[i], out[i + 1]);

@@ -2,11 +2,11 @@
 
 namespace spindl {
 
-std::unique_ptr<SoundFile> openSoundFileThroughModule(const std::string& path, std::string& error)
+std::unique_ptr<SoundFile> openSoundFileThroughModule(Descriptor file, std::string& error)
 {
     auto* open = loadModule(soundFileModule, error);
     if (open == nullptr) return nullptr;
-    return std::unique_ptr<SoundFile>(open(path.c_str(), &error));
+    return std::unique_ptr<SoundFile>(open(file.release(), &error));
 }
 
 } // namespace spindl

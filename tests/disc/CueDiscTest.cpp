@@ -359,6 +359,59 @@ TEST(CueDiscTest, RefusesWhatIsNotARegularFileAtOnce)
     close(listening);
 }
 
+// 0: a FIFO put in a file's place between the reading of the sheet and the
+// opening of its files was refused at once, and files swapped once opened
+// changed nothing (the disc reads what it opened); else which step failed.
+int refuseFilesSwappedForFifos()
+{
+    alarm(20); // an open or a read that blocks ends the test here
+    CueFolder folder;
+    folder.write({"a.wav", FixtureKind::wav, {{4, 0}}});
+    folder.write({"b.bin", FixtureKind::binary, {{3, 4}}});
+    const std::string sheetPath = folder.writeText(
+        "s.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+    std::string error;
+    const auto sheet = readCueSheet(sheetPath, error);
+    if (!sheet) return 1;
+    const auto swapForFifo = [&](const std::string& name) {
+        return std::rename(folder.path(name).c_str(), folder.path(name + ".moved").c_str()) == 0 &&
+               mkfifo(folder.path(name).c_str(), 0600) == 0;
+    };
+    const auto putBack = [&](const std::string& name) {
+        return std::rename(folder.path(name + ".moved").c_str(), folder.path(name).c_str()) == 0;
+    };
+    for (const auto& [name, line] : {std::pair{std::string("a.wav"), 1}, std::pair{std::string("b.bin"), 4}}) {
+        if (!swapForFifo(name)) return 2;
+        if (CueDisc::open(sheetPath, *sheet, error)) return 3;
+        if (error != sheetPath + ":" + std::to_string(line) + ": cannot open \"" + name + "\": it is a FIFO, not a regular file") {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 4;
+        }
+        if (!putBack(name)) return 5;
+    }
+
+    // The sound file swapped when it is already open but not yet read by the
+    // sound file library, the raw file after the disc is open: both play as
+    // they were opened.
+    const SoundFileOpener swapFirst = [&](Descriptor file, std::string& why) {
+        return swapForFifo("a.wav") ? openSoundFileThroughModule(std::move(file), why) : nullptr;
+    };
+    const auto disc = CueDisc::open(sheetPath, *sheet, error, swapFirst);
+    if (!disc) return 6;
+    if (!swapForFifo("b.bin")) return 7;
+    std::vector<std::byte> got(7 * cd::bytesPerSector);
+    std::vector<std::byte> want(got.size());
+    test::fillPattern(0, 7, want);
+    if (disc->read(0, 7, got) != ReadStatus::ok || got != want) return 8;
+    return 0;
+}
+
+TEST(CueDiscTest, AFileSwappedForAFifoIsRefusedAtOnceAndAnOpenedOneIsReadAsOpened)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(refuseFilesSwappedForFifos()), testing::ExitedWithCode(0), "");
+}
+
 TEST(CueDiscTest, RefusesAnImageLongerThanACdCanAddress)
 {
     CueFolder folder;
@@ -432,7 +485,7 @@ TEST(CueDiscTest, AWaveSheetWithoutTheSoundFileModuleIsRefused)
     CueFolder folder;
     folder.write({"a.wav", FixtureKind::wav, {{2, 0}}});
     const std::string sheet = folder.writeText("a.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
-    const SoundFileOpener noModule = [](const std::string&, std::string& error) {
+    const SoundFileOpener noModule = [](Descriptor, std::string& error) {
         error = "no sound file module (libspindl-sndfile.so: cannot open shared object file)";
         return std::unique_ptr<SoundFile>();
     };

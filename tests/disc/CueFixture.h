@@ -2,13 +2,14 @@
 
 // Disc image fixtures written at test time into a fresh folder: BINARY and
 // MOTOROLA files, WAV, FLAC, AIFF and MP3 files (through libsndfile; MP3
-// is lossy, so only its length holds), and sheets. The
+// is lossy, so only its length holds), with tags where asked, and sheets. The
 // sound in them follows tests/support/DiscPattern.h: each audio stretch of a
 // file is written with the pattern of the disc sectors the sheet should put
 // it on, so that a correct reader gives the pattern of sector n at sector n.
 // Everything that must never be heard (the sectors of data tracks, sound
 // before track 1) is filler, a loud constant.
 
+#include "drive/disc/DiscInfo.h"
 #include "tests/support/DiscPattern.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace spindl {
+
+// For gtest's messages.
+inline void PrintTo(const DiscInfo& info, std::ostream* out)
+{
+    *out << "{\"" << info.title << "\", \"" << info.performer << "\", \"" << info.songwriter << "\", \"" << info.catalog
+         << "\", {";
+    for (const TrackInfo& track : info.tracks) {
+        *out << "{\"" << track.title << "\", \"" << track.performer << "\", \"" << track.songwriter << "\", \""
+             << track.isrc << "\"}";
+    }
+    *out << "}}";
+}
+
+} // namespace spindl
 
 namespace spindl::test {
 
@@ -41,6 +60,10 @@ struct FixtureFile {
     std::int64_t trimBytes = 0; // cut from the end (a sound file: trimBytes / 4 frames)
     int rate = cd::sampleRate;  // sound files
     int channels = 2;           // sound files; mono holds the pattern's left channel
+    // Sound files: their tags, where not empty.
+    std::string title = {};
+    std::string artist = {};
+    std::string album = {};
 };
 
 // A folder of its own under the temporary directory, removed afterwards.
@@ -122,6 +145,12 @@ private:
         }
         SNDFILE* out = sf_open(path(file.name).c_str(), SFM_WRITE, &info);
         ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+        for (const auto& [tag, text] : {std::pair{SF_STR_TITLE, &file.title}, std::pair{SF_STR_ARTIST, &file.artist},
+                                        std::pair{SF_STR_ALBUM, &file.album}}) {
+            if (!text->empty()) {
+                EXPECT_EQ(sf_set_string(out, tag, text->c_str()), 0);
+            }
+        }
         const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(file.channels));
         EXPECT_EQ(sf_writef_short(out, samples.data(), frames), frames);
         sf_close(out);

@@ -1,24 +1,32 @@
 // The optional sound file module: SoundFile on libsndfile, which reads WAV,
 // FLAC, AIFF, MP3 (Debian's libsndfile reads MPEG through libmpg123) and the
 // other formats it knows. Built as libspindl-sndfile.so and loaded only when
-// a sheet names a sound file.
+// a disc has a sound file. It reads through the descriptor it is given, and
+// never opens a file by its name.
 
 #include "drive/disc/SoundFile.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace {
 
 class SndfileSoundFile final : public spindl::SoundFile {
 public:
-    SndfileSoundFile(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) {}
-    ~SndfileSoundFile() override { sf_close(file_); }
+    SndfileSoundFile(int fd, SNDFILE* file, const SF_INFO& info) : fd_(fd), file_(file), info_(info) {}
+    ~SndfileSoundFile() override
+    {
+        sf_close(file_);
+        ::close(fd_);
+    }
     SndfileSoundFile(const SndfileSoundFile&) = delete;
     SndfileSoundFile& operator=(const SndfileSoundFile&) = delete;
 
     std::int64_t frames() const override { return info_.frames; }
     int channels() const override { return info_.channels; }
     int sampleRate() const override { return info_.samplerate; }
+
+    Tags tags() const override { return {tag(SF_STR_TITLE), tag(SF_STR_ARTIST), tag(SF_STR_ALBUM)}; }
 
     std::int64_t read(std::int64_t first, std::int64_t count, std::int16_t* out) override
     {
@@ -39,6 +47,13 @@ public:
     }
 
 private:
+    std::string tag(int which) const
+    {
+        const char* text = sf_get_string(file_, which);
+        return text != nullptr ? text : "";
+    }
+
+    int fd_; // the SNDFILE reads it, and does not close it
     SNDFILE* file_;
     SF_INFO info_;
     std::int64_t position_ = 0; // the next frame sf_readf_short reads; -1: unknown
@@ -46,19 +61,21 @@ private:
 
 } // namespace
 
-SPINDL_MODULE_ENTRY spindl::SoundFile* spindl_open_sound_file(const char* path, std::string* error)
+SPINDL_MODULE_ENTRY spindl::SoundFile* spindl_open_sound_file(int fd, std::string* error)
 {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (file == nullptr) {
         *error = sf_strerror(nullptr);
+        ::close(fd);
         return nullptr;
     }
     if (!info.seekable) {
         sf_close(file);
+        ::close(fd);
         *error = "the file does not allow seeking";
         return nullptr;
     }
-    return new SndfileSoundFile(file, info);
+    return new SndfileSoundFile(fd, file, info);
 }
 
