@@ -1,12 +1,13 @@
 #include "app/ChangerDesktop.h"
 
 #include "app/CoverLookup.h"
+#include "app/SourceChoice.h"
 
 namespace spindl::app {
 
-ChangerDesktop::ChangerDesktop(ImageChanger* changer, std::map<const DiscToc*, std::string> sheetPaths,
+ChangerDesktop::ChangerDesktop(ImageChanger* changer, std::map<const DiscToc*, std::string> imagePaths,
                                LoadedInfo loaded, SoundFileOpener openSoundFile)
-    : changer_(changer), sheetPaths_(std::move(sheetPaths)), loaded_(std::move(loaded)),
+    : changer_(changer), imagePaths_(std::move(imagePaths)), loaded_(std::move(loaded)),
       openSoundFile_(std::move(openSoundFile))
 {
 }
@@ -32,20 +33,19 @@ std::string ChangerDesktop::coverPath()
     const DiscToc* loaded = changer_ != nullptr ? changer_->toc() : nullptr;
     if (loaded != coverDisc_) {
         coverDisc_ = loaded;
-        const auto sheet = sheetPaths_.find(loaded);
-        cover_ = sheet == sheetPaths_.end() ? std::string() : findCover(sheet->second);
+        const auto image = imagePaths_.find(loaded);
+        cover_ = image == imagePaths_.end() ? std::string() : findCover(image->second);
     }
     return cover_;
 }
 
 SheetOpener::Outcome ChangerDesktop::open(const std::string& path)
 {
-    if (changer_ == nullptr) return {Placed::refused, "the player plays a CD drive, which takes no sheets"};
+    if (changer_ == nullptr) return {Placed::refused, "the player plays a CD drive, which takes no disc images"};
     std::string error;
-    auto disc = CueDisc::open(path, error, openSoundFile_);
+    auto disc = openDiscImage(path, error, openSoundFile_);
     if (!disc) return {Placed::refused, error};
-    const DiscToc* toc = &disc->toc();
-    sheetPaths_[toc] = path;
+    imagePaths_[&disc->toc()] = disc->name();
     if (changer_->insert(std::move(disc))) return {Placed::loadedNow, "'" + path + "' is in the player"};
     return {Placed::nextClose, "'" + path + "' goes in at the next close of the door"};
 }

@@ -12,19 +12,20 @@
 namespace spindl::app {
 
 // The player's disc images as the desktop sees them: the titles and cover
-// of the disc in the changer's tray, and sheets handed over from the desktop
-// put behind its door.
+// of the disc in the changer's tray, and disc images handed over from the
+// desktop put behind its door.
 //
 // Titles: the disc's and the tracks' titles are those the drive read with
-// the loaded disc's table of contents (a sheet's, or a CD's CD-Text; empty
-// where there are none, so a track shows as "Track N"); the cover is the
-// picture beside the loaded disc's sheet (findCover), looked up once per
-// disc.
+// the loaded disc's table of contents (a sheet's, a folder's tags, or a CD's
+// CD-Text; empty where there are none, so a track shows as "Track N"); the
+// cover is the picture beside the loaded disc's sheet or sound file, or in
+// its folder (findCover), looked up once per disc.
 //
-// Sheets: a sheet is read and checked as at start (CueDisc::open); a good
-// one goes into the changer (ImageChanger::insert), a bad one is refused
-// with the one line CueDisc gives and changes nothing. Without a changer
-// (a CD drive plays) every sheet is refused.
+// Disc images: a sheet, a folder or a sound file is read and checked as at
+// start (openDiscImage); a good one goes into the changer
+// (ImageChanger::insert), a bad one is refused with the one line it gives
+// and changes nothing. Without a changer (a CD drive plays) every image is
+// refused.
 //
 // Called on the window's thread only, as DiscTitles and SheetOpener say.
 class ChangerDesktop final : public DiscTitles, public SheetOpener {
@@ -32,9 +33,10 @@ public:
     // The titles of the disc the drive has loaded, asked on the window's thread.
     using LoadedInfo = std::function<const DiscInfo&()>;
 
-    // `changer` (may be null) outlives this object; `sheetPaths` names the
-    // sheet of each disc already in it, by its table of contents.
-    ChangerDesktop(ImageChanger* changer, std::map<const DiscToc*, std::string> sheetPaths, LoadedInfo loaded,
+    // `changer` (may be null) outlives this object; `imagePaths` names the
+    // image (sheet, folder or sound file) of each disc already in it, by its
+    // table of contents.
+    ChangerDesktop(ImageChanger* changer, std::map<const DiscToc*, std::string> imagePaths, LoadedInfo loaded,
                    SoundFileOpener openSoundFile = openSoundFileThroughModule);
 
     Titles disc() override;
@@ -45,7 +47,7 @@ public:
 
 private:
     ImageChanger* changer_;
-    std::map<const DiscToc*, std::string> sheetPaths_;
+    std::map<const DiscToc*, std::string> imagePaths_;
     LoadedInfo loaded_;
     SoundFileOpener openSoundFile_;
     const DiscToc* coverDisc_ = nullptr; // the disc `cover_` was looked up for

@@ -1,13 +1,11 @@
 #include "app/CompanionSheet.h"
 
-#include "drive/disc/CueSheet.h"
+#include "drive/disc/CueDisc.h"
+#include "drive/disc/SoundFolder.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
-#include <vector>
 
 namespace spindl::app {
 
@@ -15,25 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lowerExtension(const fs::path& path)
-{
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension;
-}
-
-// Sheets are small; a file much larger is no sheet.
-constexpr std::uintmax_t largestSheet = 1 << 20;
-
 bool namesFile(const fs::path& sheet, const fs::path& file)
 {
-    std::error_code failed;
-    if (fs::file_size(sheet, failed) > largestSheet || failed) return false;
-    std::ifstream in(sheet, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    const auto parsed = parseCueSheet(sheet.string(), text, error);
+    const auto parsed = readCueSheet(sheet.string(), error);
     if (!parsed) return false;
     return std::any_of(parsed->files.begin(), parsed->files.end(), [&](const CueFile& entry) {
         std::error_code differs;
@@ -45,30 +28,43 @@ bool namesFile(const fs::path& sheet, const fs::path& file)
 
 bool isImageData(const std::string& path)
 {
-    const std::string extension = lowerExtension(path);
-    return extension == ".bin" || extension == ".wav" || extension == ".flac";
+    std::string extension = fs::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return extension == ".bin" || isSoundFileName(path);
 }
 
-std::optional<std::string> sheetNaming(const std::string& dataFile, std::string& error)
+std::vector<std::string> sheetsNaming(const std::string& dataFile)
 {
     std::error_code failed;
     const fs::path file = fs::absolute(dataFile, failed);
     std::vector<std::string> naming;
     for (fs::directory_iterator entry(file.parent_path(), failed), end; !failed && entry != end;
          entry.increment(failed)) {
-        if (lowerExtension(entry->path()) == ".cue" && namesFile(entry->path(), file))
+        if (isSheetName(entry->path().filename().string()) && namesFile(entry->path(), file))
             naming.push_back(entry->path().string());
     }
     std::sort(naming.begin(), naming.end());
+    return naming;
+}
+
+std::optional<std::string> discOfFile(const std::string& dataFile, std::string& error)
+{
+    std::error_code failed;
+    if (!fs::exists(dataFile, failed)) {
+        error = "'" + dataFile + "': no such file";
+        return std::nullopt;
+    }
+    const std::vector<std::string> naming = sheetsNaming(dataFile);
     if (naming.size() == 1) return naming.front();
-    const std::string name = file.filename().string();
-    if (naming.empty()) {
-        error = "'" + dataFile + "' is the sound of a disc image, and no .cue sheet beside it names it; open the " +
-                "sheet that describes it";
-    } else {
+    if (naming.size() > 1) {
         error = "'" + dataFile + "' is named by several sheets; open one of them:";
         for (const std::string& sheet : naming) error += " '" + sheet + "'";
+        return std::nullopt;
     }
+    if (isSoundFileName(dataFile)) return dataFile;
+    error = "'" + dataFile + "' is the sound of a disc image, and no .cue sheet beside it names it; open the " +
+            "sheet that describes it";
     return std::nullopt;
 }
 

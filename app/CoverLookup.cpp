@@ -19,14 +19,15 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-std::string findCover(const std::string& sheetPath)
+std::string findCover(const std::string& imagePath)
 {
     namespace fs = std::filesystem;
     constexpr std::array<std::string_view, 6> names{"cover.jpg",  "cover.png", "folder.jpg",
                                                     "folder.png", "front.jpg", "front.png"};
     std::error_code failed;
-    const fs::path folder = fs::absolute(fs::path(sheetPath), failed).parent_path();
+    const fs::path image = fs::absolute(fs::path(imagePath), failed);
     if (failed) return {};
+    const fs::path folder = fs::is_directory(image, failed) ? image : image.parent_path();
     std::string found;
     std::size_t rank = names.size();
     for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {

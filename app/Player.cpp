@@ -114,10 +114,10 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     std::fputs(heldMessages.c_str(), stderr);
 
     if (!choice) return refuse(error);
-    // Sheets go to a player already running, which puts them behind its door.
-    if (choice->kind == SourceChoice::Kind::sheets) {
+    // Disc images go to a player already running, which puts them behind its door.
+    if (choice->kind == SourceChoice::Kind::images) {
         std::string refusal;
-        switch (handOver(choice->sheets, refusal)) {
+        switch (handOver(choice->images, refusal)) {
         case Handover::taken: return 0;
         case Handover::refused: return refuse(refusal);
         case Handover::noPlayer: break;

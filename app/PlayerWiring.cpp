@@ -83,7 +83,7 @@ int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& set
     Form1 form({called, toolkit, random, clock});
     qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
-    ChangerDesktop desktop(opened.changer, opened.sheetPaths,
+    ChangerDesktop desktop(opened.changer, opened.imagePaths,
                            [&streaming]() -> const DiscInfo& { return streaming.info(); });
     qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&desktop, &desktop, tellUser});
     if (hooks.windowCreated) hooks.windowCreated(window);

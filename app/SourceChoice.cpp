@@ -4,8 +4,8 @@
 #include "drive/disc/BuiltInDisc.h"
 #include "drive/disc/CdromDiscovery.h"
 #include "drive/disc/CdromSystem.h"
-#include "drive/disc/CueDisc.h"
 #include "drive/disc/ImageChanger.h"
+#include "drive/disc/SoundFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,15 +14,6 @@
 namespace spindl::app {
 
 namespace {
-
-bool isSheet(std::string_view path)
-{
-    constexpr std::string_view ending = ".cue";
-    if (path.size() <= ending.size()) return false;
-    const auto tail = path.substr(path.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(),
-                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-}
 
 std::vector<std::string> splitAtColons(std::string_view text)
 {
@@ -34,6 +25,17 @@ std::vector<std::string> splitAtColons(std::string_view text)
         if (colon == std::string_view::npos) return parts;
         start = colon + 1;
     }
+}
+
+// The disc image that plays when `path` is given: a folder or a sheet as it
+// is, a disc image's data as discOfFile finds it.
+std::optional<std::string> discImageOf(const std::string& path, std::string& error)
+{
+    std::error_code failed;
+    if (std::filesystem::is_directory(path, failed) || isSheetName(path)) return path;
+    if (isImageData(path)) return discOfFile(path, error);
+    error = "'" + path + "' is not a disc image: open a .cue sheet, a folder or a sound file";
+    return std::nullopt;
 }
 
 void takeBuiltInDiscs(OpenedSource& opened, Clock& clock)
@@ -54,40 +56,51 @@ std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string&
         return choice;
     }
     if (text.empty()) {
-        error = "no source named (auto, virtual, a CD drive such as /dev/sr0, or .cue sheets)";
+        error = "no source named (auto, virtual, a CD drive such as /dev/sr0, a .cue sheet, a folder or a sound file)";
         return std::nullopt;
     }
-    // A file that is there is that file, colons and all; a disc image's sound
-    // file plays through the sheet beside it that names it.
+    // A file or folder that is there is that, colons and all; a disc image's
+    // data plays through the sheet beside it that names it.
     std::error_code failed;
     const std::string whole(text);
-    if (std::filesystem::is_regular_file(whole, failed)) {
-        if (isSheet(whole) || isImageData(whole)) {
-            const auto sheet = isSheet(whole) ? std::optional<std::string>(whole) : sheetNaming(whole, error);
-            if (!sheet) return std::nullopt;
-            choice.kind = SourceChoice::Kind::sheets;
-            choice.sheets = {*sheet};
-            return choice;
-        }
-    } else if (isImageData(whole)) {
+    const auto status = std::filesystem::status(whole, failed);
+    if (std::filesystem::is_directory(status) ||
+        (std::filesystem::is_regular_file(status) && (isSheetName(whole) || isImageData(whole)))) {
+        const auto disc = discImageOf(whole, error);
+        if (!disc) return std::nullopt;
+        choice.kind = SourceChoice::Kind::images;
+        choice.images = {*disc};
+        return choice;
+    }
+    if (!std::filesystem::exists(status) && isImageData(whole)) {
         error = "'" + whole + "': no such file";
         return std::nullopt;
     }
     const auto parts = splitAtColons(text);
-    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return isSheet(part); })) {
+    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return isSheetName(part); })) {
         for (const std::string& part : parts) {
-            if (!isSheet(part)) {
+            if (!isSheetName(part)) {
                 error = "'" + part + "' is not a .cue sheet; a disc set is .cue sheets joined by ':'";
                 return std::nullopt;
             }
         }
-        choice.kind = SourceChoice::Kind::sheets;
-        choice.sheets = parts;
+        choice.kind = SourceChoice::Kind::images;
+        choice.images = parts;
         return choice;
     }
     choice.kind = SourceChoice::Kind::drive;
     choice.drive = std::string(text);
     return choice;
+}
+
+std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& error, const SoundFileOpener& openSoundFile)
+{
+    const auto image = discImageOf(path, error);
+    if (!image) return nullptr;
+    std::error_code failed;
+    if (std::filesystem::is_directory(*image, failed)) return openFolderDisc(*image, error, openSoundFile);
+    if (isSheetName(*image)) return CueDisc::open(*image, error, openSoundFile);
+    return openSoundFileDisc(*image, error, openSoundFile);
 }
 
 std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
@@ -113,13 +126,13 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
         opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, clock, report, error);
         if (!opened.source) return std::nullopt;
         return opened;
-    case SourceChoice::Kind::sheets: {
+    case SourceChoice::Kind::images: {
         std::vector<std::unique_ptr<DiscImage>> discs;
-        for (const std::string& sheet : choice.sheets) {
-            auto disc = CueDisc::open(sheet, error);
+        for (const std::string& image : choice.images) {
+            auto disc = openDiscImage(image, error);
             if (!disc) return std::nullopt;
             opened.warnings.insert(opened.warnings.end(), disc->warnings().begin(), disc->warnings().end());
-            opened.sheetPaths.emplace(&disc->toc(), sheet);
+            opened.imagePaths.emplace(&disc->toc(), disc->name());
             discs.push_back(std::move(disc));
         }
         auto changer = std::make_unique<ImageChanger>(clock, std::move(discs));

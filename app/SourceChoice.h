@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "drive/disc/CueDisc.h"
 #include "drive/disc/DiscSource.h"
 #include "drive/disc/ImageChanger.h"
 
@@ -15,22 +16,30 @@
 namespace spindl::app {
 
 // What the player plays, as SPINDL_CDAUDIO or its one argument names it:
-// "auto", "virtual", a CD drive's device path, or CUE sheets joined by ':'.
+// "auto", "virtual", a CD drive's device path, or disc images: a CUE sheet,
+// a folder, a sound file, or CUE sheets joined by ':'.
 struct SourceChoice {
-    enum class Kind { automatic, builtIn, drive, sheets };
+    enum class Kind { automatic, builtIn, drive, images };
     Kind kind = Kind::automatic;
     std::string drive;               // with Kind::drive
-    std::vector<std::string> sheets; // with Kind::sheets, in the order of the disc set
+    std::vector<std::string> images; // with Kind::images, in the order of the disc set
 };
 
 // Reads a choice; nullopt with `error` set to one line when it names none.
-// A text that names an existing file is that file, colons and all: a sheet
-// when it ends in ".cue" (any case); a .bin, .wav or .flac file is played
-// through the one sheet beside it that names it (an error says which sheet
-// to open when none or several do). Otherwise paths ending in ".cue" joined
-// by ':' are a disc set. Anything else that is not "auto" or "virtual" is
-// taken as a drive's path.
+// A text that names an existing file or folder is that, colons and all: a
+// sheet when it ends in ".cue" (any case), a folder as it is, and a disc
+// image's data (.bin or a sound file) as discOfFile finds it. Otherwise
+// paths ending in ".cue" joined by ':' are a disc set. Anything else that is
+// not "auto" or "virtual" is taken as a drive's path.
 std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string& error);
+
+// Opens the disc image `path` names: a CUE sheet (CueDisc::open), a folder
+// (openFolderDisc: the one sheet it holds, else its sound files), or a file
+// given alone (discOfFile: the sheet beside it that names it, else a sound
+// file as a disc of one track). Null with `error` set to one line when it
+// cannot. Every file is opened once, without blocking.
+std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& error,
+                                       const SoundFileOpener& openSoundFile = openSoundFileThroughModule);
 
 // An opened source, and the line to tell the user which one plays (only for
 // "auto", which has to say what it found), and the lines that tell what of
@@ -42,12 +51,13 @@ struct OpenedSource {
     // The changer `source` is, for sheets and the built-in discs; null for
     // a CD drive.
     ImageChanger* changer = nullptr;
-    // The sheet each disc of the changer was read from, by its contents.
-    std::map<const DiscToc*, std::string> sheetPaths;
+    // The image each disc of the changer was read from (its sheet, its
+    // folder or its one sound file), by its contents.
+    std::map<const DiscToc*, std::string> imagePaths;
 };
 
-// Opens the choice: a drive through the Linux CD-ROM calls, sheets and the
-// built-in discs in a changer on `clock` (closing its door takes up the next
+// Opens the choice: a drive through the Linux CD-ROM calls, disc images and
+// the built-in discs in a changer on `clock` (closing its door takes up the next
 // disc of the set). nullopt with `error` set to one line when it cannot.
 // A drive tells `report` of the stretches it cannot read.
 std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,

@@ -44,7 +44,7 @@ TEST(CommandLine, TheHelpStartsWithTheUsageLineAndNamesEverySourceAndVariable)
 {
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
-    for (const char* word : {"auto", "virtual", "/dev/sr0", ".cue", "SPINDL_CDAUDIO", "SPINDL_AUDIO=none", "--version"})
+    for (const char* word : {"auto", "virtual", "/dev/sr0", ".cue", "folder", ".flac", "SPINDL_CDAUDIO", "SPINDL_AUDIO=none", "--version"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_EQ(usageLine().find('\n'), std::string::npos);
 }

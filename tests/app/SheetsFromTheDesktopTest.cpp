@@ -71,20 +71,22 @@ TEST_F(DesktopFolder, AFileThatIsThereIsThatFileColonsAndAll)
         std::string error;
         const auto choice = readSourceChoice(c.text, error);
         ASSERT_TRUE(choice) << error;
-        EXPECT_EQ(choice->kind, SourceChoice::Kind::sheets);
-        EXPECT_EQ(choice->sheets, c.sheets);
+        EXPECT_EQ(choice->kind, SourceChoice::Kind::images);
+        EXPECT_EQ(choice->images, c.sheets);
         EXPECT_TRUE(openSource(*choice, clock, {}, error)) << error;
     }
 }
 
-// A .bin, .wav or .flac given alone plays the sheet beside it that names
-// it; otherwise the one line says which sheet to open.
+// A .bin or a sound file given alone plays the sheet beside it that names
+// it; a .bin no sheet names, or one several name, is refused with the one
+// line that says which sheet to open.
 TEST_F(DesktopFolder, ADiscImagesSoundFileLeadsToItsSheet)
 {
     const std::string album = writeSheet("one", "Album.CUE", "Album Data.BIN");
+    const std::string track = writeSheet("one", "Tracks.cue", "01 Track.flac");
     writeSheet("one", "other.cue", "other.bin");
     touch("one/notes.cue.txt");
-    const std::string lone = touch("two/lone.wav");
+    const std::string lone = touch("two/lone.bin");
     writeSheet("three", "first.cue", "shared.bin");
     const std::string shared = writeSheet("three", "second.cue", "shared.bin");
     struct Case {
@@ -94,6 +96,7 @@ TEST_F(DesktopFolder, ADiscImagesSoundFileLeadsToItsSheet)
     };
     const std::vector<Case> cases{
         {(root / "one/Album Data.BIN").string(), album, ""},
+        {(root / "one/01 Track.flac").string(), track, ""},
         {lone, "", "no .cue sheet beside it names it"},
         {(root / "three/shared.bin").string(), "", "several sheets"},
         {(root / "four/missing.flac").string(), "", "no such file"},
@@ -109,7 +112,7 @@ TEST_F(DesktopFolder, ADiscImagesSoundFileLeadsToItsSheet)
             continue;
         }
         ASSERT_TRUE(choice) << error;
-        EXPECT_EQ(choice->sheets, std::vector<std::string>{c.sheet});
+        EXPECT_EQ(choice->images, std::vector<std::string>{c.sheet});
     }
     std::string error;
     ASSERT_FALSE(readSourceChoice((root / "three/shared.bin").string(), error));
@@ -157,7 +160,7 @@ TEST_F(DesktopFolder, ASheetHandedOverGoesBehindTheDoor)
     ASSERT_TRUE(opened) << error;
     ASSERT_NE(opened->changer, nullptr);
     DiscSource& source = *opened->source;
-    ChangerDesktop desktop(opened->changer, opened->sheetPaths, {});
+    ChangerDesktop desktop(opened->changer, opened->imagePaths, {});
     EXPECT_EQ(desktop.coverPath(), "");
 
     const auto refused = desktop.open(missingData);

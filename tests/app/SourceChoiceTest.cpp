@@ -24,9 +24,9 @@ TEST(SourceChoice, ReadsEveryKindAndRefusesAMixedSet)
         {"virtual", Kind::builtIn, "", {}},
         {"/dev/sr0", Kind::drive, "/dev/sr0", {}},
         {"/dev/cdrom", Kind::drive, "/dev/cdrom", {}},
-        {"album.cue", Kind::sheets, "", {"album.cue"}},
-        {"/music/My Album.CUE", Kind::sheets, "", {"/music/My Album.CUE"}},
-        {"a.cue:b.cue:c.cue", Kind::sheets, "", {"a.cue", "b.cue", "c.cue"}},
+        {"album.cue", Kind::images, "", {"album.cue"}},
+        {"/music/My Album.CUE", Kind::images, "", {"/music/My Album.CUE"}},
+        {"a.cue:b.cue:c.cue", Kind::images, "", {"a.cue", "b.cue", "c.cue"}},
         {"a.cue:b.bin", std::nullopt, "", {}},
         {"a.cue:", std::nullopt, "", {}},
         {".cue", Kind::drive, ".cue", {}},
@@ -44,7 +44,7 @@ TEST(SourceChoice, ReadsEveryKindAndRefusesAMixedSet)
         }
         EXPECT_EQ(choice->kind, *c.kind);
         EXPECT_EQ(choice->drive, c.drive);
-        EXPECT_EQ(choice->sheets, c.sheets);
+        EXPECT_EQ(choice->images, c.sheets);
     }
 }
 
