@@ -120,7 +120,13 @@ TEST(SoundFolderTest, AFileThatBreaksTheDiscsRulesRefusesTheFolderNamingIt)
         EXPECT_EQ(error, folder.dir().string() + c.error);
     }
 
+    // A disc has at most 99 tracks.
+    CueFolder hundred;
+    for (int i = 1; i <= 100; ++i) hundred.write({std::to_string(i) + ".wav", FixtureKind::wav, {{1, 0}}});
     std::string error;
+    EXPECT_FALSE(openFolderDisc(hundred.dir().string(), error));
+    EXPECT_EQ(error, hundred.dir().string() + ": 100 sound files; a disc has 1 to 99 tracks, one a file");
+
     EXPECT_FALSE(openFolderDisc("/no/such/folder", error));
     EXPECT_EQ(error, "/no/such/folder: cannot read the folder: No such file or directory");
 }
