@@ -5,15 +5,15 @@
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake make g++ qt6-base-dev libgl-dev fonts-dejavu-core libsndfile1-dev libpulse-dev libudev-dev pkg-config
-          nettle-dev nlohmann-json3-dev)
+packages=(cmake make g++ qt6-base-dev libgl-dev libx11-dev fonts-dejavu-core libsndfile1-dev libpulse-dev libudev-dev
+          pkg-config nettle-dev nlohmann-json3-dev)
 case "$purpose" in
   run) ;;
   # The window-backed tests: a virtual X server, a window manager, xdotool
-  # for the user's input, ImageMagick's import for screenshots, Xlib for the
-  # window manager's client; a private PulseAudio server and session bus.
+  # for the user's input, ImageMagick's import for screenshots; a private
+  # PulseAudio server and session bus.
   test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio
-                   pulseaudio-utils xvfb openbox xdotool imagemagick libx11-dev) ;;
+                   pulseaudio-utils xvfb openbox xdotool imagemagick) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   bench) packages+=(xvfb valgrind dbus pulseaudio pulseaudio-utils mpv) ;;
   # The Debian package: its build, lintian, and a run of the installed

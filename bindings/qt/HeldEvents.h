@@ -53,7 +53,7 @@ private:
     struct HeldInput {
         std::function<void()> run;
         bool pointerMove = false;  // a move of the pointer, with these buttons down
-        Qt::MouseButtons buttons;
+        Qt::MouseButtons buttons{};
     };
     struct HeldTick {
         const void* timer;

@@ -8,6 +8,7 @@
 #include "bindings/qt/PictureBoxWidget.h"
 #include "bindings/qt/ShapeWidget.h"
 #include "bindings/qt/WidgetLook.h"
+#include "bindings/qt/X11Window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -278,6 +279,10 @@ void QtWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (std::exchange(shownBefore_, true)) return;
+    // Before the window is first mapped, so the window manager frames it so
+    // from the start.
+    askForFixedDialogFrame(*this);
+    askForDetectableAutoRepeat();
     for (Control* control : form_.tabOrder()) {
         QWidget* widget = widgetFor(*control);
         if (widget != nullptr && widget->isEnabled() && widget->isVisibleTo(this)) {

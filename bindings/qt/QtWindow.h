@@ -114,8 +114,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // The first showing gives the focus to the first control of the tab
-    // order that takes it (shown and enabled).
+    // The first showing asks the window system for the fixed dialog frame
+    // and for key auto-repeat without releases (X11Window.h), and gives the
+    // focus to the first control of the tab order that takes it (shown and
+    // enabled).
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -7,7 +7,12 @@
 //   <ms since start> <cpu µs> <command> -> <result> "<reply>"
 //
 // Before it is shown it writes "window <id>" and, for each control, "at
-// <name> <x> <y>": the centre of its widget in the window.
+// <name> <x> <y>": the centre of its widget in the window. Each key event
+// that comes from the X server is written as it comes,
+//
+//   <ms since start> <cpu µs> key press|release <keycode>
+//
+// and then holds the window thread for 30 ms, as a busy machine would.
 #include "bindings/headless/SequenceRandom.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
@@ -16,13 +21,17 @@
 #include "drive/cdaudio/VirtualDrive.h"
 #include "ui/Form1.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -56,12 +65,36 @@ private:
     spindl::Clock& clock_;
 };
 
+class KeyLog final : public QAbstractNativeEventFilter {
+public:
+    explicit KeyLog(spindl::Clock& clock) : clock_(clock) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        std::printf("%lld %lld key %s %d\n", static_cast<long long>(clock_.now().count()), cpuMicroseconds(),
+                    kind == XCB_KEY_PRESS ? "press" : "release",
+                    static_cast<const xcb_key_press_event_t*>(message)->detail);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return false;
+    }
+
+private:
+    spindl::Clock& clock_;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     spindl::SteadyClock clock;
+    KeyLog keys(clock);
+    app.installNativeEventFilter(&keys);
     const auto disc = spindl::tocOfLengths({"0:20", "0:20", "0:20"});
     spindl::VirtualDrive drive(clock, {disc}, {.latency = Milliseconds(0)});
     LoggingMci logged(drive, clock);

@@ -11,6 +11,14 @@
 //   drawn WINDOW PPM     checks the screenshot PPM (binary, of the root
 //                        window): WINDOW's area holds none of the cover's
 //                        green and shows the player's dark red face.
+//   frame WINDOW         reads back the frame WINDOW asks for: its Motif
+//                        hints offer moving and closing and show a title,
+//                        a border and the window menu, and no minimize,
+//                        maximize or resize; its size hints fix its size;
+//                        and the window manager allows no maximize or
+//                        resize. Prints what it read.
+//   repeat DELAY RATE    turns the server's key auto-repeat on: the first
+//                        repeat DELAY ms after the press, then RATE a second.
 //   close WINDOW PID     asks the window manager to close WINDOW, as its
 //                        close button does (_NET_CLOSE_WINDOW), and waits for
 //                        process PID to end; prints how long that took from
@@ -18,6 +26,7 @@
 //                        process is still there after 10 s.
 //
 // Exit status 0 on success, 1 on a failed check, 2 on a usage error.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -180,6 +189,67 @@ int drawn(Display* display, Window window, const char* ppmPath)
     return all > 0 && green == 0 && face > all / 10 ? 0 : 1;
 }
 
+// A window's 32-bit property as longs, as Xlib hands them over.
+std::vector<long> longs(Display* display, Window window, const char* name, Atom type)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type, &actual, &format,
+                           &items, &after, &data) == Success &&
+        format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (data != nullptr) XFree(data);
+    return values;
+}
+
+int frame(Display* display, Window window)
+{
+    // The Motif hints' fields and bits.
+    enum : long { functionsSet = 1, decorationsSet = 2 };
+    enum : long { resize = 2, move = 4, minimize = 8, maximize = 16, close = 32 };
+    enum : long { border = 2, resizeHandle = 4, title = 8, menu = 16, minimizeButton = 32, maximizeButton = 64 };
+    const std::vector<long> motif = longs(display, window, "_MOTIF_WM_HINTS", AnyPropertyType);
+    bool good = motif.size() >= 3 && (motif[0] & (functionsSet | decorationsSet)) == (functionsSet | decorationsSet);
+    if (good) {
+        std::printf("motif hints: functions %#lx, decorations %#lx\n", motif[1], motif[2]);
+        good = motif[1] == (move | close) && (motif[2] & (border | title | menu)) == (border | title | menu) &&
+               (motif[2] & (resizeHandle | minimizeButton | maximizeButton)) == 0;
+    } else {
+        std::printf("no motif hints for functions and decorations\n");
+    }
+
+    XSizeHints size{};
+    long supplied = 0;
+    const bool fixed = XGetWMNormalHints(display, window, &size, &supplied) != 0 &&
+                       (size.flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) &&
+                       size.min_width == size.max_width && size.min_height == size.max_height;
+    std::printf("size hints: %s, %dx%d\n", fixed ? "fixed" : "not fixed", size.min_width, size.min_height);
+
+    int allowedResize = 0;
+    for (long action : longs(display, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
+        char* name = XGetAtomName(display, static_cast<Atom>(action));
+        const std::string allowed = name != nullptr ? name : "";
+        if (name != nullptr) XFree(name);
+        std::printf("allowed: %s\n", allowed.c_str());
+        if (allowed.find("MAXIMIZE") != std::string::npos || allowed == "_NET_WM_ACTION_RESIZE") ++allowedResize;
+    }
+    return good && fixed && allowedResize == 0 ? 0 : 1;
+}
+
+int repeat(Display* display, int delayMs, int rate)
+{
+    XKeyboardControl control{};
+    control.auto_repeat_mode = AutoRepeatModeOn;
+    XChangeKeyboardControl(display, KBAutoRepeatMode, &control);
+    const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned>(delayMs),
+                                          static_cast<unsigned>(1000 / rate));
+    XSync(display, False);
+    return set ? 0 : 1;
+}
+
 int closeWindow(Display* display, Window window, pid_t pid)
 {
     const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -214,7 +284,7 @@ int closeWindow(Display* display, Window window, pid_t pid)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s wm | ping|cover WINDOW | drawn WINDOW PPM | close WINDOW PID\n", argv[0]);
+        std::fprintf(stderr, "usage: %s wm | repeat DELAY RATE | ping|cover|frame WINDOW | drawn WINDOW PPM | close WINDOW PID\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -226,9 +296,11 @@ int main(int argc, char** argv)
     const Window window = argc > 2 ? std::strtoul(argv[2], nullptr, 0) : 0;
     int status = 2;
     if (command == "wm") status = waitForWindowManager(display);
+    else if (command == "repeat" && argc == 4) status = repeat(display, std::atoi(argv[2]), std::atoi(argv[3]));
     else if (window == 0) std::fprintf(stderr, "%s: %s needs a window\n", argv[0], argv[1]);
     else if (command == "ping") status = ping(display, window);
     else if (command == "cover") status = cover(display, window);
+    else if (command == "frame") status = frame(display, window);
     else if (command == "drawn" && argc == 4) status = drawn(display, window, argv[3]);
     else if (command == "close" && argc == 4) status = closeWindow(display, window, std::atoi(argv[3]));
     else std::fprintf(stderr, "%s: unknown command or missing argument\n", argv[0]);

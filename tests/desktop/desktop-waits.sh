@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The real window under a window manager during an A-B repeat pass of 20 s:
+# The real window under a window manager: its frame, a held key, and an A-B
+# repeat pass of 20 s:
 # a virtual X server with openbox, the player over a disc of 20-second
 # tracks (desktop_player), xdotool for the user's clicks and keys, and
-# desktop_wm_client for what a window manager asks. During the pass the
+# desktop_wm_client for what a window manager asks. The window asks for a
+# fixed dialog's frame, with no minimize or maximize. Space held on the
+# reverse search with the server's auto-repeat on, while the window thread is
+# held back after each key event, is one search and one seek: the server
+# sends no release until the key comes up. During the pass the
 # window, once uncovered, is drawn again; it answers the window manager's
 # ping; a click made during the pass runs only when the pass has reached B,
 # on its button, wherever the pointer went meanwhile;
@@ -69,6 +74,34 @@ point_at() {
     read -r x y < <(centre "$1")
     xdotool mousemove --window "$window" "$x" "$y"
 }
+
+"$client" frame "$window" || fail "the window asks for more than a fixed dialog's frame"
+
+# Space held on the reverse search (Shift+Tab from Play) for a second and a
+# half, the server repeating the key every 25 ms after 100 ms.
+"$client" repeat 100 40 || fail "the server's auto-repeat could not be set"
+click Command1
+wait_for "play" 100 logged 'play cdaudio -> 0'
+xdotool key shift+Tab
+held=$(($(wc -l <"$log") + 1))
+xdotool keydown space
+sleep 1.5
+xdotool keyup space
+searched() { [ -n "$(line_of 'seek cdaudio to 01:' "$held")" ] && [ -n "$(line_of 'play cdaudio -> 0' "$held")" ]; }
+wait_for "the search's seek and play" 100 searched
+count() { sed -n "${held},\$p" "$log" | grep -c -- "$1" || true; }
+# Space is the key that came up last.
+space=$(awk '$3 == "key" && $4 == "release" { code = $5 } END { print code }' "$log")
+presses=$(count " key press $space\$")
+releases=$(count " key release $space\$")
+echo "Space held: $presses presses, $releases release; $(count 'seek cdaudio to') seek, $(count 'stop cdaudio ->') stop"
+[ "$presses" -ge 3 ] || fail "the server did not repeat the held key"
+[ "$releases" -eq 1 ] || fail "the server sent $releases releases for one hold"
+[ "$(count 'seek cdaudio to')" -eq 1 ] || fail "one hold made more than one seek"
+[ "$(count 'stop cdaudio ->')" -eq 1 ] || fail "one hold made more than one search"
+click Command5
+at_start() { [ -n "$(line_of 'seek cdaudio to 1 -> 0' "$held")" ]; }
+wait_for "the stop at the start of track 1" 100 at_start
 
 # A at the start of track 1, then the cell of track 2, then B: the pass
 # plays track 1, 20 s.
