@@ -40,6 +40,12 @@ void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bo
 {
     constexpr std::string_view lengthOfTrack = "status cdaudio length track ";
     if (command == "status cdaudio mode") {
+        // With the door open or moving nothing plays, whoever asks; a
+        // handler's other mode queries are passed over.
+        if (contains(reply, "open") || contains(reply, "not ready")) {
+            playback_.mode = Mode::stopped;
+            return;
+        }
         if (!afterPosition) return;
         playback_.mode = contains(reply, "playing") ? Mode::playing
                          : contains(reply, "paused") ? Mode::paused

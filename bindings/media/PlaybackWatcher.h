@@ -19,7 +19,9 @@ namespace spindl {
 //   its position query: a reply containing "playing" is playing, one
 //   containing "paused" is paused, any other is stopped. The handlers' own
 //   mode queries are passed over, so a stop on the way to the next track
-//   does not show as stopped for a second.
+//   does not show as stopped for a second; but a reply with "open" or "not
+//   ready" is stopped whoever asks (the door open or moving, a disc taken
+//   out by hand).
 // - "status cdaudio current track": the track number at the reply's start.
 //   A new track forgets the length until that track's length is read.
 // - "status cdaudio length track N", N the current track: the length

@@ -158,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
              {mode("playing"), handlersMode("stopped"), {"stop cdaudio", ""}, handlersMode("stopped"), mode("playing")},
              {Mode::playing, 0, 0},
              1},
+        // The door opened (a tray pulled by hand, followed by the window's
+        // open-door handlers) or moving: nothing plays, whoever asks.
+        Case{"AHandlersOpenDoorIsStopped",
+             {mode("playing"), handlersMode("open"), mode("paused"), handlersMode("not ready")},
+             {Mode::stopped, 0, 0},
+             4},
         // The length of 04:12:34 is 252 s and 34 frames of 75.
         Case{"TrackAndItsLength", {current("3"), length(3, "04:12:34")}, {Mode::stopped, 3, 252 * second + 453'333}, 2},
         Case{"TheSameTrackAndLengthAgainTellNothing",
