@@ -34,6 +34,16 @@ std::string_view modeText(const DriveStatus& drive)
     return "stopped";
 }
 
+// Where the audio that `sector` lies in ends: at the next data track, or
+// the lead-out; `sector` itself when it lies in a data track.
+std::int64_t audioEndFrom(const DiscToc& toc, std::int64_t sector)
+{
+    const auto from = toc.tracks.begin() + static_cast<std::ptrdiff_t>(toc.trackAt(sector));
+    const auto data = std::find_if(from, toc.tracks.end(), [](const TocTrack& t) { return !t.audio; });
+    if (data == toc.tracks.end()) return toc.leadOut();
+    return data == from ? sector : data->start;
+}
+
 } // namespace
 
 // One command as it is carried out: read, checked, then done.
@@ -201,8 +211,16 @@ std::uint32_t CdAudioDevice::play(Command& c)
         if (!end) return mci_error::outOfRange;
         to = *end;
     }
-    if (to <= from.value_or(c.drive.position)) return mci_error::outOfRange;
-    mechanism_->play(from, to);
+    const std::int64_t start = from.value_or(c.drive.position);
+    if (to <= start) return mci_error::outOfRange;
+    // A data track ends a play as the end of the disc would: the play stops
+    // where one begins, and one started on a data track stops at once.
+    const std::int64_t audioEnd = audioEndFrom(*c.toc, start);
+    if (audioEnd <= start) {
+        mechanism_->seek(start);
+        return 0;
+    }
+    mechanism_->play(from, std::min(to, audioEnd));
     return 0;
 }
 

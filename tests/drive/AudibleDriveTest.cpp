@@ -257,7 +257,7 @@ TEST_F(AudibleDrive, ChannelsSwitchedOffAreSilencedInTheSamplesFromThatMoment)
     }
 }
 
-TEST_F(AudibleDrive, DataTracksPlayAsSilenceInTime)
+TEST_F(AudibleDrive, APlayThatReachesADataTrackEndsThereAndNoDataIsHeard)
 {
     DiscToc toc = test::tocOfFrames({150, 150, 150});
     toc.tracks[1].audio = false;
@@ -265,17 +265,20 @@ TEST_F(AudibleDrive, DataTracksPlayAsSilenceInTime)
     rig.audible->changer.swapDisc(image);
     EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "3");
     rig.run({"play cdaudio from 1:00:01:00"});
-    rig.advance(4999ms);
+    rig.advance(999ms);
     EXPECT_EQ(mode(), "playing");
     rig.advance(1ms);
     EXPECT_EQ(mode(), "stopped");
+    EXPECT_EQ(position(), "02:00:00:00");
+    rig.run({"play cdaudio from 3"});
+    rig.advance(2s);
+    EXPECT_EQ(mode(), "stopped");
     const auto samples = captured();
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>(5 * perSecond * 2));
-    // Track 1's last second, track 2 silent, track 3 heard.
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(3 * perSecond * 2));
+    // Track 1's last second, then track 3, and nothing of track 2.
     EXPECT_EQ(patternSample(samples[0], samples[1]), 75 * perFrame);
     const auto at = [&](std::int64_t second) { return static_cast<std::size_t>(second * perSecond * 2); };
-    EXPECT_TRUE(std::all_of(samples.begin() + at(1), samples.begin() + at(3), [](std::int16_t v) { return v == 0; }));
-    EXPECT_EQ(patternSample(samples[at(3)], samples[at(3) + 1]), 300 * perFrame);
+    EXPECT_EQ(patternSample(samples[at(1)], samples[at(1) + 1]), 300 * perFrame);
     EXPECT_EQ(image->badReads.load(), 0);
 }
 

@@ -71,6 +71,39 @@ TEST_P(DriveTime, PlayToTheEndOfTheDiscStopsThereAndCannotPlayOn)
     EXPECT_EQ(mode(), "stopped");
 }
 
+TEST_P(DriveTime, ADataTrackEndsAPlayAsTheEndOfTheDiscWould)
+{
+    // Data first, as on a mixed-mode disc, and last, as on an Enhanced CD.
+    DiscToc disc = *tocOfLengths({"1:00", "2:00", "1:00", "3:00"});
+    disc.tracks[0].audio = false;
+    disc.tracks[3].audio = false;
+    DriveRig data(GetParam(), {disc});
+    data.run({"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 2"});
+    const Milliseconds from = data.clock.now();
+    data.clock.advanceTo(from + 3min - 1s);
+    EXPECT_EQ(data.reply("status cdaudio mode"), "playing");
+    data.clock.advanceTo(from + 3min);
+    EXPECT_EQ(data.reply("status cdaudio mode"), "stopped");
+    EXPECT_EQ(data.reply("status cdaudio position"), "04:00:00:00");
+
+    // Started on a data track, a play ends at once; the tracks still count.
+    const struct {
+        const char* play;
+        const char* position;
+    } atOnce[] = {
+        {"play cdaudio", "04:00:00:00"}, // from where the last play ended
+        {"play cdaudio from 1", "01:00:00:00"},
+        {"play cdaudio from 4:01:00:00 to 4:02:00:00", "04:01:00:00"},
+    };
+    for (const auto& c : atOnce) {
+        SCOPED_TRACE(c.play);
+        data.run({c.play});
+        EXPECT_EQ(data.reply("status cdaudio mode"), "stopped");
+        EXPECT_EQ(data.reply("status cdaudio position"), c.position);
+    }
+    EXPECT_EQ(data.reply("status cdaudio number of tracks"), "4");
+}
+
 TEST_P(DriveTime, PlayFromANonTrackPositionKeepsItsFrames)
 {
     start = rig.clock.now();
