@@ -16,9 +16,10 @@ case "$purpose" in
                    pulseaudio-utils xvfb openbox xdotool imagemagick) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   bench) packages+=(xvfb valgrind dbus pulseaudio pulseaudio-utils mpv) ;;
-  # The Debian package: its build, lintian, and a run of the installed
-  # player under a virtual X server and a session bus.
-  package) packages+=(debhelper dpkg-dev fakeroot lintian xvfb xdotool dbus) ;;
+  # The Debian package: its build with the tests it runs, lintian, its
+  # installed tests (autopkgtest), and a run of the installed player under a
+  # virtual X server and a session bus.
+  package) packages+=(debhelper dpkg-dev fakeroot lintian autopkgtest libgtest-dev desktop-file-utils appstream xvfb xdotool dbus) ;;
   *) echo "usage: $0 [run|test|screenshot|bench|package]" >&2; exit 2 ;;
 esac
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a copy of the working tree, checks it with
-# lintian (no error may be reported), installs it with apt, then starts the
-# installed player from its desktop entry on a sheet, under a virtual X
-# server and a private session bus, plays the sheet through the media
-# controls and quits it. Slow; scripts/test.sh runs it with
-# SPINDL_TEST_PACKAGE=1. Needs root or sudo for the install.
+# Builds the Debian packages from a copy of the working tree (the build runs
+# the tests that need no X server, bus or sound server), checks them with
+# lintian (no error may be reported), installs them with apt and runs their
+# installed tests (debian/tests), then starts the installed player from its
+# desktop entry on a sheet, under a virtual X server and a private session
+# bus, plays the sheet through the media controls and quits it. Slow;
+# scripts/test.sh runs it with SPINDL_TEST_PACKAGE=1. Needs root or sudo for
+# the install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -31,8 +33,10 @@ mkdir -p "$tree"
 # The tracked and new files of the working tree, without the build folders.
 git ls-files -z --cached --others --exclude-standard | (cd "$source" && xargs -0 cp --parents -t "$tree")
 (cd "$tree" && dpkg-buildpackage -us -uc -b -j"${SPINDL_PACKAGE_JOBS:-$(nproc)}") >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "dpkg-buildpackage"; }
+grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "the package build ran no tests"
 deb=$(ls "$work"/spindl_*.deb)
-echo "built ${deb##*/}"
+tests_deb=$(ls "$work"/spindl-tests_*.deb)
+echo "built ${deb##*/} ${tests_deb##*/}"
 
 echo "== lintian =="
 lintian --fail-on error --display-info "$work"/spindl_*.changes || fail "lintian reports an error"
@@ -41,9 +45,18 @@ echo "== installing =="
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
 # Reinstalled when the same version is there from an earlier run.
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --reinstall "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt install"; }
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --reinstall "$deb" "$tests_deb" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "apt install"; }
 dpkg -L spindl | grep -E '/bin/spindl$|\.desktop$|metainfo|man1'
-spindl --version | head -n 2
+
+echo "== the installed tests =="
+# As autopkgtest runs them: from the source tree, against the installed
+# packages (without its apt set-up, which would reach the network).
+for test in $(sed -n 's/^Tests: *//p' "$tree/debian/tests/control"); do
+  echo "-- $test"
+  scratch=$(mktemp -d "$work/autopkgtest.XXXXXX")
+  (cd "$tree" && AUTOPKGTEST_TMP=$scratch "debian/tests/$test") || fail "the installed test $test"
+done
 
 echo "== the installed player opens a sheet from its desktop entry =="
 # A two-track sheet: 3 s and 5 s of silence.
@@ -83,5 +96,5 @@ wait "$player_pid" || true
 player_pid=""
 echo "the player's standard error:"; cat "$work/player.log"
 
-$sudo apt-get remove -y -q spindl >/dev/null
+$sudo apt-get remove -y -q spindl spindl-tests >/dev/null
 echo "package-check: ok"
