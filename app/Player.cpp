@@ -100,7 +100,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     if (!displayNamed()) {
         // No window can open: the refusal, or the missing display, on
         // standard error alone.
-        if (!choice || !openSource(*choice, clock, say, error)) {
+        if (!choice || !openSource(*choice, clock, error)) {
             say(error);
             return 2;
         }
@@ -123,7 +123,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
         case Handover::noPlayer: break;
         }
     }
-    auto opened = openSource(*choice, clock, say, error);
+    auto opened = openSource(*choice, clock, error);
     if (!opened) return refuse(error);
     if (!opened->said.empty()) say(opened->said);
     for (const std::string& warning : opened->warnings) say(warning);

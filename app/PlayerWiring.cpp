@@ -33,9 +33,9 @@ namespace {
 StreamingMechanism::SinkFactory soundOutput(Clock& clock, bool soundServer, FollowingSink::Reporter tellUser)
 {
     if (!soundServer) {
-        return [&clock](std::string&) { return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread); };
+        return [&clock] { return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread); };
     }
-    return [&clock, tellUser = std::move(tellUser)](std::string&) {
+    return [&clock, tellUser = std::move(tellUser)] {
         FollowingSink::Options options;
         options.server = [](std::string& error) { return loadPulseSink(error); };
         options.silent.pacing = SilentSink::Pacing::ownThread;
@@ -69,8 +69,7 @@ int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& set
         notifier.notify(line);
     };
     auto mechanism = std::make_unique<StreamingMechanism>(
-        *opened.source, clock,
-        StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser), say,
+        *opened.source, StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser), say,
                                     settings.deemphasis});
     const StreamingMechanism& streaming = *mechanism;
     // No latency on the steady clock: every call returns as soon as it is done.

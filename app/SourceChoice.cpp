@@ -103,14 +103,13 @@ std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& err
     return openSoundFileDisc(*image, error, openSoundFile);
 }
 
-std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
-                                       const std::function<void(const std::string&)>& report, std::string& error)
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error)
 {
     OpenedSource opened;
     switch (choice.kind) {
     case SourceChoice::Kind::automatic: {
         std::string why;
-        if (auto drive = findCdromDrive(linuxCdromSystem(), clock, report, why)) {
+        if (auto drive = findCdromDrive(linuxCdromSystem(), clock, why)) {
             opened.said = "playing the CD drive " + drive->path();
             opened.source = std::move(drive);
         } else {
@@ -123,7 +122,7 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
         takeBuiltInDiscs(opened, clock);
         return opened;
     case SourceChoice::Kind::drive:
-        opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, clock, report, error);
+        opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, clock, error);
         if (!opened.source) return std::nullopt;
         return opened;
     case SourceChoice::Kind::images: {

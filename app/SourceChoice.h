@@ -5,7 +5,6 @@
 #include "drive/disc/DiscSource.h"
 #include "drive/disc/ImageChanger.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,8 +58,6 @@ struct OpenedSource {
 // Opens the choice: a drive through the Linux CD-ROM calls, disc images and
 // the built-in discs in a changer on `clock` (closing its door takes up the next
 // disc of the set). nullopt with `error` set to one line when it cannot.
-// A drive tells `report` of the stretches it cannot read.
-std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
-                                       const std::function<void(const std::string&)>& report, std::string& error);
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error);
 
 } // namespace spindl::app

@@ -8,8 +8,8 @@
 
 #include "bench/Callgrind.h"
 #include "platform/Clock.h"
-#include "drive/mechanism/StreamingMechanism.h"
 #include "drive/cdaudio/VirtualDrive.h"
+#include "tests/support/AudibleDrive.h"
 
 #include <array>
 #include <atomic>
@@ -52,10 +52,10 @@ class SilentDisc final : public DiscSource {
 public:
     TrayState tray() override { return TrayState::loaded; }
     const DiscToc* toc() override { return &toc_; }
-    ReadStatus read(std::int64_t, int, std::span<std::byte> out) override
+    ReadResult read(std::int64_t, int, std::span<std::byte> out) override
     {
         std::fill(out.begin(), out.end(), std::byte{0});
-        return ReadStatus::ok;
+        return {};
     }
     bool openTray() override { return false; }
     bool closeTray() override { return false; }
@@ -88,9 +88,11 @@ int main(int argc, char** argv)
     SimulatedClock clock;
     VirtualDrive virtualDrive(clock, builtInDiscs(), VirtualDrive::Options{.latency = Milliseconds(0)});
     SilentDisc disc;
-    StreamingMechanism::Options inline_;
-    inline_.threaded = false;
-    CdAudioDevice audibleDrive(clock, std::make_unique<StreamingMechanism>(disc, clock, inline_), {Milliseconds(0)});
+    // A silent sink of its own, not behind the tests' probe.
+    test::AudibleDrive::Options silent;
+    silent.sink = [&clock] { return std::make_unique<SilentSink>(clock); };
+    test::AudibleDrive audible(disc, clock, silent);
+    CdAudioDevice& audibleDrive = audible.device;
     for (MciService* drive : {static_cast<MciService*>(&virtualDrive), static_cast<MciService*>(&audibleDrive)}) {
         drive->mciSendString("open cdaudio", nullptr, 0, 0);
         drive->mciSendString("set cdaudio time format tmsf", nullptr, 0, 0);

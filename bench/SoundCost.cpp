@@ -13,11 +13,10 @@
 #include "drive/audio/FollowingSink.h"
 #include "drive/audio/PulseSink.h"
 #include "drive/audio/SilentSink.h"
-#include "drive/cdaudio/CdAudioDevice.h"
 #include "drive/disc/CueDisc.h"
 #include "drive/disc/ImageChanger.h"
-#include "drive/mechanism/StreamingMechanism.h"
 #include "platform/Clock.h"
+#include "tests/support/AudibleDrive.h"
 
 #include <pulse/simple.h>
 
@@ -144,38 +143,48 @@ void writeFiles(const std::filesystem::path& dir, const std::vector<std::int16_t
     std::ofstream(dir / "disc.cue") << "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
 }
 
+// The disc image of `dir`, in a changer.
+std::vector<std::unique_ptr<DiscImage>> sheetIn(const std::filesystem::path& dir)
+{
+    std::string error;
+    std::vector<std::unique_ptr<DiscImage>> slots;
+    slots.push_back(CueDisc::open((dir / "disc.cue").string(), error));
+    return slots;
+}
+
+// The output the player uses: the sound server's, followed, or silence.
+test::AudibleDrive::Options playersOutput(Clock& clock, bool sound)
+{
+    test::AudibleDrive::Options options;
+    options.threaded = true;
+    options.sink = [&clock, sound]() -> std::unique_ptr<AudioSink> {
+        if (!sound) return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread);
+        FollowingSink::Options following;
+        following.server = [](std::string&) { return std::make_unique<PulseSink>(); };
+        following.silent.pacing = SilentSink::Pacing::ownThread;
+        following.report = [](const std::string& line) { std::fprintf(stderr, "spindl: %s\n", line.c_str()); };
+        return std::make_unique<FollowingSink>(clock, std::move(following));
+    };
+    return options;
+}
+
 // The player's drive over the disc image, with the output the player uses.
 struct Drive {
     Drive(const std::filesystem::path& dir, bool sound)
+        : changer(clock, sheetIn(dir), ChangerDoor::Delays{0ms, 0ms}), audible(changer, clock, playersOutput(clock, sound))
     {
-        std::string error;
-        std::vector<std::unique_ptr<DiscImage>> slots;
-        slots.push_back(CueDisc::open((dir / "disc.cue").string(), error));
-        changer = std::make_unique<ImageChanger>(clock, std::move(slots), ChangerDoor::Delays{0ms, 0ms});
-        StreamingMechanism::Options options;
-        options.threaded = true;
-        options.sink = [this, sound](std::string&) -> std::unique_ptr<AudioSink> {
-            if (!sound) return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread);
-            FollowingSink::Options following;
-            following.server = [](std::string&) { return std::make_unique<PulseSink>(); };
-            following.silent.pacing = SilentSink::Pacing::ownThread;
-            following.report = [](const std::string& line) { std::fprintf(stderr, "spindl: %s\n", line.c_str()); };
-            return std::make_unique<FollowingSink>(clock, std::move(following));
-        };
-        device = std::make_unique<CdAudioDevice>(clock, std::make_unique<StreamingMechanism>(*changer, clock, options),
-                                                 CdAudioDevice::Options{Milliseconds(0)});
         for (const char* command : {"open cdaudio", "set cdaudio time format tmsf"}) send(command);
     }
-    void send(const char* command) { device->mciSendString(command, nullptr, 0, 0); }
+    void send(const char* command) { audible.device.mciSendString(command, nullptr, 0, 0); }
     void poll()
     {
         char reply[64];
-        device->mciSendString("status cdaudio position", reply, sizeof reply, 0);
+        audible.device.mciSendString("status cdaudio position", reply, sizeof reply, 0);
     }
 
     SteadyClock clock;
-    std::unique_ptr<ImageChanger> changer;
-    std::unique_ptr<CdAudioDevice> device;
+    ImageChanger changer;
+    test::AudibleDrive audible;
 };
 
 struct Cost {

@@ -312,22 +312,23 @@ BuiltInDisc::~BuiltInDisc() = default;
 
 std::string BuiltInDisc::name() const { return "built-in disc " + std::to_string(number_); }
 
-ReadStatus BuiltInDisc::read(std::int64_t first, int count, std::span<std::byte> out)
+ReadResult BuiltInDisc::read(std::int64_t first, int count, std::span<std::byte> out)
 {
     const std::int64_t fits = static_cast<std::int64_t>(out.size() / cd::bytesPerSector);
-    ReadStatus status = count >= 0 && count <= fits ? ReadStatus::ok : ReadStatus::failed;
     const std::int64_t sectors = std::clamp<std::int64_t>(count, 0, fits);
+    ReadResult result;
     for (std::int64_t i = 0; i < sectors; ++i) {
         const auto place = out.subspan(static_cast<std::size_t>(i * cd::bytesPerSector), cd::bytesPerSector);
         const std::int64_t sector = first + i;
         if (sector < 0 || sector >= toc_.leadOut()) {
             std::fill(place.begin(), place.end(), std::byte{0});
-            status = ReadStatus::failed;
+            result.add(sector, 1, false);
         } else {
             renderSector(sector, place);
         }
     }
-    return status;
+    result.add(first + sectors, count - sectors, false); // beyond `out`
+    return result;
 }
 
 void BuiltInDisc::renderSector(std::int64_t sector, std::span<std::byte> out) const

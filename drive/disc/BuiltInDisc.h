@@ -33,10 +33,10 @@ public:
 
     const DiscToc& toc() const override { return toc_; }
 
-    // Sectors outside the disc come out as silence and give ReadStatus::failed;
-    // so does a call whose `out` is shorter than `count` sectors, which fills
-    // only the whole sectors that fit.
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override;
+    // Sectors outside the disc come out as silence and unreadable; so do
+    // those of a call whose `out` is shorter than `count` sectors, which
+    // fills only the whole sectors that fit.
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override;
 
     std::string name() const override;
 

@@ -23,7 +23,7 @@ struct Attempt {
     std::string message;
 };
 
-Attempt tryDrive(CdromSystem& system, const std::string& path, Clock& clock, const LinuxCdrom::Reporter& report)
+Attempt tryDrive(CdromSystem& system, const std::string& path, Clock& clock)
 {
     Attempt attempt;
     int descriptor = -1;
@@ -34,7 +34,7 @@ Attempt tryDrive(CdromSystem& system, const std::string& path, Clock& clock, con
         attempt.error = notADrive;
     }
     if (attempt.error == 0) {
-        attempt.drive = std::make_unique<LinuxCdrom>(system, descriptor, path, capabilities, clock, report);
+        attempt.drive = std::make_unique<LinuxCdrom>(system, descriptor, path, capabilities, clock);
         return attempt;
     }
     attempt.message = "cannot open " + path + ": ";
@@ -74,19 +74,18 @@ std::vector<std::string> candidates(CdromSystem& system)
 } // namespace
 
 std::unique_ptr<LinuxCdrom> openCdromDrive(CdromSystem& system, const std::string& path, Clock& clock,
-                                           const LinuxCdrom::Reporter& report, std::string& error)
+                                           std::string& error)
 {
-    Attempt attempt = tryDrive(system, path, clock, report);
+    Attempt attempt = tryDrive(system, path, clock);
     error = std::move(attempt.message);
     return std::move(attempt.drive);
 }
 
-std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, const LinuxCdrom::Reporter& report,
-                                           std::string& error)
+std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, std::string& error)
 {
     std::string denied, other;
     for (const auto& path : candidates(system)) {
-        Attempt attempt = tryDrive(system, path, clock, report);
+        Attempt attempt = tryDrive(system, path, clock);
         if (attempt.drive)
             return std::move(attempt.drive);
         std::string& slot = permissionDenied(attempt.error) ? denied : other;

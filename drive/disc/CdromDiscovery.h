@@ -9,20 +9,19 @@
 namespace spindl {
 
 // Opens the CD drive at `path` (one the user named, "/dev/sr1"): the node
-// must open and answer the capability query. The drive reads on `clock` and
-// tells `report` of what it cannot read (LinuxCdrom). Null when it cannot be used,
-// with `error` set to one line that names the device:
+// must open and answer the capability query. The drive reads on `clock`
+// (LinuxCdrom). Null when it cannot be used, with `error` set to one line
+// that names the device:
 //   "cannot open /dev/sr0: permission denied (add yourself to the cdrom group)"
 //   "cannot open /dev/sr1: no such file or directory"
 //   "cannot open /dev/sda: not a CD drive"
 std::unique_ptr<LinuxCdrom> openCdromDrive(CdromSystem& system, const std::string& path, Clock& clock,
-                                           const LinuxCdrom::Reporter& report, std::string& error);
+                                           std::string& error);
 
 // The first usable drive of /dev/cdrom, then /dev/sr0, /dev/sr1, ... in
 // numeric order. Null when none can be used, with `error` set to one line:
 // the first refusal of permission if there was one (the user can mend that),
 // else the first other failure, else that there is no drive at all.
-std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, const LinuxCdrom::Reporter& report,
-                                           std::string& error);
+std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, std::string& error);
 
 } // namespace spindl

@@ -271,19 +271,20 @@ DiscInfo CueDisc::infoFromTags(const std::vector<Source>& sources)
     return info;
 }
 
-ReadStatus CueDisc::read(std::int64_t first, int count, std::span<std::byte> out)
+ReadResult CueDisc::read(std::int64_t first, int count, std::span<std::byte> out)
 {
     std::fill(out.begin(), out.end(), std::byte{0});
+    ReadResult result;
     if (first < 0 || count < 0 || first > layout_.toc.leadOut() - count ||
         out.size() < static_cast<std::size_t>(count) * cd::bytesPerSector) {
-        return ReadStatus::failed;
+        result.add(first, count, false);
+        return result;
     }
     const std::int64_t end = first + count;
     const auto& audio = layout_.audio;
     auto extent = std::upper_bound(audio.begin(), audio.end(), first,
                                    [](std::int64_t sector, const CueExtent& e) { return sector < e.discStart; });
     if (extent != audio.begin()) --extent;
-    bool ok = true;
     for (; extent != audio.end() && extent->discStart < end; ++extent) {
         const std::int64_t from = std::max(first, extent->discStart);
         const std::int64_t to = std::min(end, extent->discStart + extent->sectors);
@@ -291,18 +292,22 @@ ReadStatus CueDisc::read(std::int64_t first, int count, std::span<std::byte> out
         const auto part = out.subspan(static_cast<std::size_t>(from - first) * cd::bytesPerSector,
                                       static_cast<std::size_t>(to - from) * cd::bytesPerSector);
         const std::int64_t fileByte = extent->fileByte + (from - extent->discStart) * cd::bytesPerSector;
-        ok = readAudio(sources_[static_cast<std::size_t>(extent->file)], fileByte, part) && ok;
+        const std::size_t good = readAudio(sources_[static_cast<std::size_t>(extent->file)], fileByte, part);
+        const std::int64_t failedAt = from + static_cast<std::int64_t>(good / cd::bytesPerSector);
+        if (good < part.size()) result.add(failedAt, to - failedAt, false);
     }
-    return ok ? ReadStatus::ok : ReadStatus::failed;
+    return result;
 }
 
 // Reads the audio at `fileByte` into `out` (already silent). Past the file's
-// end, and in an incomplete last stereo sample, it stays silent.
-bool CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::byte> out)
+// end, and in an incomplete last stereo sample, it stays silent. Returns how
+// many bytes from the start of `out` hold what the layout puts there: all of
+// them unless a read or a decoding failed.
+std::size_t CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::byte> out)
 {
     const std::int64_t present = std::clamp<std::int64_t>(source.bytes - fileByte, 0, static_cast<std::int64_t>(out.size()));
     const auto bytes = static_cast<std::size_t>(present / 4 * 4);
-    if (bytes == 0) return true;
+    if (bytes == 0) return out.size();
 
     if (!isSoundFile(source.type)) {
         // A file that got shorter, or a failed read: silence from the first
@@ -312,7 +317,7 @@ bool CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::by
         if (source.type == CueFileType::motorola) {
             for (std::size_t i = 0; i + 1 < got; i += 2) std::swap(out[i], out[i + 1]);
         }
-        return got == bytes;
+        return got == bytes ? out.size() : got;
     }
 
     const int channels = source.sound->channels();
@@ -324,7 +329,7 @@ bool CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::by
         putLittleEndian(frame[0], &out[static_cast<std::size_t>(i) * 4]);
         putLittleEndian(frame[channels - 1], &out[static_cast<std::size_t>(i) * 4 + 2]);
     }
-    return got >= frames;
+    return got >= frames ? out.size() : static_cast<std::size_t>(got) * 4;
 }
 
 } // namespace spindl

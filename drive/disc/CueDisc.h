@@ -78,10 +78,11 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     // As DiscImage::read. A file that cannot be read where the layout puts
-    // sound gives silence there and ReadStatus::failed; so does a call
-    // outside the contract (a range past the lead-out, `out` too small),
-    // which reads nothing.
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override;
+    // sound gives silence there, from the first sector it failed in to the
+    // end of that file's part of the read; a call outside the contract (a
+    // range past the lead-out, `out` too small) reads nothing and all of it
+    // is unreadable.
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override;
 
     // The sheet's path, or the name the sound files were opened under.
     std::string name() const override { return path_; }
@@ -98,7 +99,7 @@ private:
                           std::vector<std::string>& warnings, std::string& error);
     static std::vector<std::int64_t> lengthsOf(const std::vector<Source>& sources);
     static DiscInfo infoFromTags(const std::vector<Source>& sources);
-    bool readAudio(Source& source, std::int64_t fileByte, std::span<std::byte> out);
+    std::size_t readAudio(Source& source, std::int64_t fileByte, std::span<std::byte> out);
 
     std::string path_;
     CueLayout layout_;

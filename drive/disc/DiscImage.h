@@ -24,7 +24,7 @@ public:
 
     // As DiscSource::read. Called from one thread at a time, which may be a
     // reader thread other than the one that built the image.
-    virtual ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) = 0;
+    virtual ReadResult read(std::int64_t first, int count, std::span<std::byte> out) = 0;
 
     // What a message calls the disc: the sheet's path, "built-in disc 2".
     virtual std::string name() const = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace spindl {
 
@@ -19,12 +20,40 @@ enum class TrayState {
     settling, // the door moves or a disc spins up: the drive is not ready
 };
 
-enum class ReadStatus {
-    ok,        // every sector read
-    failed,    // a sector could not be read; `out` holds silence where it failed
-    concealed, // a sector could not be read; `out` holds sound made up to cover
-               // it (or silence), and the source has told the user itself
-    noDisc,    // the tray holds no disc any more
+// A run of sectors that a read could not give as the disc holds them.
+struct Unreadable {
+    std::int64_t first = 0; // sector
+    std::int64_t count = 0; // sectors, at least 1
+    bool concealed = false; // sound made up to cover them; false: silence
+    friend bool operator==(const Unreadable&, const Unreadable&) = default;
+};
+
+// What a read came to besides the sectors it wrote.
+struct ReadResult {
+    // The tray holds no disc any more: nothing more can be read.
+    bool noDisc = false;
+    // What could not be read, in order; runs that touch differ in kind.
+    std::vector<Unreadable> unreadable;
+
+    // The tray holds no disc.
+    static ReadResult withoutDisc() { return {true, {}}; }
+    // Every sector read as the disc holds it.
+    bool clean() const { return !noDisc && unreadable.empty(); }
+    // Adds `count` sectors from `first` (after every run so far), joined to
+    // the last run when they go on from it in the same kind.
+    void add(std::int64_t first, std::int64_t count, bool concealed)
+    {
+        if (count <= 0) return;
+        if (!unreadable.empty()) {
+            Unreadable& last = unreadable.back();
+            if (last.first + last.count == first && last.concealed == concealed) {
+                last.count += count;
+                return;
+            }
+        }
+        unreadable.push_back({first, count, concealed});
+    }
+    friend bool operator==(const ReadResult&, const ReadResult&) = default;
 };
 
 // A source of audio sectors: disc images, the built-in discs, a real drive.
@@ -56,9 +85,12 @@ public:
 
     // Reads `count` sectors starting at `first` (0 <= first, first + count <=
     // the lead-out) into `out`, which holds count * 2352 bytes: 16-bit
-    // little-endian stereo. Data-track sectors, generated gaps and sectors
-    // that cannot be read come out as silence. Blocks until done.
-    virtual ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) = 0;
+    // little-endian stereo. Data-track sectors and generated gaps come out
+    // as silence and are no failure. What cannot be read (a sector the drive
+    // cannot read, a file cut short, sectors outside the disc or beyond
+    // `out`) comes out as silence, or as sound made up to cover it, and is
+    // returned, not told: the caller words it. Blocks until done.
+    virtual ReadResult read(std::int64_t first, int count, std::span<std::byte> out) = 0;
 
     // Opens the door (eject) or closes it (load). Returns true when the
     // command was taken; false with lastError() set when the drive refused.

@@ -52,12 +52,12 @@ DiscImage* ImageChanger::loaded() const
     return door_.closed() ? slots_[door_.slot()].get() : nullptr;
 }
 
-ReadStatus ImageChanger::read(std::int64_t first, int count, std::span<std::byte> out)
+ReadResult ImageChanger::read(std::int64_t first, int count, std::span<std::byte> out)
 {
     DiscImage* image = readable_.load(std::memory_order_acquire);
     if (!image) {
         std::fill(out.begin(), out.end(), std::byte{0});
-        return ReadStatus::noDisc;
+        return ReadResult::withoutDisc();
     }
     return image->read(first, count, out);
 }

@@ -36,7 +36,7 @@ public:
     DiscInfo info() override;
     // Delegates to the loaded image once tray() or toc() has seen the disc
     // spun up; otherwise noDisc, with `out` silent.
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override;
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override;
     // Never fail.
     bool openTray() override;
     bool closeTray() override;

@@ -26,36 +26,31 @@ DiscReader::~DiscReader()
     }
 }
 
-FrameSupplier::Supplied DiscReader::supply(std::span<std::int16_t> out)
-{
-    readInline();
-    return ring_.supply(out);
-}
-
-FrameSupplier::Supplied DiscReader::skip(std::size_t frames)
-{
-    readInline();
-    return ring_.skip(frames);
-}
-
-void DiscReader::readInline()
+void DiscReader::readWanted()
 {
     if (thread_.joinable()) return;
     while (const auto job = ring_.takeJob()) read(*job);
 }
 
-void DiscReader::noteFailure(const SampleRing::Job& job)
+void DiscReader::keepUnreadable(const SampleRing::Job& job, const ReadResult& result)
 {
-    std::lock_guard lock(failureMutex_);
-    if (failedStretch_ == job.generation) return;
-    failedStretch_ = job.generation;
-    failure_ = job.sector;
+    std::lock_guard lock(unreadableMutex_);
+    for (const Unreadable& run : result.unreadable) {
+        const std::int64_t lastEnd = lastRun_.first + lastRun_.count;
+        if (job.generation == lastRunGeneration_ && run.first >= lastRun_.first && run.first <= lastEnd) {
+            lastRun_.count = std::max(lastEnd, run.first + run.count) - lastRun_.first; // it goes on
+            continue;
+        }
+        untold_.push_back(run);
+        lastRun_ = run;
+        lastRunGeneration_ = job.generation;
+    }
 }
 
-std::optional<std::int64_t> DiscReader::takeReadFailure()
+std::vector<Unreadable> DiscReader::takeUnreadable()
 {
-    std::lock_guard lock(failureMutex_);
-    return std::exchange(failure_, std::nullopt);
+    std::lock_guard lock(unreadableMutex_);
+    return std::exchange(untold_, {});
 }
 
 void DiscReader::read(const SampleRing::Job& job)
@@ -71,12 +66,11 @@ void DiscReader::read(const SampleRing::Job& job)
     }
     const auto samples = std::span(samples_).first(static_cast<std::size_t>(count) * cd::samplesPerSector * 2);
     // The sectors are read straight into the samples: 16-bit little-endian.
-    const ReadStatus status = source_.read(job.sector, count, std::as_writable_bytes(samples));
-    if (status == ReadStatus::noDisc) {
+    const ReadResult result = source_.read(job.sector, count, std::as_writable_bytes(samples));
+    if (result.noDisc) {
         ring_.deliver(job, {}, true);
         return;
     }
-    if (status == ReadStatus::failed) noteFailure(job);
     if constexpr (std::endian::native != std::endian::little) {
         for (std::int16_t& sample : samples) {
             const auto bits = static_cast<std::uint16_t>(sample);
@@ -89,7 +83,7 @@ void DiscReader::read(const SampleRing::Job& job)
         filteredGeneration_ = job.generation;
         filteredUpTo_ = job.sector + count;
     }
-    ring_.deliver(job, samples, false);
+    if (ring_.deliver(job, samples, false) && !result.unreadable.empty()) keepUnreadable(job, result);
 }
 
 } // namespace spindl

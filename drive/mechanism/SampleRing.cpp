@@ -25,9 +25,8 @@ void SampleRing::clear()
     queued_ = 0;
 }
 
-std::int64_t SampleRing::start(std::int64_t from, std::int64_t to, std::shared_ptr<const DiscToc> toc)
+void SampleRing::start(std::int64_t from, std::int64_t to, std::shared_ptr<const DiscToc> toc)
 {
-    std::int64_t base = 0;
     {
         std::lock_guard lock(mutex_);
         ++generation_;
@@ -38,10 +37,10 @@ std::int64_t SampleRing::start(std::int64_t from, std::int64_t to, std::shared_p
         end_ = std::max(from, to);
         discGone_ = false;
         toc_ = std::move(toc);
-        base = supplied_;
+        stretchStart_ = from;
+        stretchBase_ = supplied_;
     }
     work_.notify_all();
-    return base;
 }
 
 bool SampleRing::setEnd(std::int64_t to)
@@ -66,6 +65,14 @@ std::int64_t SampleRing::stretchEnd() const
 {
     std::lock_guard lock(mutex_);
     return discGone_ ? write_ : end_;
+}
+
+SampleRing::Heard SampleRing::heard(std::int64_t index) const
+{
+    std::lock_guard lock(mutex_);
+    const std::int64_t end = discGone_ ? write_ : end_;
+    if (!active_) return {std::nullopt, end};
+    return {std::min(stretchStart_ + std::max<std::int64_t>(0, index - stretchBase_), end), end};
 }
 
 void SampleRing::setChannels(Channels channels)
@@ -138,8 +145,9 @@ std::optional<SampleRing::Job> SampleRing::waitForJob()
     return makeJob();
 }
 
-void SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, bool discGone)
+bool SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, bool discGone)
 {
+    bool taken = false;
     {
         std::lock_guard lock(mutex_);
         inFlight_ = false;
@@ -150,6 +158,7 @@ void SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, 
         const std::int64_t skip = write_ - job.sector * perSector;
         const auto frames = static_cast<std::int64_t>(samples.size() / 2);
         if (job.generation == generation_ && skip >= 0 && skip <= frames) {
+            taken = true;
             if (discGone) discGone_ = true;
             const std::int64_t take = std::min({frames - skip, end_ - write_, capacity_ - queued_});
             for (std::int64_t done = 0; done < take;) {
@@ -165,9 +174,10 @@ void SampleRing::deliver(const Job& job, std::span<const std::int16_t> samples, 
     }
     idle_.notify_all();
     work_.notify_all();
+    return taken;
 }
 
-FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
+SampleRing::Supplied SampleRing::supply(std::span<std::int16_t> out)
 {
     const auto [supplied, channels] = take(out.size() / 2, out);
     // A channel that is off: every other sample, from the left (0) or the right (1).
@@ -178,7 +188,7 @@ FrameSupplier::Supplied SampleRing::supply(std::span<std::int16_t> out)
     return supplied;
 }
 
-FrameSupplier::Supplied SampleRing::skip(std::size_t frames)
+SampleRing::Supplied SampleRing::skip(std::size_t frames)
 {
     return take(frames, {}).supplied;
 }

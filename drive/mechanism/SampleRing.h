@@ -18,8 +18,10 @@ namespace spindl {
 
 // The audio read ahead of the sound output: a ring of about two seconds of
 // stereo frames from one stretch of the disc, and the jobs that tell the
-// reader what to read next. Places on the disc are sample indices (sector *
-// 588 + the stereo sample within the sector).
+// reader what to read next. It is what the sound output pulls from, and it
+// keeps the one map from the output's supply indices to places on the disc.
+// Places on the disc are sample indices (sector * 588 + the stereo sample
+// within the sector).
 //
 // Each stretch is a generation: clear() or start() begins a new one, and so
 // does a setEnd() that drops queued frames. A read still in flight for an
@@ -32,7 +34,7 @@ namespace spindl {
 // reader (its own thread, or any thread inline) takes jobs and delivers them;
 // the sound output's thread (or the window thread) calls supply(). One mutex
 // guards everything and is held only to copy frames, never during a read.
-class SampleRing {
+class SampleRing final : public FrameSupplier {
 public:
     static constexpr int sectorsPerJob = 8;
 
@@ -45,10 +47,10 @@ public:
     // next start().
     void clear();
     // Begins the stretch [from, to) of the disc `toc` describes (a job stays
-    // within one of its tracks). Call it after clear() and the sink's discard(), so that no
-    // frame of the old stretch is supplied after the new one begins. Returns
-    // the supply index of the stretch's first frame.
-    std::int64_t start(std::int64_t from, std::int64_t to, std::shared_ptr<const DiscToc> toc);
+    // within one of its tracks). Call it after clear() and the sink's
+    // discard(), so that no frame of the old stretch is supplied after the
+    // new one begins: the next frame supplied is the stretch's first.
+    void start(std::int64_t from, std::int64_t to, std::shared_ptr<const DiscToc> toc);
     // Moves the end of the stretch to `to`, dropping queued frames past it
     // (and a read in flight, which is asked for again). False, with nothing
     // changed, when no stretch is under way or a frame at or past `to` has
@@ -56,6 +58,14 @@ public:
     bool setEnd(std::int64_t to);
     // Where the stretch ends: its end point, or where the disc went away.
     std::int64_t stretchEnd() const;
+    // Where a sink whose heard index (AudioSink::heardIndex) is `index`
+    // stands: the place it has reached in the stretch, no further than its
+    // end (nothing while no stretch is under way), and where it ends.
+    struct Heard {
+        std::optional<std::int64_t> at;
+        std::int64_t end = 0;
+    };
+    Heard heard(std::int64_t index) const;
     // Which channels supply() leaves on; the others come out as silence.
     void setChannels(Channels channels);
     // hold() returns once no read is in flight and hands out no job until
@@ -84,16 +94,17 @@ public:
     std::optional<Job> waitForJob();
     // Hands in the frames read for `job` (interleaved left, right, from the
     // job's first sector on), or, with `discGone`, that the disc could not be
-    // read any more: the stretch then ends where it got to.
-    void deliver(const Job& job, std::span<const std::int16_t> samples, bool discGone);
+    // read any more: the stretch then ends where it got to. False when the
+    // job belongs to a stretch (a generation) gone by: nothing was taken.
+    bool deliver(const Job& job, std::span<const std::int16_t> samples, bool discGone);
 
     // --- the sound output ----------------------------------------------------
 
     // As FrameSupplier::supply; endOfPlay once the stretch has been supplied
     // to its end (or when there is none).
-    FrameSupplier::Supplied supply(std::span<std::int16_t> out);
+    Supplied supply(std::span<std::int16_t> out) override;
     // As FrameSupplier::skip: supply() without the copy.
-    FrameSupplier::Supplied skip(std::size_t frames);
+    Supplied skip(std::size_t frames) override;
 
 private:
     // Takes up to `wanted` queued frames, copied into `out` unless it is
@@ -123,6 +134,8 @@ private:
     bool discGone_ = false;
     std::shared_ptr<const DiscToc> toc_;
     std::int64_t supplied_ = 0;    // supply index of the next frame supplied
+    std::int64_t stretchStart_ = 0; // disc sample of the stretch's first frame
+    std::int64_t stretchBase_ = 0;  // and its supply index
     bool inFlight_ = false;
     bool refilling_ = false;       // waitForJob() hands out jobs until the ring is full
     bool held_ = false;

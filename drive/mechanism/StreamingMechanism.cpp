@@ -1,12 +1,12 @@
 #include "drive/mechanism/StreamingMechanism.h"
 
-#include "drive/audio/SilentSink.h"
 #include "drive/mechanism/DiscReader.h"
 #include "drive/mechanism/SampleRing.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace spindl {
@@ -18,23 +18,27 @@ constexpr std::int64_t perFrame = cd::samplesPerSector;
 } // namespace
 
 // What exists once the first play has begun: the ring, its reader and the
-// sink, and how the sink's supply indices map onto the disc.
+// sink, which pulls from the ring (through the inline reading when there is
+// no reader thread).
 struct StreamingMechanism::Stream {
-    Stream(DiscSource& source, bool threaded, bool deemphasis) : reader(source, ring, threaded, deemphasis) {}
+    Stream(DiscSource& source, bool threaded, bool deemphasis) : reader(source, ring, threaded, deemphasis)
+    {
+        if (!threaded) inlineReading.emplace(ring, reader);
+    }
+    FrameSupplier& supplier() { return inlineReading ? static_cast<FrameSupplier&>(*inlineReading) : ring; }
 
     // Destroyed in reverse: the sink stops pulling before the reader and the
     // ring go.
     SampleRing ring;
     DiscReader reader;
+    std::optional<InlineReading> inlineReading;
     std::unique_ptr<AudioSink> sink;
-    bool active = false;     // the ring holds a stretch the sink is hearing
-    std::int64_t start = 0;  // disc sample of the stretch's first frame
-    std::int64_t base = 0;   // supply index of that frame
 };
 
-StreamingMechanism::StreamingMechanism(DiscSource& source, Clock& clock, Options options)
-    : source_(source), clock_(clock), options_(std::move(options))
+StreamingMechanism::StreamingMechanism(DiscSource& source, Options options)
+    : source_(source), options_(std::move(options))
 {
+    if (!options_.sink) throw std::invalid_argument("the streaming drive needs a sound output");
 }
 
 StreamingMechanism::~StreamingMechanism()
@@ -63,7 +67,7 @@ DriveStatus StreamingMechanism::status()
 
     if (transport_ != TransportState::playing) {
         const std::int64_t at = here();
-        if (stream_) tellReadFailure();
+        if (stream_) tellUnreadable();
         return {TrayState::loaded, transport_, at / perFrame};
     }
     // One look at the sink and the ring: a poll while playing stays cheap.
@@ -74,21 +78,22 @@ DriveStatus StreamingMechanism::status()
         transport_ = TransportState::stopped;
     }
     // After the look: an inline reader has just read.
-    tellReadFailure();
+    tellUnreadable();
     if (!info_.tracks.empty()) showTitle(heard.at / perFrame);
     return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
 const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
 
-void StreamingMechanism::tellReadFailure()
+void StreamingMechanism::tellUnreadable()
 {
-    const std::optional<std::int64_t> sector = stream_->reader.takeReadFailure();
-    if (!sector || !options_.report) return;
-    const std::size_t track = toc_->trackAt(*sector);
-    options_.report("cannot read track " + std::to_string(track + 1) + " at " +
-                    cd::minutesSecondsText(*sector - toc_->tracks[track].start, 2) +
-                    "; it plays as silence where it cannot be read");
+    for (const Unreadable& run : stream_->reader.takeUnreadable()) {
+        if (!options_.report) continue;
+        const std::size_t track = toc_->trackAt(run.first);
+        options_.report("cannot read track " + std::to_string(track + 1) + " at " +
+                        cd::minutesSecondsText(run.first - toc_->tracks[track].start) +
+                        (run.concealed ? "; the sound there is concealed" : "; it plays as silence"));
+    }
 }
 
 void StreamingMechanism::forget()
@@ -97,7 +102,7 @@ void StreamingMechanism::forget()
         stream_->ring.clear();
         stream_->sink->setPaused(true);
         stream_->sink->discard();
-        stream_->active = false;
+        stream_->reader.takeUnreadable(); // of the disc gone by
     }
     loaded_ = false;
     toc_.reset();
@@ -128,22 +133,9 @@ void StreamingMechanism::ensureStream()
 {
     if (stream_) return;
     stream_ = std::make_unique<Stream>(source_, options_.threaded, options_.deemphasis);
-    std::string why;
-    std::unique_ptr<AudioSink> sink = options_.sink ? options_.sink(why) : nullptr;
-    if (sink && !sink->start(stream_->reader)) {
-        why = sink->lastError();
-        sink.reset();
-    }
-    if (!sink) {
-        // No output given, or one that broke its contract: the drive keeps
-        // time all the same.
-        if (options_.sink && options_.report)
-            options_.report("no sound output (" + (why.empty() ? std::string("it did not start") : why) + ")");
-        sink = std::make_unique<SilentSink>(
-            clock_, options_.threaded ? SilentSink::Pacing::ownThread : SilentSink::Pacing::onDemand);
-        sink->start(stream_->reader);
-    }
-    stream_->sink = std::move(sink);
+    stream_->sink = options_.sink();
+    if (!stream_->sink || !stream_->sink->start(stream_->supplier()))
+        throw std::logic_error("the sound output broke its promise to start");
     stream_->ring.setChannels(channels_);
 }
 
@@ -154,19 +146,14 @@ void StreamingMechanism::restart(std::int64_t from, std::int64_t to)
     // after the discard the sink's next frame is the new stretch's first.
     s.ring.clear();
     s.sink->discard();
-    s.base = s.ring.start(from, to, toc_);
-    s.start = from;
-    s.active = true;
+    s.ring.start(from, to, toc_);
 }
 
 StreamingMechanism::Heard StreamingMechanism::heardInStretch()
 {
     if (!stream_) return {position_, position_};
-    Stream& s = *stream_;
-    const std::int64_t end = s.ring.stretchEnd();
-    if (!s.active) return {position_, end};
-    const std::int64_t frames = std::max<std::int64_t>(0, s.sink->heardIndex() - s.base);
-    return {std::min(s.start + frames, end), end};
+    const SampleRing::Heard heard = stream_->ring.heard(stream_->sink->heardIndex());
+    return {heard.at.value_or(position_), heard.end};
 }
 
 std::int64_t StreamingMechanism::heard()
@@ -187,7 +174,7 @@ void StreamingMechanism::play(std::optional<std::int64_t> from, std::int64_t to)
     const std::int64_t start = from ? *from * perFrame : here();
     const std::int64_t end = to * perFrame;
     // Going on from where the sink stands keeps what is queued.
-    const bool goesOn = s.active && start == heard() && s.ring.setEnd(end);
+    const bool goesOn = start == heard() && s.ring.setEnd(end);
     if (!goesOn) restart(start, end);
     transport_ = TransportState::playing;
     s.sink->setPaused(false);

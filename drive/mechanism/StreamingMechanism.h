@@ -36,40 +36,41 @@ namespace spindl {
 // are cut to 99.
 //
 // A part of the disc the source cannot read (a sector of a real drive, a
-// file cut short or gone, a frame a sound file cannot decode) plays as
-// silence, in time, and is told to the reporter once per stretch, with the
-// track and the time in it, on the next status.
+// file cut short or gone, a frame a sound file cannot decode) plays in time
+// as the source gives it, silent or concealed, and is told to the reporter
+// once a stretch, on the next status, in one line with the track and the
+// time in it:
+//   "cannot read track 2 at 1:00; the sound there is concealed"
+//   "cannot read track 1 at 0:06; it plays as silence"
+// The sources only say what they could not read; the drive alone tells it.
 //
 // Nothing starts before the first play: then the sink is made and started,
 // and the reader (a thread, when threaded). Which output plays when there is
 // no sound is not the drive's choice: the factory it is given makes the
 // output, and that output's start() does not fail (FollowingSink falls back
-// and reconnects on its own). Without a factory, or with one that breaks
-// that contract (one line then goes to the reporter), the drive keeps time
-// through a silent sink.
+// to silence and reconnects on its own; SilentSink is silent throughout).
 class StreamingMechanism final : public DriveMechanism {
 public:
-    // Makes a sink, or null with `error` set to one line saying why.
-    using SinkFactory = std::function<std::unique_ptr<AudioSink>(std::string& error)>;
+    // Makes the sound output: never null, and its start() does not fail.
+    using SinkFactory = std::function<std::unique_ptr<AudioSink>()>;
     using Reporter = std::function<void(const std::string& line)>;
 
     struct Options {
-        // A reader thread, and a silent sink with a thread of its own when
-        // there is no sound. False: the reader runs inline and a silent sink
-        // plays on demand, for simulated time.
+        // A reader thread. False: the sink's pulls read on its thread what the
+        // ring lacks, for simulated time.
         bool threaded = true;
-        // Makes the sound output, on the first play; its start() must not
-        // fail. Empty: a silent sink, and nothing reported.
+        // Makes the sound output, on the first play. Required.
         SinkFactory sink;
-        // Told, one line each, when the factory broke its contract, when the
-        // drive refuses to move its door (on the window thread, in a
-        // command), and when a read fails (see status()).
+        // Told, one line each, when the drive refuses to move its door (on
+        // the window thread, in a command), and what the source cannot read
+        // (see above).
         Reporter report;
         // Tracks marked as pre-emphasised play through the de-emphasis filter.
         bool deemphasis = true;
     };
 
-    StreamingMechanism(DiscSource& source, Clock& clock, Options options);
+    // Throws std::invalid_argument without a sink factory.
+    StreamingMechanism(DiscSource& source, Options options);
     ~StreamingMechanism() override;
     StreamingMechanism(const StreamingMechanism&) = delete;
     StreamingMechanism& operator=(const StreamingMechanism&) = delete;
@@ -110,9 +111,9 @@ private:
     // another track than last told.
     void showTitle(std::int64_t frame);
     void ensureStream();
-    // One line to the reporter when the reader could not read a part of the
-    // stretch under way: the track and the time in it.
-    void tellReadFailure();
+    // A line to the reporter for each stretch the source could not read
+    // since the last status.
+    void tellUnreadable();
     // A new stretch of the ring from `from` to `to` (disc samples).
     void restart(std::int64_t from, std::int64_t to);
     // Where the sink has got to in the stretch (the position when no stretch
@@ -131,7 +132,6 @@ private:
     bool takeUpDoorMove(bool open, const DoorOutcome& outcome);
 
     DiscSource& source_;
-    Clock& clock_;
     Options options_;
     std::unique_ptr<Stream> stream_;
     bool loaded_ = false;  // sourceToc_ holds the source's table of contents

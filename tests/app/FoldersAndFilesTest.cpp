@@ -62,7 +62,7 @@ TEST(FoldersAndFiles, AFolderOrASoundFileAloneIsADisc)
         EXPECT_EQ(choice->images, images);
 
         SimulatedClock clock;
-        auto opened = openSource(*choice, clock, {}, error);
+        auto opened = openSource(*choice, clock, error);
         if (c.toc.empty()) {
             EXPECT_FALSE(opened);
             EXPECT_EQ(error, at(c.named) + c.errorEnd);

@@ -73,7 +73,7 @@ TEST_F(DesktopFolder, AFileThatIsThereIsThatFileColonsAndAll)
         ASSERT_TRUE(choice) << error;
         EXPECT_EQ(choice->kind, SourceChoice::Kind::images);
         EXPECT_EQ(choice->images, c.sheets);
-        EXPECT_TRUE(openSource(*choice, clock, {}, error)) << error;
+        EXPECT_TRUE(openSource(*choice, clock, error)) << error;
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(DesktopFolder, ASheetHandedOverGoesBehindTheDoor)
     const std::string missingData = writeSheet("c", "missing.cue", "gone.bin", 75, false);
     touch("b/cover.jpg");
     std::string error;
-    auto opened = openSource(*readSourceChoice(first, error), clock, {}, error);
+    auto opened = openSource(*readSourceChoice(first, error), clock, error);
     ASSERT_TRUE(opened) << error;
     ASSERT_NE(opened->changer, nullptr);
     DiscSource& source = *opened->source;

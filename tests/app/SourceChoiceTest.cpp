@@ -72,7 +72,7 @@ TEST_F(SheetFolder, SheetsFormADiscSetThatTheDoorCyclesThrough)
     const std::string first = writeSheet("one", 75);
     const std::string second = writeSheet("two", 150);
     std::string error;
-    auto opened = openSource(*readSourceChoice(first + ":" + second, error), clock, {}, error);
+    auto opened = openSource(*readSourceChoice(first + ":" + second, error), clock, error);
     ASSERT_TRUE(opened) << error;
     EXPECT_TRUE(opened->said.empty());
     DiscSource& source = *opened->source;
@@ -92,7 +92,7 @@ TEST_F(SheetFolder, SaysWhatEachSheetHadThatWasSkipped)
     const std::string odd = writeSheet("odd", 75);
     std::ofstream(odd, std::ios::app) << "ARRANGER \"skipped quietly\"\nWHATEVER 1\n";
     std::string error;
-    auto opened = openSource(*readSourceChoice(plain + ":" + odd, error), clock, {}, error);
+    auto opened = openSource(*readSourceChoice(plain + ":" + odd, error), clock, error);
     ASSERT_TRUE(opened) << error;
     EXPECT_EQ(opened->warnings, (std::vector<std::string>{odd + ":5: unknown keyword \"WHATEVER\", line skipped"}));
 }
@@ -112,7 +112,7 @@ TEST_F(SheetFolder, ASourceThatCannotBeOpenedSaysWhyInOneLine)
         std::string error;
         const auto choice = readSourceChoice(c.text, error);
         ASSERT_TRUE(choice) << error;
-        EXPECT_FALSE(openSource(*choice, clock, {}, error));
+        EXPECT_FALSE(openSource(*choice, clock, error));
         EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
@@ -121,7 +121,7 @@ TEST_F(SheetFolder, ASourceThatCannotBeOpenedSaysWhyInOneLine)
 TEST_F(SheetFolder, TheBuiltInDiscsAreTheVirtualDrivesDiscs)
 {
     std::string error;
-    auto opened = openSource(*readSourceChoice("virtual", error), clock, {}, error);
+    auto opened = openSource(*readSourceChoice("virtual", error), clock, error);
     ASSERT_TRUE(opened) << error;
     ASSERT_EQ(opened->source->tray(), TrayState::loaded);
     EXPECT_EQ(opened->source->toc()->tracks.size(), 12u);

@@ -31,8 +31,7 @@ public:
     {
         if (!source_) {
             std::string error;
-            source_ = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock,
-                                     [this](const std::string& line) { reported.push_back(line); }, error);
+            source_ = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, error);
             EXPECT_TRUE(source_) << error;
         }
         return *source_;
@@ -50,7 +49,6 @@ public:
 
     SimulatedClock clock;
     Drive drive;
-    std::vector<std::string> reported;
 
 private:
     std::unique_ptr<Node> node_;

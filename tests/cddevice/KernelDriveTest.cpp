@@ -3,6 +3,7 @@
 #include "tests/cddevice/FakeCdFixture.h"
 
 #include "tests/cdrom/CdTextPacks.h"
+#include "tests/support/ReadResults.h"
 
 #include <linux/cdrom.h>
 
@@ -97,7 +98,7 @@ TEST_F(KernelDrive, ReadsEverySampleOfTheDiscAsItIs)
     ASSERT_EQ(source().tray(), TrayState::loaded);
     node().clearCalls();
     auto bytes = sectorBytes(150);
-    EXPECT_EQ(source().read(20, 150, bytes), ReadStatus::ok);
+    EXPECT_EQ(source().read(20, 150, bytes), test::allRead);
     EXPECT_EQ(sectorsHeard(bytes), run(20, 150));
     EXPECT_EQ(calls(), "CDROMREADAUDIO 20+75 = 0\n"
                        "CDROMREADAUDIO 95+5 = 0\n"
@@ -136,7 +137,7 @@ TEST(KernelDriveDoor, OpensThoughAnotherProgramHoldsTheDriveOrLockedItsDoor)
         options.readOnly = c.readOnly;
         Node node(fakeDrivePath, drive, options);
         std::string error;
-        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, {}, error);
+        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, error);
         ASSERT_TRUE(source) << error;
         clock.advanceBy(Milliseconds(2000));
         ASSERT_EQ(source->tray(), TrayState::loaded);
@@ -181,12 +182,12 @@ TEST(KernelDriveSpeed, ANewDiscIsReadAtTheQuietSpeedByWhicheverCommandTheDriveTa
         Node node(fakeDrivePath, drive, access);
         SimulatedClock clock;
         std::string error;
-        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, {}, error);
+        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, error);
         ASSERT_TRUE(source) << error;
         ASSERT_EQ(source->tray(), TrayState::loaded);
         EXPECT_EQ(drive.speed(), c.speed);
         auto bytes = sectorBytes(10);
-        EXPECT_EQ(source->read(0, 10, bytes), ReadStatus::ok); // it plays at any speed
+        EXPECT_EQ(source->read(0, 10, bytes), test::allRead); // it plays at any speed
         EXPECT_EQ(sectorsHeard(bytes), run(0, 10));
     }
 }

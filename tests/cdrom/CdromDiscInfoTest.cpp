@@ -1,5 +1,6 @@
 #include "tests/cdrom/CdTextPacks.h"
 #include "tests/cdrom/CdromFixture.h"
+#include "tests/support/ReadResults.h"
 
 namespace spindl::test {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(CdromSpeed, ANewDiscIsReadAtAQuietSpeedWhereTheDriveLetsItSetOne)
         EXPECT_EQ(cdrom.drive.speeds, std::vector<int>{LinuxCdrom::playbackSpeed});
         EXPECT_EQ(cdrom.drive.streamings, c.streamings);
         auto out = sectors(10);
-        EXPECT_EQ(source.read(0, 10, out), ReadStatus::ok); // it plays, whatever its speed
+        EXPECT_EQ(source.read(0, 10, out), allRead); // it plays, whatever its speed
         EXPECT_EQ(heard(out), expectedHeard(0, 10));
 
         // The same disc seen again keeps its speed; another disc is set again.
@@ -144,14 +145,14 @@ TEST_F(CdromEvents, AReadThatLosesTheDiscHasTheTrayAsked)
     ASSERT_TRUE(loaded().toc());
     drive.status = CdromDriveStatus::trayOpen; // no event: a drive that sends none for this
     auto out = sectors(8);
-    EXPECT_EQ(source().read(0, 8, out), ReadStatus::noDisc);
+    EXPECT_EQ(source().read(0, 8, out), gone);
     EXPECT_EQ(source().tray(), TrayState::open);
 }
 
 TEST_F(CdromEvents, TheWatchEndsWithTheSource)
 {
     std::string error;
-    auto other = openCdromDrive(system, "/dev/sr0", clock, {}, error);
+    auto other = openCdromDrive(system, "/dev/sr0", clock, error);
     ASSERT_TRUE(other);
     EXPECT_EQ(system.watches(), 1);
     other.reset();

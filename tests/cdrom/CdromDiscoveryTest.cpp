@@ -55,7 +55,7 @@ TEST(CdromDiscovery, TakesTheFirstUsableDrive)
         SCOPED_TRACE(c.name);
         Machine machine(c.nodes, c.otherNames);
         std::string error;
-        const auto drive = findCdromDrive(machine.system, machine.clock, {}, error);
+        const auto drive = findCdromDrive(machine.system, machine.clock, error);
         EXPECT_EQ(drive ? drive->path() : "", c.found);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(machine.system.descriptors.size(), drive ? 1u : 0u); // the nodes tried are closed again
@@ -78,7 +78,7 @@ TEST(CdromDiscovery, OpensTheDriveTheUserNames)
         SCOPED_TRACE(c.name);
         Machine machine(c.nodes);
         std::string error;
-        const auto drive = openCdromDrive(machine.system, "/dev/sr1", machine.clock, {}, error);
+        const auto drive = openCdromDrive(machine.system, "/dev/sr1", machine.clock, error);
         EXPECT_EQ(drive != nullptr, c.error.empty());
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(machine.system.descriptors.size(), drive ? 1u : 0u);
@@ -89,7 +89,7 @@ TEST(CdromDiscovery, ClosesTheDriveWithTheSource)
 {
     Machine machine(std::map<std::string, NodeSetup>{{"/dev/sr0", {}}});
     std::string error;
-    auto drive = findCdromDrive(machine.system, machine.clock, {}, error);
+    auto drive = findCdromDrive(machine.system, machine.clock, error);
     ASSERT_TRUE(drive);
     drive.reset();
     EXPECT_TRUE(machine.system.descriptors.empty());
@@ -100,9 +100,9 @@ TEST(CdromDiscovery, TheRealSystemTellsWhatIsNotADrive)
 {
     SimulatedClock clock;
     std::string error;
-    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/null", clock, {}, error));
+    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/null", clock, error));
     EXPECT_EQ(error, "cannot open /dev/null: not a CD drive");
-    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/spindl-no-such-drive", clock, {}, error));
+    EXPECT_FALSE(openCdromDrive(linuxCdromSystem(), "/dev/spindl-no-such-drive", clock, error));
     EXPECT_EQ(error, "cannot open /dev/spindl-no-such-drive: no such file or directory");
 
     // No udev events for what is not a block device: the tray is polled.

@@ -42,7 +42,7 @@ struct SimulatedCdrom {
     {
         if (!source_) {
             std::string error;
-            source_ = openCdromDrive(system, "/dev/sr0", clock, [this](const std::string& line) { reported.push_back(line); }, error);
+            source_ = openCdromDrive(system, "/dev/sr0", clock, error);
             EXPECT_TRUE(source_) << error;
         }
         return *source_;
@@ -58,7 +58,6 @@ struct SimulatedCdrom {
     SimulatedClock clock;
     FakeDrive drive;
     FakeCdromSystem system;
-    std::vector<std::string> reported; // what the source reported, a line each
 
 private:
     std::unique_ptr<LinuxCdrom> source_;

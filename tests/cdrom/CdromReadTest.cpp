@@ -1,6 +1,9 @@
 #include "tests/cdrom/CdromFixture.h"
+#include "tests/support/AudibleDrive.h"
+#include "tests/support/ReadResults.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cerrno>
 #include <functional>
@@ -34,7 +37,7 @@ TEST_F(CdromRead, ReadsAudioAtMost75SectorsACallAndHearsDataTracksAsSilence)
         drive.reads.clear();
         ASSERT_EQ(source().tray(), TrayState::loaded);
         auto out = sectors(c.count);
-        EXPECT_EQ(source().read(c.first, c.count, out), ReadStatus::ok);
+        EXPECT_EQ(source().read(c.first, c.count, out), allRead);
         EXPECT_EQ(heard(out), expectedHeard(c.first, c.count, c.audioEnd, c.first + c.count));
 
         // One pass over the audio in calls of at most 75 sectors, none in the data.
@@ -72,34 +75,33 @@ TEST(CdromReadFailure, IsReadAgainSectorBySectorAndOnlyWhatStillFailsIsConcealed
     struct Case {
         const char* name;
         std::function<void(FakeDrive&)> fault;
-        ReadStatus expected;
+        ReadResult expected;
         std::vector<std::int64_t> heard; // of sectors 0 to 224
         std::vector<std::int64_t> readsAt; // the LBAs of the calls, in order; empty: not checked
-        std::size_t reports;
     } const cases[] = {
-        {"a sector fails once", [](FakeDrive& d) { d.badSectors[100] = 1; }, ReadStatus::ok, expectedHeard(0, 225),
-         oneByOne({0, 75}, 75, 150, {150}), 0},
+        {"a sector fails once", [](FakeDrive& d) { d.badSectors[100] = 1; }, allRead, expectedHeard(0, 225),
+         oneByOne({0, 75}, 75, 150, {150})},
         // The pattern's samples rise steadily there: a straight line across
         // the sector puts back exactly what it held.
         {"a lone sector always fails: interpolated", [](FakeDrive& d) { d.badSectors[100] = -1; },
-         ReadStatus::concealed, expectedHeard(0, 225),
-         oneByOne(oneByOne(oneByOne({0, 75}, 75, 150), 100, 101), 100, 101, {150}), 1},
+         unreadable({{100, 1, true}}), expectedHeard(0, 225),
+         oneByOne(oneByOne(oneByOne({0, 75}, 75, 150), 100, 101), 100, 101, {150})},
         {"a stretch always fails: silent there alone",
-         [](FakeDrive& d) { for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1; }, ReadStatus::concealed,
-         expectedHeard(0, 225, 140, 160), {}, 1},
+         [](FakeDrive& d) { for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1; }, silentAt(140, 20),
+         expectedHeard(0, 225, 140, 160), {}},
         {"two stretches", [](FakeDrive& d) {
              for (const std::int64_t s : {20, 21, 22, 200, 201}) d.badSectors[s] = -1;
-         }, ReadStatus::concealed, [] {
+         }, unreadable({{20, 3, false}, {200, 2, false}}), [] {
              auto heard = expectedHeard(0, 225, 20, 23);
              heard[200] = heard[201] = -1;
              return heard;
-         }(), {}, 2},
+         }(), {}},
         {"the tray opens during the read",
          [](FakeDrive& d) { d.onRead = [&d] { if (d.reads.size() == 1) d.status = CdromDriveStatus::trayOpen; }; },
-         ReadStatus::noDisc, expectedHeard(0, 225, 75, 225), {0, 75}, 0},
+         gone, expectedHeard(0, 225, 75, 225), {0, 75}},
         {"every read fails and the disc is gone",
-         [](FakeDrive& d) { d.readError = EIO; d.status = CdromDriveStatus::noDisc; }, ReadStatus::noDisc,
-         expectedHeard(0, 225, 0, 225), {0}, 0},
+         [](FakeDrive& d) { d.readError = EIO; d.status = CdromDriveStatus::noDisc; }, gone,
+         expectedHeard(0, 225, 0, 225), {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,21 +115,27 @@ TEST(CdromReadFailure, IsReadAgainSectorBySectorAndOnlyWhatStillFailsIsConcealed
         if (!c.readsAt.empty()) {
             EXPECT_EQ(readsAt(cdrom.drive), c.readsAt);
         }
-        EXPECT_EQ(cdrom.reported.size(), c.reports);
     }
 }
 
-TEST_F(CdromRead, AStretchIsReportedOnceWithItsTrackAndTimeThoughItSpansReads)
+// The drive tells a stretch once, with its track and time, though it spans
+// the source's reads ahead and the ring's jobs.
+TEST_F(CdromRead, AStretchIsToldOnceWithItsTrackAndTimeThoughItSpansReads)
 {
     drive.changeDisc(FakeDisc::audio({300, 6000}));
-    ASSERT_EQ(source().tray(), TrayState::loaded);
-    // Track 2 from 1:00 to past 1:02, across reads of 75 and calls of 8.
+    // Track 2 from 1:00 to past 1:02: silent; then a lone sector at 1:10.
     for (std::int64_t s = 300 + 4500; s < 300 + 4660; ++s) drive.badSectors[s] = -1;
-    auto out = sectors(8);
-    for (std::int64_t first = 4700; first < 5000; first += 8)
-        source().read(first, 8, out);
-    EXPECT_EQ(reported, (std::vector<std::string>{
-                            "cannot read track 2 at 1:00 of the disc in /dev/sr0; the sound there is concealed"}));
+    drive.badSectors[300 + 5250] = -1;
+    AudibleDrive audible(source(), clock);
+    for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 02:00:58:00"})
+        ASSERT_EQ(audible.device.mciSendString(command, nullptr, 0, 0), 0u) << command;
+    std::array<char, 32> mode{};
+    for (int second = 0; second < 15; ++second) {
+        clock.advanceBy(Milliseconds(1000));
+        audible.device.mciSendString("status cdaudio mode", mode.data(), mode.size(), 0);
+    }
+    EXPECT_EQ(audible.reported, (std::vector<std::string>{"cannot read track 2 at 1:00; it plays as silence",
+                                                          "cannot read track 2 at 1:10; the sound there is concealed"}));
 }
 
 TEST_F(CdromRead, WithC2PointersOnlyTheFlaggedSamplesAreConcealed)
@@ -151,11 +159,10 @@ TEST_F(CdromRead, WithC2PointersOnlyTheFlaggedSamplesAreConcealed)
         cdrom.drive.c2 = c.c2;
         cdrom.drive.c2Bytes[111] = {40, 41, 42, 43, 44, 45, 46, 47, 1200, 1201};
         auto out = sectors(75);
-        EXPECT_EQ(source.read(75, 75, out), ReadStatus::concealed);
+        EXPECT_EQ(source.read(75, 75, out), unreadable({{111, 1, true}}));
         auto expected = expectedHeard(75, 75);
         expected[111 - 75] = c.heard111;
         EXPECT_EQ(heard(out), expected);
-        EXPECT_EQ(cdrom.reported.size(), 1u);
     }
 }
 
@@ -163,7 +170,7 @@ TEST_F(CdromRead, ReadsASecondAheadAndNothingWhileNotAsked)
 {
     auto out = sectors(8);
     for (std::int64_t first = 0; first < 160; first += 8)
-        ASSERT_EQ(loaded().read(first, 8, out), ReadStatus::ok);
+        ASSERT_EQ(loaded().read(first, 8, out), allRead);
     EXPECT_EQ(drive.reads, (std::vector<std::pair<std::int64_t, int>>{{0, 75}, {75, 75}, {150, 75}}));
     // A pause: tray() is asked, the drive reads nothing and can spin down.
     for (int i = 0; i < 100; ++i) ASSERT_EQ(source().tray(), TrayState::loaded);
@@ -171,7 +178,7 @@ TEST_F(CdromRead, ReadsASecondAheadAndNothingWhileNotAsked)
     // Up to the end of a track: sectors 296 to 299, then track 2.
     drive.reads.clear();
     out = sectors(8);
-    ASSERT_EQ(source().read(296, 8, out), ReadStatus::ok);
+    ASSERT_EQ(source().read(296, 8, out), allRead);
     EXPECT_EQ(heard(out), expectedHeard(296, 8));
     EXPECT_EQ(drive.reads, (std::vector<std::pair<std::int64_t, int>>{{296, 4}, {300, 75}}));
 }
@@ -193,6 +200,7 @@ TEST_F(CdromRead, ADamagedDiscReadingSlowerThanRealTimeNeverLetsTheRingRunDry)
     double lowest = queued;
     auto out = sectors(8);
     std::vector<std::int64_t> heardAll;
+    ReadResult damaged; // every read's, joined
     for (std::int64_t first = 0; first < 3000; first += 8) {
         if (queued + perJob > capacity) { // full: the listener plays on
             const Milliseconds wait(static_cast<std::int64_t>(std::ceil(queued + perJob - capacity)));
@@ -200,7 +208,7 @@ TEST_F(CdromRead, ADamagedDiscReadingSlowerThanRealTimeNeverLetsTheRingRunDry)
             queued -= static_cast<double>(wait.count());
         }
         const Milliseconds before = clock.now();
-        source().read(first, 8, out);
+        for (const Unreadable& run : source().read(first, 8, out).unreadable) damaged.add(run.first, run.count, run.concealed);
         queued -= static_cast<double>((clock.now() - before).count());
         lowest = std::min(lowest, queued);
         queued += perJob;
@@ -213,7 +221,12 @@ TEST_F(CdromRead, ADamagedDiscReadingSlowerThanRealTimeNeverLetsTheRingRunDry)
     for (std::int64_t s = 0; s < 1000; ++s) ASSERT_EQ(heardAll[static_cast<std::size_t>(s)], s);
     for (std::int64_t s = 1000; s < 1300; ++s) ASSERT_EQ(heardAll[static_cast<std::size_t>(s)], -1) << s;
     for (std::int64_t s = 1375; s < 3000; ++s) ASSERT_EQ(heardAll[static_cast<std::size_t>(s)], s);
-    EXPECT_EQ(reported.size(), 1u);
+    // And said to be so: one silent stretch from the damage's start.
+    ASSERT_EQ(damaged.unreadable.size(), 1u);
+    EXPECT_EQ(damaged.unreadable[0].first, 1000);
+    EXPECT_FALSE(damaged.unreadable[0].concealed);
+    EXPECT_GE(damaged.unreadable[0].first + damaged.unreadable[0].count, 1300);
+    EXPECT_LE(damaged.unreadable[0].first + damaged.unreadable[0].count, 1375);
 }
 
 TEST_F(CdromRead, WithoutADiscReadsNothing)
@@ -222,19 +235,19 @@ TEST_F(CdromRead, WithoutADiscReadsNothing)
     ASSERT_EQ(source().tray(), TrayState::open);
     auto out = sectors(10);
     std::fill(out.begin(), out.end(), std::byte{0x11});
-    EXPECT_EQ(source().read(0, 10, out), ReadStatus::noDisc);
+    EXPECT_EQ(source().read(0, 10, out), gone);
     EXPECT_EQ(heard(out), expectedHeard(0, 10, 0, 10));
     EXPECT_TRUE(drive.reads.empty());
 }
 
-TEST_F(CdromRead, SectorsOutsideTheDiscAreSilentAndFailed)
+TEST_F(CdromRead, SectorsOutsideTheDiscAreSilentAndUnreadable)
 {
     auto out = sectors(20);
-    EXPECT_EQ(loaded().read(1490, 20, out), ReadStatus::failed); // the lead-out is at 1500
+    EXPECT_EQ(loaded().read(1490, 20, out), silentAt(1500, 10)); // the lead-out is at 1500
     EXPECT_EQ(heard(out), expectedHeard(1490, 20, 1490, 1510));
 
     auto small = sectors(2); // room for 2 of the 5 sectors asked for
-    EXPECT_EQ(source().read(10, 5, small), ReadStatus::failed);
+    EXPECT_EQ(source().read(10, 5, small), silentAt(12, 3));
     EXPECT_EQ(heard(small), expectedHeard(10, 2));
 }
 

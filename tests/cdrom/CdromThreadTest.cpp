@@ -1,4 +1,5 @@
 #include "tests/cdrom/CdromFixture.h"
+#include "tests/support/ReadResults.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -45,7 +46,7 @@ TEST_F(CdromThreads, TheTrayIsAnsweredWhileAReadIsInTheDrive)
     drive.onRead = [&gate] { gate.pass(); };
 
     auto out = sectors(75);
-    ReadStatus status = ReadStatus::failed;
+    ReadResult status = gone;
     std::thread reader([&] { status = cdrom.read(0, 75, out); });
     gate.awaitReader();
     // Without waiting for the drive: a wait would never end, the gate is shut.
@@ -54,7 +55,7 @@ TEST_F(CdromThreads, TheTrayIsAnsweredWhileAReadIsInTheDrive)
     gate.release();
     reader.join();
 
-    EXPECT_EQ(status, ReadStatus::ok);
+    EXPECT_EQ(status, allRead);
     EXPECT_EQ(heard(out), expectedHeard(0, 75));
     EXPECT_EQ(drive.statusQueries, queries); // the drive was not asked meanwhile
 }
@@ -77,7 +78,7 @@ TEST_F(CdromThreads, ReadsRunBesideDiscChanges)
     std::thread reader([&] {
         for (std::size_t first = 0; first < 500; first += 25) {
             const auto part = std::span(audio).subspan(first * cd::bytesPerSector, 25 * cd::bytesPerSector);
-            allRead = cdrom.read(static_cast<std::int64_t>(first), 25, part) == ReadStatus::ok && allRead;
+            allRead = cdrom.read(static_cast<std::int64_t>(first), 25, part) .clean() && allRead;
         }
         done = true;
     });

@@ -1,4 +1,5 @@
 #include "drive/disc/BuiltInDisc.h"
+#include "tests/support/ReadResults.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct Samples {
 std::vector<std::byte> readBytes(DiscImage& image, std::int64_t first, int count)
 {
     std::vector<std::byte> bytes(static_cast<std::size_t>(count) * cd::bytesPerSector);
-    EXPECT_EQ(image.read(first, count, bytes), ReadStatus::ok) << "sectors " << first << " +" << count;
+    EXPECT_EQ(image.read(first, count, bytes), test::allRead) << "sectors " << first << " +" << count;
     return bytes;
 }
 
@@ -67,7 +68,7 @@ TEST(BuiltInDisc, TablesOfContentsAreReadAsTheVirtualDriveReadsThem)
         BuiltInDisc image(none, 1);
         EXPECT_TRUE(image.toc().tracks.empty());
         std::vector<std::byte> out(cd::bytesPerSector, std::byte{1});
-        EXPECT_EQ(image.read(0, 1, out), ReadStatus::failed);
+        EXPECT_EQ(image.read(0, 1, out), test::silentAt(0, 1));
     }
 }
 
@@ -259,21 +260,21 @@ TEST(BuiltInDisc, ReadsOutsideTheDiscGiveSilenceAndFail)
         std::int64_t first;
         int count;
         std::size_t sectorsOfSpace;
-        ReadStatus status;
+        ReadResult result;
         std::vector<Written> written; // each sector of space
     };
     const Case cases[] = {
-        {0, 0, 1, ReadStatus::ok, {untouched}},
-        {-1, 2, 2, ReadStatus::failed, {silence, sound}}, // before the disc
-        {leadOut - 1, 2, 2, ReadStatus::failed, {sound, silence}},
-        {leadOut + 5, 1, 1, ReadStatus::failed, {silence}},
-        {100, 3, 2, ReadStatus::failed, {sound, sound}}, // `out` too short: the whole sectors that fit
-        {100, -1, 1, ReadStatus::failed, {untouched}},
+        {0, 0, 1, test::allRead, {untouched}},
+        {-1, 2, 2, test::silentAt(-1, 1), {silence, sound}}, // before the disc
+        {leadOut - 1, 2, 2, test::silentAt(leadOut, 1), {sound, silence}},
+        {leadOut + 5, 1, 1, test::silentAt(leadOut + 5, 1), {silence}},
+        {100, 3, 2, test::silentAt(102, 1), {sound, sound}}, // `out` too short: the whole sectors that fit
+        {100, -1, 1, test::allRead, {untouched}},            // nothing asked, nothing read
     };
     constexpr std::byte mark{0x55};
     for (const auto& c : cases) {
         std::vector<std::byte> out(c.sectorsOfSpace * cd::bytesPerSector + 3, mark);
-        EXPECT_EQ(image.read(c.first, c.count, out), c.status) << c.first << " +" << c.count;
+        EXPECT_EQ(image.read(c.first, c.count, out), c.result) << c.first << " +" << c.count;
         for (std::size_t i = 0; i < c.sectorsOfSpace; ++i) {
             const auto begin = out.begin() + static_cast<long>(i * cd::bytesPerSector);
             const std::vector<std::byte> got(begin, begin + cd::bytesPerSector);

@@ -1,6 +1,7 @@
 #include "drive/disc/ImageChanger.h"
 
 #include "support/DiscPattern.h"
+#include "tests/support/ReadResults.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,11 @@ public:
         }
     }
     const DiscToc& toc() const override { return toc_; }
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         reads.push_back({first, count});
         test::fillPattern(first, count, out);
-        return first == failingSector ? ReadStatus::failed : ReadStatus::ok;
+        return first == failingSector ? test::silentAt(first, 1) : test::allRead;
     }
     std::string name() const override { return "pattern"; }
     DiscInfo info() const override { return titles; }
@@ -120,17 +121,17 @@ TEST_P(ChangerTimeline, TrayFollowsTheDoorOverTime)
         PatternImage* image = slots.images[step.slot];
         const DiscToc* toc = changer.toc();
         std::vector<std::byte> out(cd::bytesPerSector, std::byte{0x55});
-        const ReadStatus read = changer.read(7, 1, out);
+        const ReadResult read = changer.read(7, 1, out);
         if (step.tray == loaded) {
             ASSERT_NE(toc, nullptr) << where;
             EXPECT_EQ(toc, &image->toc()) << where;
-            EXPECT_EQ(read, ReadStatus::ok) << where;
+            EXPECT_EQ(read, test::allRead) << where;
             ASSERT_FALSE(image->reads.empty()) << where;
             EXPECT_EQ(image->reads.back(), (PatternImage::Read{7, 1})) << where;
             image->reads.clear();
         } else {
             EXPECT_EQ(toc, nullptr) << where;
-            EXPECT_EQ(read, ReadStatus::noDisc) << where;
+            EXPECT_EQ(read, test::gone) << where;
             EXPECT_EQ(out, std::vector<std::byte>(cd::bytesPerSector, std::byte{0})) << where;
         }
         for (auto* other : slots.images) {
@@ -204,10 +205,10 @@ TEST(Changer, ReadsGoToTheLoadedImageUnchanged)
     image.failingSector = 30;
 
     std::vector<std::byte> out(3 * cd::bytesPerSector), expected(out.size());
-    EXPECT_EQ(changer.read(2990, 3, out), ReadStatus::ok);
+    EXPECT_EQ(changer.read(2990, 3, out), test::allRead);
     test::fillPattern(2990, 3, expected);
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(changer.read(30, 1, out), ReadStatus::failed);
+    EXPECT_EQ(changer.read(30, 1, out), test::silentAt(30, 1));
     EXPECT_EQ(image.reads, (std::vector<PatternImage::Read>{{2990, 3}, {30, 1}}));
 }
 
@@ -230,7 +231,7 @@ TEST(Changer, NoSlotsOrAnImageWithoutTracksIsAnEmptyTray)
     EXPECT_EQ(trayName(changer.tray()), "empty");
     EXPECT_EQ(changer.toc(), nullptr);
     std::vector<std::byte> out(cd::bytesPerSector);
-    EXPECT_EQ(changer.read(0, 1, out), ReadStatus::noDisc);
+    EXPECT_EQ(changer.read(0, 1, out), test::gone);
 }
 
 TEST(Changer, GivesTheTitlesOfTheLoadedDiscOnly)
@@ -351,10 +352,10 @@ TEST(Changer, ReaderRunsWhileTheTrayIsAsked)
         changer.closeTray();
 
         std::atomic<bool> seen{false};
-        std::vector<ReadStatus> got;
+        std::vector<ReadResult> got;
         std::thread reader([&] {
             std::vector<std::byte> out(cd::bytesPerSector);
-            for (int i = 0; got.empty() || got.back() != ReadStatus::ok; ++i) {
+            for (int i = 0; got.empty() || got.back() != test::allRead; ++i) {
                 const bool last = seen.load();
                 got.push_back(changer.read(i % 1000, 1, out));
                 if (last) break;
@@ -369,8 +370,8 @@ TEST(Changer, ReaderRunsWhileTheTrayIsAsked)
         reader.join();
 
         ASSERT_FALSE(got.empty());
-        EXPECT_EQ(got.back(), ReadStatus::ok) << "round " << round;
-        EXPECT_EQ(std::count(got.begin(), got.end(), ReadStatus::noDisc), static_cast<long>(got.size()) - 1);
+        EXPECT_EQ(got.back(), test::allRead) << "round " << round;
+        EXPECT_EQ(std::count(got.begin(), got.end(), test::gone), static_cast<long>(got.size()) - 1);
         auto& reads = slots.images[changer.slot()]->reads;
         EXPECT_EQ(reads.size(), 1u);
         reads.clear();

@@ -1,6 +1,7 @@
 #include "drive/disc/CueDisc.h"
 
 #include "tests/disc/CueFixture.h"
+#include "tests/support/ReadResults.h"
 
 #include <gtest/gtest.h>
 
@@ -87,18 +88,18 @@ void expectReads(CueDisc& disc, const DiscCase& c)
     const std::vector<std::byte> want = expectedDisc(c);
     std::vector<std::byte> got(want.size());
     const std::int64_t leadOut = disc.toc().leadOut();
-    ASSERT_EQ(disc.read(0, static_cast<int>(leadOut), got), ReadStatus::ok);
+    ASSERT_EQ(disc.read(0, static_cast<int>(leadOut), got), test::allRead);
     ASSERT_EQ(firstDifference(got, want, 0), "same") << c.what << ", whole disc";
     std::fill(got.begin(), got.end(), std::byte{1});
     for (std::int64_t first = 0; first < leadOut; first += 2) {
         const int count = static_cast<int>(std::min<std::int64_t>(2, leadOut - first));
         ASSERT_EQ(disc.read(first, count, std::span(got).subspan(static_cast<std::size_t>(first) * cd::bytesPerSector)),
-                  ReadStatus::ok);
+                  test::allRead);
     }
     ASSERT_EQ(firstDifference(got, want, 0), "same") << c.what << ", in pairs";
     for (std::int64_t first = 0; first + 3 <= leadOut; ++first) {
         const auto part = std::span(got).first(3 * cd::bytesPerSector);
-        ASSERT_EQ(disc.read(first, 3, part), ReadStatus::ok);
+        ASSERT_EQ(disc.read(first, 3, part), test::allRead);
         const auto wanted = std::span(want).subspan(static_cast<std::size_t>(first) * cd::bytesPerSector, part.size());
         ASSERT_EQ(firstDifference(part, wanted, first), "same") << c.what << ", from sector " << first;
     }
@@ -210,7 +211,7 @@ TEST(CueDiscTest, MonoSoundIsHeardOnBothChannels)
     const auto disc = CueDisc::open(folder.writeText("m.cue", "FILE mono.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error);
     ASSERT_TRUE(disc) << error;
     std::vector<std::byte> got(3 * cd::bytesPerSector);
-    ASSERT_EQ(disc->read(0, 3, got), ReadStatus::ok);
+    ASSERT_EQ(disc->read(0, 3, got), test::allRead);
     for (std::int64_t s = 0; s < 3 * cd::samplesPerSector; ++s) {
         const std::int16_t sample = test::patternLeft(s);
         std::byte frame[4];
@@ -222,7 +223,7 @@ TEST(CueDiscTest, MonoSoundIsHeardOnBothChannels)
     }
 }
 
-TEST(CueDiscTest, AFileThatCannotBeReadGivesSilenceAndFailure)
+TEST(CueDiscTest, AFileThatCannotBeReadGivesSilenceWhereItFails)
 {
     CueFolder folder;
     folder.write({"disc.bin", FixtureKind::binary, {{10, 0}}});
@@ -232,14 +233,22 @@ TEST(CueDiscTest, AFileThatCannotBeReadGivesSilenceAndFailure)
     ASSERT_EQ(truncate(folder.path("disc.bin").c_str(), 5 * cd::bytesPerSector), 0);
 
     std::vector<std::byte> got(10 * cd::bytesPerSector, std::byte{1});
-    EXPECT_EQ(disc->read(6, 2, std::span(got).first(2 * cd::bytesPerSector)), ReadStatus::failed);
+    EXPECT_EQ(disc->read(6, 2, std::span(got).first(2 * cd::bytesPerSector)), test::silentAt(6, 2));
     EXPECT_TRUE(std::all_of(got.begin(), got.begin() + 2 * cd::bytesPerSector, [](std::byte b) { return b == std::byte{0}; }));
-    EXPECT_EQ(disc->read(0, 5, got), ReadStatus::ok);
+    EXPECT_EQ(disc->read(0, 5, got), test::allRead);
+    // Across the cut: what is there is read, the rest is silent from the cut on.
+    std::vector<std::byte> across(4 * cd::bytesPerSector, std::byte{1});
+    EXPECT_EQ(disc->read(3, 4, across), test::silentAt(5, 2));
+    std::vector<std::byte> whole(5 * cd::bytesPerSector);
+    ASSERT_EQ(disc->read(0, 5, whole), test::allRead);
+    EXPECT_TRUE(std::equal(across.begin(), across.begin() + 2 * cd::bytesPerSector,
+                           whole.begin() + 3 * cd::bytesPerSector));
+    EXPECT_TRUE(std::all_of(across.begin() + 2 * cd::bytesPerSector, across.end(), [](std::byte b) { return b == std::byte{0}; }));
 
     // Outside the contract: past the lead-out, or too small a buffer.
-    EXPECT_EQ(disc->read(9, 2, got), ReadStatus::failed);
-    EXPECT_EQ(disc->read(-1, 1, got), ReadStatus::failed);
-    EXPECT_EQ(disc->read(0, 2, std::span(got).first(cd::bytesPerSector)), ReadStatus::failed);
+    EXPECT_EQ(disc->read(9, 2, got), test::silentAt(9, 2));
+    EXPECT_EQ(disc->read(-1, 1, got), test::silentAt(-1, 1));
+    EXPECT_EQ(disc->read(0, 2, std::span(got).first(cd::bytesPerSector)), test::silentAt(0, 2));
 }
 
 TEST(CueDiscTest, ReadsAnMp3File)
@@ -254,7 +263,7 @@ TEST(CueDiscTest, ReadsAnMp3File)
     // Lossy, so only the length is exact; the sound is there.
     EXPECT_EQ(disc->toc().tracks, (std::vector<TocTrack>{{0, 20}, {20, 10}}));
     std::vector<std::byte> got(30 * cd::bytesPerSector);
-    ASSERT_EQ(disc->read(0, 30, got), ReadStatus::ok);
+    ASSERT_EQ(disc->read(0, 30, got), test::allRead);
     EXPECT_GT(std::count_if(got.begin(), got.end(), [](std::byte b) { return b != std::byte{0}; }),
               static_cast<std::ptrdiff_t>(got.size() / 2));
 }
@@ -402,7 +411,7 @@ int refuseFilesSwappedForFifos()
     std::vector<std::byte> got(7 * cd::bytesPerSector);
     std::vector<std::byte> want(got.size());
     test::fillPattern(0, 7, want);
-    if (disc->read(0, 7, got) != ReadStatus::ok || got != want) return 8;
+    if (!disc->read(0, 7, got).clean() || got != want) return 8;
     return 0;
 }
 

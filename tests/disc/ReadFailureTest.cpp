@@ -3,12 +3,10 @@
 // what cannot be read, and its clock and the play go on.
 #include "CueFixture.h"
 
-#include "drive/audio/SilentSink.h"
-#include "drive/cdaudio/CdAudioDevice.h"
 #include "drive/disc/CueDisc.h"
 #include "drive/disc/ImageChanger.h"
-#include "drive/mechanism/StreamingMechanism.h"
 #include "platform/Clock.h"
+#include "tests/support/AudibleDrive.h"
 #include "tests/support/PatternCapture.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +47,10 @@ TEST(ReadFailure, AFileCutShortMidPlayIsToldOnceAndThePlayGoesOnInTime)
     slots.push_back(std::move(image));
     ImageChanger changer(clock, std::move(slots), {0ms, 0ms});
 
-    SilentSink* sink = nullptr;
-    std::vector<std::string> told;
-    StreamingMechanism::Options options;
-    options.threaded = false;
-    options.sink = [&](std::string&) {
-        auto made = std::make_unique<SilentSink>(clock);
-        sink = made.get();
-        sink->capture(true);
-        return made;
-    };
-    options.report = [&](const std::string& line) { told.push_back(line); };
-    CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(changer, clock, options), {Milliseconds(0)});
+    test::AudibleDrive audible(changer, clock);
+    audible.capture = true;
+    CdAudioDevice& drive = audible.device;
+    const std::vector<std::string>& told = audible.reported;
     for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio"})
         reply(drive, command);
     clock.advanceBy(1s);
@@ -75,11 +65,10 @@ TEST(ReadFailure, AFileCutShortMidPlayIsToldOnceAndThePlayGoesOnInTime)
         ASSERT_EQ(mode, "playing") << "at " << 1 + tenth / 10.0 << " s";
     }
     EXPECT_EQ(reply(drive, "status cdaudio position"), "02:00:03:00");
-    EXPECT_EQ(told, std::vector<std::string>{
-                        "cannot read track 1 at 00:06; it plays as silence where it cannot be read"});
+    EXPECT_EQ(told, std::vector<std::string>{"cannot read track 1 at 0:06; it plays as silence"});
 
     // Heard: every sample up to the cut, then silence, all in time.
-    const std::vector<std::int16_t> heard = sink->captured();
+    const std::vector<std::int16_t> heard = audible.sink->captured();
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(2 * 13 * cd::sampleRate));
     const auto soundEnd = heard.begin() + 2 * cut * cd::samplesPerSector;
     const std::vector<test::Stretch> sound = test::stretchesOf(std::vector<std::int16_t>(heard.begin(), soundEnd));

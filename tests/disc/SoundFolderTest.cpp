@@ -1,6 +1,7 @@
 #include "drive/disc/SoundFolder.h"
 
 #include "tests/disc/CueFixture.h"
+#include "tests/support/ReadResults.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ void expectPattern(CueDisc& disc)
     std::vector<std::byte> got(static_cast<std::size_t>(leadOut) * cd::bytesPerSector);
     std::vector<std::byte> want(got.size());
     test::fillPattern(0, static_cast<int>(leadOut), want);
-    ASSERT_EQ(disc.read(0, static_cast<int>(leadOut), got), ReadStatus::ok);
+    ASSERT_EQ(disc.read(0, static_cast<int>(leadOut), got), test::allRead);
     EXPECT_TRUE(got == want);
 }
 

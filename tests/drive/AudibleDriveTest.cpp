@@ -5,7 +5,10 @@
 // must agree with it.
 
 #include "DriveTestSupport.h"
+#include "drive/audio/FollowingSink.h"
 #include "tests/support/PatternCapture.h"
+
+#include <stdexcept>
 
 namespace spindl {
 namespace {
@@ -170,24 +173,15 @@ TEST(AudibleDriveTitles, TheStreamIsNamedAfterTheTrackHeard)
         SimulatedClock clock;
         auto disc = std::make_shared<test::PatternDiscImage>(test::tocOfFrames({150, 150, 150}));
         if (titled) disc->titles.tracks = {{"One", "", "", ""}, {"", "", "", ""}, {"Three", "", "", ""}};
-        test::DiscChangerFake changer(clock, {disc}, {0ms, 0ms});
-        test::SinkProbe* probe = nullptr;
-        StreamingMechanism::Options options;
-        options.threaded = false;
-        options.sink = [&](std::string&) {
-            auto made = std::make_unique<test::SinkProbe>(std::make_unique<SilentSink>(clock));
-            probe = made.get();
-            return made;
-        };
-        CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(changer, clock, options), {Milliseconds(0)});
+        test::AudibleDrive drive(clock, {disc}, {0ms, 0ms});
         for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 1"})
-            EXPECT_EQ(send(drive, command).result, 0u) << command;
+            EXPECT_EQ(send(drive.device, command).result, 0u) << command;
         for (int tick = 0; tick < 8; ++tick) {
-            send(drive, "status cdaudio mode");
+            send(drive.device, "status cdaudio mode");
             clock.advanceBy(1s);
         }
-        ASSERT_TRUE(probe);
-        EXPECT_EQ(probe->titles(),
+        ASSERT_TRUE(drive.probe);
+        EXPECT_EQ(drive.probe->titles(),
                   titled ? (std::vector<std::string>{"One", "", "Three"}) : std::vector<std::string>{});
     }
 }
@@ -262,7 +256,7 @@ TEST_F(AudibleDrive, APlayThatReachesADataTrackEndsThereAndNoDataIsHeard)
     DiscToc toc = test::tocOfFrames({150, 150, 150});
     toc.tracks[1].audio = false;
     auto image = std::make_shared<test::PatternDiscImage>(toc);
-    rig.audible->changer.swapDisc(image);
+    rig.audible->changer().swapDisc(image);
     EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "3");
     rig.run({"play cdaudio from 1:00:01:00"});
     rig.advance(999ms);
@@ -302,13 +296,13 @@ TEST_F(AudibleDrive, TheDoorTakesUpTheNextDiscAndItPlays)
     rig.advance(1s);
     EXPECT_EQ(heard().back(), (Stretch{0, perSecond}));
     expectPositionMatchesCapture();
-    EXPECT_FALSE(rig.audible->changer.readDuringDoorMove());
+    EXPECT_FALSE(rig.audible->changer().readDuringDoorMove());
 }
 
 TEST_F(AudibleDrive, ADiscChangedWhileStoppedIsNoticedAndStandsAtItsStart)
 {
     rig.run({"seek cdaudio to 7"});
-    rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(test::tocOfFrames({750, 750})));
+    rig.audible->changer().swapDisc(std::make_shared<test::PatternDiscImage>(test::tocOfFrames({750, 750})));
     EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "2");
     EXPECT_EQ(position(), "01:00:00:00");
     EXPECT_EQ(rig.reply("status cdaudio length"), "00:00:20");
@@ -330,46 +324,35 @@ TEST_F(AudibleDrive, ATableOfContentsThatBreaksTheContractReadsAsAnEmptyTray)
                               test::tocOfFrames({750, std::int64_t{1} << 41})};
     for (const DiscToc& toc : broken) {
         Listening test;
-        test.rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(toc));
+        test.rig.audible->changer().swapDisc(std::make_shared<test::PatternDiscImage>(toc));
         EXPECT_EQ(test.mode(), "open");
         EXPECT_EQ(test.rig.send("status cdaudio number of tracks").result, mci_error::noMedia);
     }
 
     DiscToc many;
     for (int track = 0; track < 120; ++track) many.tracks.push_back({track * 75, 75, true});
-    rig.audible->changer.swapDisc(std::make_shared<test::PatternDiscImage>(many));
+    rig.audible->changer().swapDisc(std::make_shared<test::PatternDiscImage>(many));
     EXPECT_EQ(rig.reply("status cdaudio number of tracks"), "99");
     EXPECT_EQ(rig.reply("status cdaudio length"), "00:01:39");
 }
 
 TEST_F(AudibleDrive, ARefusedDoorFailsAndThePlayGoesOnUnchanged)
 {
-    std::vector<std::string> reported;
     // A drive of its own, to hear what the mechanism reports.
     SimulatedClock clock;
-    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s});
-    SilentSink* sink = nullptr;
-    StreamingMechanism::Options options;
-    options.threaded = false;
-    options.report = [&](const std::string& line) { reported.push_back(line); };
-    options.sink = [&](std::string&) {
-        auto made = std::make_unique<SilentSink>(clock);
-        sink = made.get();
-        sink->capture(true);
-        return made;
-    };
-    CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(changer, clock, options), {Milliseconds(0)});
+    test::AudibleDrive drive(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s});
+    drive.capture = true;
     for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 3"})
-        ASSERT_EQ(send(drive, command).result, 0u) << command;
+        ASSERT_EQ(send(drive.device, command).result, 0u) << command;
     clock.advanceBy(1s);
 
-    changer.refuseDoor("the tray is locked");
-    EXPECT_EQ(send(drive, "set cdaudio door open").result, mci_error::hardware);
-    EXPECT_EQ(reported, (std::vector<std::string>{"the door did not open: the tray is locked"}));
+    drive.changer().refuseDoor("the tray is locked");
+    EXPECT_EQ(send(drive.device, "set cdaudio door open").result, mci_error::hardware);
+    EXPECT_EQ(drive.reported, (std::vector<std::string>{"the door did not open: the tray is locked"}));
     clock.advanceBy(1s);
-    EXPECT_EQ(send(drive, "status cdaudio mode").reply, "playing");
-    EXPECT_EQ(send(drive, "status cdaudio position").reply, "03:00:02:00");
-    const auto samples = sink->captured();
+    EXPECT_EQ(send(drive.device, "status cdaudio mode").reply, "playing");
+    EXPECT_EQ(send(drive.device, "status cdaudio position").reply, "03:00:02:00");
+    const auto samples = drive.sink->captured();
     ASSERT_EQ(samples.size(), static_cast<std::size_t>(2 * perSecond * 2));
     EXPECT_EQ(patternSample(samples[samples.size() - 2], samples.back()), track3 * perFrame + 2 * perSecond - 1);
 }
@@ -384,35 +367,44 @@ public:
     std::string lastError() const override { return "connection refused"; }
 };
 
+// The output is made on the first play; one whose sound server cannot be
+// reached keeps time all the same, and says so once: the drive itself has no
+// fallback of its own and tells nothing.
 TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndOneThatDoesNotStartStillKeepsTime)
 {
     SimulatedClock clock;
-    test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s});
     int made = 0;
-    std::vector<std::string> reported;
-    StreamingMechanism::Options options;
-    options.threaded = false;
-    options.sink = [&](std::string&) {
+    std::vector<std::string> told;
+    test::AudibleDrive::Options options;
+    options.sink = [&]() -> std::unique_ptr<AudioSink> {
         ++made;
-        return std::make_unique<UnreachableSink>();
+        FollowingSink::Options following;
+        following.server = [](std::string&) -> std::unique_ptr<AudioSink> { return std::make_unique<UnreachableSink>(); };
+        following.report = [&](const std::string& line) { told.push_back(line); };
+        following.threaded = false;
+        return std::make_unique<FollowingSink>(clock, std::move(following));
     };
-    options.report = [&](const std::string& line) { reported.push_back(line); };
-    CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(changer, clock, options), {Milliseconds(0)});
+    test::AudibleDrive drive(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {1s, 2s}, options);
     for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to 3",
                                 "status cdaudio position", "stop cdaudio", "set cdaudio audio all off"})
-        ASSERT_EQ(send(drive, command).result, 0u) << command;
+        ASSERT_EQ(send(drive.device, command).result, 0u) << command;
     EXPECT_EQ(made, 0);
 
-    ASSERT_EQ(send(drive, "play cdaudio").result, 0u);
+    ASSERT_EQ(send(drive.device, "play cdaudio").result, 0u);
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(reported, (std::vector<std::string>{"no sound output (connection refused)"}));
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "no sound (connection refused); the disc plays on silently until a sound server answers"}));
     clock.advanceBy(2s);
-    EXPECT_EQ(send(drive, "status cdaudio position").reply, "03:00:02:00");
-    send(drive, "play cdaudio from 5");
+    EXPECT_EQ(send(drive.device, "status cdaudio position").reply, "03:00:02:00");
+    send(drive.device, "play cdaudio from 5");
     clock.advanceBy(1s);
-    EXPECT_EQ(send(drive, "status cdaudio position").reply, "05:00:01:00");
+    EXPECT_EQ(send(drive.device, "status cdaudio position").reply, "05:00:01:00");
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(drive.reported.empty());
+
+    // Without an output to make there is no drive.
+    EXPECT_THROW(StreamingMechanism(drive.changer(), {}), std::invalid_argument);
 }
 
 } // namespace

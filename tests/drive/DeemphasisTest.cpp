@@ -96,10 +96,10 @@ public:
     explicit PatternSource(DiscToc toc) : toc_(std::move(toc)) {}
     TrayState tray() override { return TrayState::loaded; }
     const DiscToc* toc() override { return &toc_; }
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         test::fillPattern(first, count, out);
-        return ReadStatus::ok;
+        return {};
     }
     bool openTray() override { return false; }
     bool closeTray() override { return false; }
@@ -108,17 +108,18 @@ private:
     DiscToc toc_;
 };
 
-// The whole disc as the reader supplies it, read inline.
+// The whole disc as the ring supplies it, read inline.
 std::vector<std::int16_t> playedThroughTheReader(const DiscToc& toc, bool deemphasis)
 {
     PatternSource source(toc);
     SampleRing ring;
     DiscReader reader(source, ring, false, deemphasis);
+    InlineReading supplier(ring, reader);
     ring.start(0, toc.leadOut() * cd::samplesPerSector, std::make_shared<DiscToc>(toc));
     std::vector<std::int16_t> heard;
     std::vector<std::int16_t> buffer(2 * 1000);
     for (int calls = 0; calls < 1000; ++calls) {
-        const auto supplied = reader.supply(buffer);
+        const auto supplied = supplier.supply(buffer);
         heard.insert(heard.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(supplied.frames * 2));
         if (supplied.endOfPlay) break;
     }

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "drive/audio/SilentSink.h"
 #include "drive/cdaudio/CdAudioDevice.h"
-#include "drive/mechanism/StreamingMechanism.h"
 #include "drive/cdaudio/VirtualDrive.h"
-#include "tests/support/DiscChangerFake.h"
+#include "tests/support/AudibleDrive.h"
 #include "tests/support/PatternDiscImage.h"
-#include "tests/support/SinkProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -94,48 +91,16 @@ inline std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 
 inline const auto bothBackends = ::testing::Values(Backend::virtualDrive, Backend::audibleDrive);
 
-// The cdaudio front end over the streaming mechanism, on simulated time: the
-// discs as in-memory images in a changer with the virtual drive's door
-// delays, the reader inline, a capturing silent sink paced by the clock.
-struct AudibleDrive {
-    AudibleDrive(Clock& clock, const std::vector<TraySlot>& discs, VirtualDrive::Options options,
-                 test::PatternDiscImage::Samples samples)
-        : changer(clock, images(discs, samples), options.door),
-          device(clock, mechanism(clock), {options.latency})
-    {
+// The audible drive's discs: in-memory images, a null disc an empty slot.
+inline std::vector<std::shared_ptr<DiscImage>> patternImages(const std::vector<TraySlot>& discs,
+                                                      test::PatternDiscImage::Samples samples)
+{
+    std::vector<std::shared_ptr<DiscImage>> slots;
+    for (const auto& disc : discs) {
+        slots.push_back(disc ? std::make_shared<test::PatternDiscImage>(*disc, samples) : nullptr);
     }
-
-    static std::vector<std::shared_ptr<DiscImage>> images(const std::vector<TraySlot>& discs,
-                                                          test::PatternDiscImage::Samples samples)
-    {
-        std::vector<std::shared_ptr<DiscImage>> slots;
-        for (const auto& disc : discs) {
-            slots.push_back(disc ? std::make_shared<test::PatternDiscImage>(*disc, samples) : nullptr);
-        }
-        return slots;
-    }
-
-    std::unique_ptr<DriveMechanism> mechanism(Clock& clock)
-    {
-        StreamingMechanism::Options options;
-        options.threaded = false;
-        options.sink = [this, &clock](std::string&) {
-            auto made = std::make_unique<SilentSink>(clock);
-            sink = made.get();
-            sink->capture(capture);
-            auto probed = std::make_unique<test::SinkProbe>(std::move(made));
-            probe = probed.get();
-            return probed;
-        };
-        return std::make_unique<StreamingMechanism>(changer, clock, std::move(options));
-    }
-
-    test::DiscChangerFake changer;
-    bool capture = false;       // whether the sink keeps what it hears
-    SilentSink* sink = nullptr; // made on the first play
-    test::SinkProbe* probe = nullptr; // around it
-    CdAudioDevice device;
-};
+    return slots;
+}
 
 // A drive on its own simulated clock.
 struct DriveRig {
@@ -146,7 +111,8 @@ struct DriveRig {
                            ? std::make_unique<VirtualDrive>(clock, discs, options)
                            : nullptr),
           audible(backend == Backend::audibleDrive
-                      ? std::make_unique<AudibleDrive>(clock, discs, options, samples)
+                      ? std::make_unique<test::AudibleDrive>(clock, patternImages(discs, samples), options.door,
+                                                             test::AudibleDrive::Options{.latency = options.latency})
                       : nullptr),
           drive(virtualDrive ? static_cast<CdAudioDevice&>(*virtualDrive) : audible->device)
     {
@@ -169,11 +135,11 @@ struct DriveRig {
 
     void advance(Milliseconds duration) { clock.advanceBy(duration); }
 
-    std::size_t traySlot() const { return virtualDrive ? virtualDrive->traySlot() : audible->changer.slot(); }
+    std::size_t traySlot() const { return virtualDrive ? virtualDrive->traySlot() : audible->changer().slot(); }
 
     SimulatedClock clock;
     std::unique_ptr<VirtualDrive> virtualDrive;
-    std::unique_ptr<AudibleDrive> audible;
+    std::unique_ptr<test::AudibleDrive> audible; // the changer, the streaming mechanism, a silent sink
     CdAudioDevice& drive;
 };
 

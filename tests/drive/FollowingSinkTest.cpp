@@ -364,15 +364,11 @@ TEST(SilentSinkAsAServer, TakesFramesALatencyAheadAndSettlesAPauseLate)
 TEST(FollowingSinkDrive, TheDriveGoesOnThroughALostServer)
 {
     SimulatedClock clock;
-    std::vector<std::shared_ptr<DiscImage>> discs;
-    discs.push_back(std::make_shared<test::PatternDiscImage>(twelveTracks()));
-    test::DiscChangerFake changer(clock, std::move(discs), {0ms, 0ms});
     SilentSink* server = nullptr;
     bool serverUp = true;
     std::vector<std::string> told;
-    StreamingMechanism::Options options;
-    options.threaded = false;
-    options.sink = [&](std::string&) {
+    test::AudibleDrive::Options options;
+    options.sink = [&] {
         FollowingSink::Options following;
         following.server = [&](std::string&) -> std::unique_ptr<AudioSink> {
             SilentSink::Options output{SilentSink::Pacing::onDemand, 250ms, 30ms, {}};
@@ -385,7 +381,8 @@ TEST(FollowingSinkDrive, TheDriveGoesOnThroughALostServer)
         following.threaded = false;
         return std::make_unique<FollowingSink>(clock, std::move(following));
     };
-    CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(changer, clock, options), {Milliseconds(0)});
+    test::AudibleDrive audible(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {0ms, 0ms}, options);
+    CdAudioDevice& drive = audible.device;
     for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 2 to 3"})
         ASSERT_EQ(send(drive, command).result, 0u) << command;
     clock.advanceBy(10s);

@@ -46,18 +46,18 @@ public:
         return trayNow() == TrayState::loaded ? slots_[door_.slot()]->info() : DiscInfo{};
     }
 
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         std::shared_ptr<DiscImage> image;
         {
             std::lock_guard lock(mutex_);
             if (trayNow() == TrayState::loaded) image = slots_[door_.slot()];
         }
-        if (!image) return ReadStatus::noDisc;
+        if (!image) return ReadResult::withoutDisc();
         reading_.fetch_add(1);
-        const auto status = image->read(first, count, out);
+        ReadResult result = image->read(first, count, out);
         reading_.fetch_sub(1);
-        return status;
+        return result;
     }
 
     Milliseconds settlesIn() override

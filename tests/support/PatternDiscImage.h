@@ -28,13 +28,15 @@ public:
 
     const DiscToc& toc() const override { return toc_; }
 
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         reads.fetch_add(1);
         if (first < 0 || count < 0 || first + count > toc_.leadOut() ||
             out.size() != static_cast<std::size_t>(count) * cd::bytesPerSector) {
             badReads.fetch_add(1);
-            return ReadStatus::failed;
+            ReadResult refused;
+            refused.add(first, count, false);
+            return refused;
         }
         if (samples_ == Samples::pattern) {
             fillPattern(first, count, out);
@@ -52,7 +54,7 @@ public:
                             std::byte{0});
             }
         }
-        return ReadStatus::ok;
+        return {};
     }
 
     std::string name() const override { return "pattern disc"; }

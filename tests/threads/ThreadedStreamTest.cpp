@@ -10,7 +10,7 @@
 #include "platform/MciErrors.h"
 #include "drive/mechanism/DiscReader.h"
 #include "drive/mechanism/SampleRing.h"
-#include "drive/mechanism/StreamingMechanism.h"
+#include "tests/support/AudibleDrive.h"
 #include "tests/support/DiscChangerFake.h"
 #include "tests/support/PatternCapture.h"
 #include "tests/support/PatternDiscImage.h"
@@ -151,7 +151,7 @@ TEST(ThreadedRing, AReaderThreadFeedsASinkThreadAndARestartDropsTheOldStretch)
     SampleRing ring(3 * perFrame + 100);
     DiscReader reader(changer, ring, true);
     FreeRunningSink sink;
-    sink.start(reader);
+    sink.start(ring);
 
     const auto toc = std::make_shared<const DiscToc>(twelveTracks());
     const std::int64_t a = track3 * perFrame + 17; // mid-sector
@@ -218,7 +218,7 @@ public:
 
     TrayState tray() override { return inner_.tray(); }
     const DiscToc* toc() override { return inner_.toc(); }
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         return inner_.read(first, count, out);
     }
@@ -250,30 +250,25 @@ public:
     }
 };
 
+// A threaded audible drive whose output is a free-running sink.
+test::AudibleDrive::Options freeRunning(FreeRunningSink*& sink)
+{
+    test::AudibleDrive::Options options;
+    options.threaded = true;
+    options.sink = [&sink] {
+        auto made = std::make_unique<FreeRunningSink>();
+        sink = made.get();
+        return made;
+    };
+    return options;
+}
+
 // The cdaudio device over the streaming mechanism with its reader thread and
 // a free-running sink; the changer's door behind a gate.
 struct ThreadedDrive {
     ThreadedDrive()
-        : changer(clock,
-                  {std::make_shared<test::PatternDiscImage>(twelveTracks()),
-                   std::make_shared<test::PatternDiscImage>(test::tocOfFrames({750}))},
-                  {0ms, 0ms}),
-          drive(clock, mechanism(), {Milliseconds(0)})
     {
         for (const char* command : {"open cdaudio", "set cdaudio time format tmsf"}) EXPECT_EQ(send(command), 0u);
-    }
-
-    std::unique_ptr<DriveMechanism> mechanism()
-    {
-        StreamingMechanism::Options options;
-        options.threaded = true;
-        options.sink = [this](std::string&) {
-            auto made = std::make_unique<FreeRunningSink>();
-            sink = made.get();
-            return made;
-        };
-        options.report = [this](const std::string& line) { reported.push_back(line); };
-        return std::make_unique<StreamingMechanism>(door, clock, options);
     }
 
     std::uint32_t send(const char* command) { return drive.mciSendString(command, nullptr, 0, 0); }
@@ -296,11 +291,15 @@ struct ThreadedDrive {
     }
 
     ManualClock clock;
-    test::DiscChangerFake changer;
+    test::DiscChangerFake changer{clock,
+                                  {std::make_shared<test::PatternDiscImage>(twelveTracks()),
+                                   std::make_shared<test::PatternDiscImage>(test::tocOfFrames({750}))},
+                                  {0ms, 0ms}};
     GatedDoor door{changer};
     FreeRunningSink* sink = nullptr;
-    std::vector<std::string> reported;
-    CdAudioDevice drive;
+    test::AudibleDrive audible{door, clock, freeRunning(sink)};
+    CdAudioDevice& drive = audible.device;
+    const std::vector<std::string>& reported = audible.reported;
 };
 
 TEST(ThreadedDrive, PlaysAStretchToItsEndAndASeekWhilePlayingIsHeardWhole)
@@ -374,7 +373,7 @@ class GatedRead final : public PassingSource {
 public:
     using PassingSource::PassingSource;
 
-    ReadStatus read(std::int64_t first, int count, std::span<std::byte> out) override
+    ReadResult read(std::int64_t first, int count, std::span<std::byte> out) override
     {
         gate.pass();
         return inner_.read(first, count, out);
@@ -390,15 +389,9 @@ TEST(ThreadedDrive, NoCommandWaitsBehindAReadThatDoesNotReturn)
     ManualClock clock;
     test::DiscChangerFake changer(clock, {std::make_shared<test::PatternDiscImage>(twelveTracks())}, {0ms, 0ms});
     GatedRead source(changer);
-    StreamingMechanism::Options options;
-    options.threaded = true;
     FreeRunningSink* sink = nullptr;
-    options.sink = [&sink](std::string&) {
-        auto made = std::make_unique<FreeRunningSink>();
-        sink = made.get();
-        return made;
-    };
-    CdAudioDevice drive(clock, std::make_unique<StreamingMechanism>(source, clock, options), {Milliseconds(0)});
+    test::AudibleDrive audible(source, clock, freeRunning(sink));
+    CdAudioDevice& drive = audible.device;
     const auto send = [&drive](const char* command) {
         auto done = std::async(std::launch::async, [&drive, command] {
             std::array<char, 64> reply{};
