@@ -72,7 +72,7 @@ TEST_F(KernelDrive, TheTrayFollowsTheHandsOnTheDriveWhateverSenseItGives)
         Drive own(options, &time);
         Node at("/dev/spindl-fake-sr1", own);
         std::string error;
-        auto drive = openCdromDrive(linuxCdromSystem(), at.path(), time, {}, error);
+        auto drive = openCdromDrive(linuxCdromSystem(), at.path(), time, error);
         ASSERT_TRUE(drive) << error;
 
         EXPECT_EQ(drive->tray(), TrayState::empty);
