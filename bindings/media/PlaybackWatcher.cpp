@@ -19,6 +19,19 @@ std::optional<std::int64_t> minutesSecondsFrames(std::string_view text)
     return cd::microsecondsOf(*frames);
 }
 
+// What follows `prefix` in `command`, or nothing when it does not start so.
+std::optional<std::string_view> after(std::string_view command, std::string_view prefix)
+{
+    if (!command.starts_with(prefix)) return std::nullopt;
+    return command.substr(prefix.size());
+}
+
+// The reply written into `area`: up to its NUL, or the whole area.
+std::string_view replyIn(const char* area, std::size_t size)
+{
+    return std::string_view(area, static_cast<std::size_t>(std::find(area, area + size, '\0') - area));
+}
+
 } // namespace
 
 std::uint32_t PlaybackWatcher::mciSendString(const char* command, char* reply, std::uint16_t replyLength,
@@ -27,23 +40,27 @@ std::uint32_t PlaybackWatcher::mciSendString(const char* command, char* reply, s
     const std::uint32_t result = inner_.mciSendString(command, reply, replyLength, callback);
     const bool afterPosition = afterPosition_;
     afterPosition_ = command != nullptr && std::string_view(command) == "status cdaudio position";
-    if (result != 0 || command == nullptr || reply == nullptr || replyLength == 0) return result;
-    // The reply ends at its NUL, or at the end of the area.
-    const char* end = std::find(reply, reply + replyLength, '\0');
+    if (result != 0 || command == nullptr) return result;
     const Playback before = playback_;
-    learn(command, std::string_view(reply, static_cast<std::size_t>(end - reply)), afterPosition);
+    const std::string_view text(command);
+    if (text.starts_with("status ")) {
+        if (reply == nullptr || replyLength == 0) return result;
+        learn(text, replyIn(reply, replyLength), afterPosition);
+    } else {
+        follow(text);
+    }
     if (playback_ != before && onChange) onChange(playback_);
     return result;
 }
 
 void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bool afterPosition)
 {
-    constexpr std::string_view lengthOfTrack = "status cdaudio length track ";
     if (command == "status cdaudio mode") {
-        // With the door open or moving nothing plays, whoever asks; a
-        // handler's other mode queries are passed over.
+        // With the door open or moving nothing plays, whoever asks, and the
+        // disc may be another when it closes; a handler's other mode queries
+        // are passed over.
         if (contains(reply, "open") || contains(reply, "not ready")) {
-            playback_.mode = Mode::stopped;
+            playback_ = Playback{};
             return;
         }
         if (!afterPosition) return;
@@ -51,20 +68,47 @@ void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bo
                          : contains(reply, "paused") ? Mode::paused
                                                      : Mode::stopped;
     } else if (command == "status cdaudio current track") {
-        const int track = std::max(readNumber(reply), 0);
-        if (track != playback_.track) {
-            playback_.track = track;
-            playback_.trackLengthMicroseconds = 0;
-        }
-    } else if (command.starts_with(lengthOfTrack)) {
-        const int track = readNumber(command.substr(lengthOfTrack.size()));
-        if (track > 0 && track == playback_.track)
+        moveTo(std::max(readNumber(reply), 0));
+    } else if (const auto track = after(command, "status cdaudio length track ")) {
+        const int number = readNumber(*track);
+        if (number > 0 && number == playback_.track)
             playback_.trackLengthMicroseconds = minutesSecondsFrames(reply).value_or(0);
     } else if (command == "status cdaudio number of tracks") {
-        playback_.trackCount = std::max(readNumber(reply), 0);
+        const int count = std::max(readNumber(reply), 0);
+        if (playback_.trackCount != 0 && count != playback_.trackCount) playback_.trackLengthMicroseconds = 0;
+        playback_.trackCount = count;
     } else if (command == "status cdaudio position") {
         position_ = readPosition(reply).value_or(Position{}).microseconds;
     }
+}
+
+void PlaybackWatcher::follow(std::string_view command)
+{
+    if (const auto format = after(command, "set cdaudio time format ")) {
+        tmsf_ = *format == "tmsf";
+    } else if (command == "open cdaudio") {
+        tmsf_ = false; // the device opens in its default format
+    } else if (command.starts_with("set cdaudio door ")) {
+        playback_ = Playback{}; // stopped, and another disc may come
+    } else if (command == "stop cdaudio") {
+        playback_.mode = Mode::stopped;
+    } else if (command == "pause cdaudio") {
+        if (playback_.mode == Mode::playing) playback_.mode = Mode::paused;
+    } else if (const auto target = after(command, "seek cdaudio to ")) {
+        playback_.mode = Mode::stopped;
+        if (*target == "start") moveTo(1);
+        else if (tmsf_) moveTo(readNumber(*target));
+    } else if (const auto play = after(command, "play cdaudio")) {
+        playback_.mode = Mode::playing;
+        if (const auto from = after(*play, " from "); from && tmsf_) moveTo(readNumber(*from));
+    }
+}
+
+void PlaybackWatcher::moveTo(int track)
+{
+    if (track == playback_.track) return;
+    playback_.track = track;
+    playback_.trackLengthMicroseconds = 0;
 }
 
 std::optional<PlaybackWatcher::Position> PlaybackWatcher::readPosition(std::string_view reply)
@@ -81,10 +125,18 @@ std::optional<PlaybackWatcher::Position> PlaybackWatcher::askPosition()
 {
     char reply[64] = {};
     if (inner_.mciSendString("status cdaudio position", reply, sizeof reply, 0) != 0) return std::nullopt;
-    const std::size_t length = std::find(reply, reply + sizeof reply, '\0') - reply;
-    auto position = readPosition(std::string_view(reply, length));
+    auto position = readPosition(replyIn(reply, sizeof reply));
     if (position) position_ = position->microseconds;
     return position;
+}
+
+void PlaybackWatcher::askTrackLength()
+{
+    if (playback_.track <= 0 || playback_.trackLengthMicroseconds > 0) return;
+    char reply[64] = {};
+    const std::string command = "status cdaudio length track " + decimal(playback_.track);
+    if (inner_.mciSendString(command.c_str(), reply, sizeof reply, 0) != 0) return;
+    playback_.trackLengthMicroseconds = minutesSecondsFrames(replyIn(reply, sizeof reply)).value_or(0);
 }
 
 } // namespace spindl

@@ -11,17 +11,24 @@ namespace spindl {
 
 // What the drive last told the player about its play, for the desktop's
 // media controls: passes every call on to another service unchanged and
-// reads the replies of the status queries the player itself sends. It sends
-// nothing of its own, so the drive sees exactly the player's commands.
+// reads the player's commands and the replies to its status queries. It
+// sends nothing of its own but the two queries below, so the drive sees the
+// player's commands as they are.
 //
-// Read from successful replies only (a failed query tells nothing):
+// Read from successful calls only (a failed one tells nothing):
+// - the transport commands: "play cdaudio ..." plays; "pause cdaudio" pauses
+//   a play; "stop cdaudio", "seek cdaudio ..." and the door ("set cdaudio
+//   door ...") stop. In the tmsf time format ("set cdaudio time format
+//   tmsf", until another format or "open cdaudio") the track a seek or a
+//   play goes to is the number at the start of its position ("seek cdaudio
+//   to start": track 1).
 // - "status cdaudio mode" as the status refresh reads it, that is right after
 //   its position query: a reply containing "playing" is playing, one
 //   containing "paused" is paused, any other is stopped. The handlers' own
-//   mode queries are passed over, so a stop on the way to the next track
-//   does not show as stopped for a second; but a reply with "open" or "not
-//   ready" is stopped whoever asks (the door open or moving, a disc taken
-//   out by hand).
+//   mode queries are passed over for the mode, so a stop on the way to the
+//   next track does not show as stopped for a second; but a reply with
+//   "open" or "not ready" is stopped whoever asks (the door open or moving,
+//   a disc taken out by hand).
 // - "status cdaudio current track": the track number at the reply's start.
 //   A new track forgets the length until that track's length is read.
 // - "status cdaudio length track N", N the current track: the length
@@ -30,6 +37,11 @@ namespace spindl {
 // - "status cdaudio position": the time within the track of a
 //   "tt:mm:ss:ff" position.
 // A length or position that does not read as "mm:ss:ff" counts as 0.
+//
+// What it read of one disc is never told with another disc's: a door
+// command and any mode reply "open" or "not ready" forget the track, its
+// length and the count; a count other than the one read before (another
+// disc, its track read already) forgets the track's length.
 class PlaybackWatcher final : public MciService {
 public:
     enum class Mode { stopped, playing, paused };
@@ -68,18 +80,27 @@ public:
     };
     std::optional<Position> askPosition();
 
+    // Asks the drive for the current track's length when it is not known
+    // (a command moved to a track whose length the player has not asked),
+    // as the desktop's controls want it at once: the other query of its own.
+    // Tells no change; a failed query leaves the length unknown.
+    void askTrackLength();
+
     // Called after a call that changed `playback()`, once per such call,
     // with the new value; never for a call that changed nothing.
     std::function<void(const Playback&)> onChange;
 
 private:
     void learn(std::string_view command, std::string_view reply, bool afterPosition);
+    void follow(std::string_view command);
+    void moveTo(int track);
     static std::optional<Position> readPosition(std::string_view reply);
 
     MciService& inner_;
     Playback playback_;
     std::int64_t position_ = 0;
     bool afterPosition_ = false; // the call before was a position query
+    bool tmsf_ = false;          // positions in commands are track:minutes:seconds:frames
 };
 
 } // namespace spindl

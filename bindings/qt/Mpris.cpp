@@ -114,6 +114,8 @@ void Mpris::gatherChange()
 void Mpris::announceChanges()
 {
     announcementDue_ = false;
+    // A command that moved to another track leaves its length to be asked.
+    watched_.askTrackLength();
     const QVariantMap now = player_->announcedProperties();
     QVariantMap changed;
     for (auto property = now.cbegin(); property != now.cend(); ++property) {

@@ -32,10 +32,12 @@ class QtWindow;
 // CanGoNext, CanGoPrevious, CanPlay, CanPause or CanSeek is announced with
 // one PropertiesChanged signal carrying every such property whose value
 // differs from the last one announced. Changes are looked for after each
-// status reply that changed what plays, each change of a button and each
-// input the window handled; they are gathered until the window's thread
-// returns to its event loop (or to a wait that lets events through), so the
-// track and its length read in one status refresh come in one signal.
+// command or status reply that changed what plays, each change of a button
+// and each input the window handled; they are gathered until the window's
+// thread returns to its event loop (or to a wait that lets events through),
+// so a click's effects, or the track and its length read in one status
+// refresh, come in one signal. Before it announces, it asks the drive for
+// the length of a track that a command moved to.
 //
 // The player's methods are also taken when they come as signals sent to the
 // player, as dbus-send sends them without --type=method_call.

@@ -1,6 +1,6 @@
-// The watcher reads what the desktop's media controls show from the replies
-// the player receives, passes every call on unchanged and tells only real
-// changes.
+// The watcher reads what the desktop's media controls show from the
+// commands the player sends and the replies it receives, passes every call
+// on unchanged and tells only real changes.
 #include "bindings/media/PlaybackWatcher.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +138,15 @@ const Answer length(int track, const char* reply, std::uint32_t result = 0)
 {
     return {"status cdaudio length track " + std::to_string(track), reply, result};
 }
+const Answer count(const char* reply)
+{
+    return {"status cdaudio number of tracks", reply};
+}
+// A command that answers nothing.
+const Answer command(const char* text, std::uint32_t result = 0)
+{
+    return {text, "", result};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaybackWatcherReads,
@@ -152,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TheSameModeAgainTellsNothing", {mode("playing"), mode("playing"), mode("stopped"), mode("stopped")},
              {Mode::stopped, 0, 0}, 2},
         Case{"AFailedQueryTellsNothing", {mode("playing"), mode("", 263)}, {Mode::playing, 0, 0}, 1},
-        // A move to the next track stops the drive and asks for the mode on
-        // the way; the refresh then reads it playing again.
+        // A handler asks for the mode before it acts; what it does then is
+        // told by its commands.
         Case{"AHandlersOwnModeQueryIsPassedOver",
-             {mode("playing"), handlersMode("stopped"), {"stop cdaudio", ""}, handlersMode("stopped"), mode("playing")},
+             {mode("playing"), handlersMode("stopped"), handlersMode("paused")},
              {Mode::playing, 0, 0},
              1},
         // The door opened (a tray pulled by hand, followed by the window's
@@ -163,6 +172,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AHandlersOpenDoorIsStopped",
              {mode("playing"), handlersMode("open"), mode("paused"), handlersMode("not ready")},
              {Mode::stopped, 0, 0},
+             4},
+        Case{"TransportCommandsTellWhatTheyDo",
+             {command("play cdaudio"), command("pause cdaudio"), command("play cdaudio from 3"), command("stop cdaudio"),
+              command("pause cdaudio"), command("play cdaudio"), command("seek cdaudio to start")},
+             {Mode::stopped, 1, 0},
+             6},
+        Case{"AFailedCommandTellsNothing",
+             {command("play cdaudio", 263), command("set cdaudio time format tmsf"), command("seek cdaudio to 3", 263)},
+             {Mode::stopped, 0, 0},
+             0},
+        // In tmsf a position starts with its track; "seek cdaudio to 3"
+        // means minute 3 in the format the device opens in.
+        Case{"TheTrackOfASeekOrAPlayInTmsf",
+             {command("open cdaudio"), command("seek cdaudio to 3"), command("set cdaudio time format tmsf"),
+              command("seek cdaudio to 03:3:6"), current("3"), length(3, "04:12:34"),
+              command("play cdaudio from 02:00:05:00 to 02:00:07:30"), command("set cdaudio time format msf"),
+              command("seek cdaudio to 5")},
+             {Mode::stopped, 2, 0},
+             4},
+        Case{"ADoorCommandForgetsTheDisc",
+             {mode("playing"), current("3"), length(3, "04:12:34"), count("12"), command("set cdaudio door open")},
+             {Mode::stopped, 0, 0, 0},
+             5},
+        Case{"AnOpenOrUnreadyDriveForgetsTheDisc",
+             {current("3"), length(3, "04:12:34"), count("12"), handlersMode("not ready"), current("3"),
+              count("12"), mode("open")},
+             {Mode::stopped, 0, 0, 0},
+             7},
+        // The stop action reads the current track, then the count: another
+        // count is another disc, whose track was read already.
+        Case{"AnotherCountForgetsTheLength",
+             {count("12"), current("1"), length(1, "04:12:34"), count("10")},
+             {Mode::stopped, 1, 0, 10},
              4},
         // The length of 04:12:34 is 252 s and 34 frames of 75.
         Case{"TrackAndItsLength", {current("3"), length(3, "04:12:34")}, {Mode::stopped, 3, 252 * second + 453'333}, 2},
@@ -190,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
              {Mode::stopped, 0, 0, 9},
              2},
         Case{"OtherCommandsTellNothing",
-             {{"play cdaudio", ""}, {"status cdaudio position", "03:01:23:45"}},
+             {command("set cdaudio audio all off"), {"status cdaudio position", "03:01:23:45"},
+              {"status cdaudio length", "00:51:10"}},
              {Mode::stopped, 0, 0},
              0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -221,6 +264,36 @@ TEST(PlaybackWatcher, AsksForThePositionOfItsOwn)
     EXPECT_EQ(watcher.playback(), (Playback{Mode::stopped, 3, 0}));
     EXPECT_EQ(told, 0);
     EXPECT_EQ(device.received.back(), "status cdaudio position");
+}
+
+// A command that moved to another track leaves its length unknown; the
+// desktop asks for it once, and a failed query leaves it unknown.
+TEST(PlaybackWatcher, AsksForTheLengthOfATrackACommandMovedTo)
+{
+    AnsweringMci device({{"set cdaudio time format tmsf", ""},
+                         {"seek cdaudio to 2", ""},
+                         {"status cdaudio length track 2", "03:30:00"},
+                         {"play cdaudio from 3", ""},
+                         {"status cdaudio length track 3", "", 263}});
+    PlaybackWatcher watcher(device);
+    int told = 0;
+    watcher.onChange = [&](const Playback&) { ++told; };
+    std::array<char, 64> reply{};
+    const auto send = [&](const char* command) { watcher.mciSendString(command, reply.data(), reply.size(), 0); };
+
+    send("set cdaudio time format tmsf");
+    send("seek cdaudio to 2");
+    told = 0;
+    watcher.askTrackLength();
+    EXPECT_EQ(watcher.playback(), (Playback{Mode::stopped, 2, 210 * second}));
+    watcher.askTrackLength();
+    EXPECT_EQ(device.received.size(), 3u) << "a known length is not asked again";
+
+    send("play cdaudio from 3");
+    watcher.askTrackLength();
+    EXPECT_EQ(watcher.playback(), (Playback{Mode::playing, 3, 0}));
+    EXPECT_EQ(told, 1) << "only the play was told";
+    EXPECT_EQ(device.received.back(), "status cdaudio length track 3");
 }
 
 TEST(PlaybackWatcher, ReadsThePositionWithinTheTrackWithoutTellingIt)
