@@ -150,6 +150,9 @@ public:
     // The window says the disc is paused, so that Play resumes it; next,
     // previous and first track leave it so.
     bool paused() const;
+    // A search press is in its wait: the disc plays on while the button is
+    // held, and from the search's target once it has been let go.
+    bool searching() const;
     // Moves the drive to `frame` frames into track `track` and plays on from
     // there, as a search ends: "stop cdaudio", "seek cdaudio to tt:mm:ss:ff",
     // then the play action. The stop and the seek ask for no reply and are

@@ -22,6 +22,11 @@ bool Form1::paused() const
     return lblds.caption() == captions::statusPaused;
 }
 
+bool Form1::searching() const
+{
+    return searchWaiting_;
+}
+
 void Form1::seekWithinTrack(int track, std::int64_t frame)
 {
     device_.send("stop cdaudio");

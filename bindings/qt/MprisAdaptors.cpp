@@ -45,7 +45,8 @@ void MprisRoot::Quit()
 
 MprisPlayer::MprisPlayer(QObject* object, QtWindow& window, Form1& form, PlaybackWatcher& watched,
                          DiscTitles* titles)
-    : QDBusAbstractAdaptor(object), window_(window), form_(form), watched_(watched), titles_(titles)
+    : QDBusAbstractAdaptor(object), window_(window), form_(form), watched_(watched), now_(form, watched),
+      titles_(titles)
 {
     setAutoRelaySignals(false);
 }
@@ -67,13 +68,10 @@ QVariantMap MprisPlayer::announcedProperties() const
 
 QString MprisPlayer::playbackStatus() const
 {
-    // The repeat's passes play the stretch again and again, though the
-    // drive stands at B for a moment between two of them.
-    if (form_.playMode() == Form1::PlayMode::repeat) return QStringLiteral("Playing");
-    switch (watched_.playback().mode) {
-    case PlaybackWatcher::Mode::playing: return QStringLiteral("Playing");
-    case PlaybackWatcher::Mode::paused: return QStringLiteral("Paused");
-    case PlaybackWatcher::Mode::stopped: break;
+    switch (now_.status()) {
+    case NowPlaying::Status::playing: return QStringLiteral("Playing");
+    case NowPlaying::Status::paused: return QStringLiteral("Paused");
+    case NowPlaying::Status::stopped: break;
     }
     return QStringLiteral("Stopped");
 }
@@ -99,11 +97,6 @@ void addText(QVariantMap& metadata, const char* key, const std::string& value, b
         metadata.insert(QString::fromLatin1(key), QStringList{text(value)});
     else
         metadata.insert(QString::fromLatin1(key), text(value));
-}
-
-bool clickable(const CommandButton& button)
-{
-    return button.enabled() && button.visible();
 }
 
 } // namespace
@@ -170,33 +163,27 @@ qlonglong MprisPlayer::position() const
 
 bool MprisPlayer::canGoNext() const
 {
-    const PlaybackWatcher::Playback& playback = watched_.playback();
-    const bool laterTrack = playback.track == 0 || playback.trackCount == 0 || playback.track < playback.trackCount;
-    return clickable(form_.Command6) && (laterTrack || form_.ShuffleFlag || form_.ProgramFlag);
+    return now_.canGoNext();
 }
 
 bool MprisPlayer::canGoPrevious() const
 {
-    return clickable(form_.Command7) && (watched_.playback().track != 1 || form_.ShuffleFlag || form_.ProgramFlag);
+    return now_.canGoPrevious();
 }
 
-// Play and pause follow the window at once: its pause is open while it
-// plays, and its status line says when it has paused (the drive's mode is
-// read only at the next refresh).
 bool MprisPlayer::canPlay() const
 {
-    return clickable(form_.Command1) || clickable(form_.Command2) ||
-           watched_.playback().mode == PlaybackWatcher::Mode::playing;
+    return now_.canPlay();
 }
 
 bool MprisPlayer::canPause() const
 {
-    return clickable(form_.Command2) || form_.paused();
+    return now_.canPause();
 }
 
 bool MprisPlayer::canSeek() const
 {
-    return clickable(form_.Command8) && watched_.playback().trackLengthMicroseconds > 0;
+    return now_.canSeek();
 }
 
 void MprisPlayer::Next()
@@ -251,7 +238,7 @@ void MprisPlayer::moveWithinTrack(int track, std::int64_t microseconds)
 {
     constexpr std::int64_t second = 1'000'000;
     const PlaybackWatcher::Playback& playback = watched_.playback();
-    if (!canSeek() || track != playback.track || !window_.takesClick(form_.Command8)) return;
+    if (!now_.canSeek() || track != playback.track || !window_.takesClick(form_.Command8)) return;
     // Never past the track's last second, as the searches.
     const std::int64_t last = std::max<std::int64_t>(playback.trackLengthMicroseconds - second, 0);
     const std::int64_t to = std::clamp<std::int64_t>(microseconds, 0, last);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bindings/media/NowPlaying.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -70,13 +72,8 @@ private:
 // PlayPause the pause click, or the play click when pause takes none. A
 // method on a button that takes no click does nothing.
 //
-// Each Can* property says whether its method would do something now: play
-// while playing or when play takes a click; pause while paused or when
-// pause takes one; next while a later track (or a mode's list) follows,
-// previous while an earlier one does; seek while the searches take a press.
-//
-// PlaybackStatus is the drive's mode as the status refresh last read it,
-// and Playing while the repeat's passes run.
+// PlaybackStatus and the Can* properties are NowPlaying's: they follow each
+// click and command of the window, not only the status refresh.
 //
 // Seek and SetPosition move within the current track as the window's
 // searches do (stop, seek, the play action), never past its last second,
@@ -156,6 +153,7 @@ private:
     QtWindow& window_;
     Form1& form_;
     PlaybackWatcher& watched_;
+    NowPlaying now_;
     DiscTitles* titles_;
 
 public:

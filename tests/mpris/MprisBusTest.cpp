@@ -136,6 +136,33 @@ TEST_F(MprisOnTheBus, AClientPlaysPausesSkipsAndStopsThePlayer)
     }
 }
 
+// With the status refresh an hour away, what the client is told can come
+// only from the window's own input: a click on the play button, then Pause
+// and Next from the client. After the next the window still says paused
+// (Play resumes at the new track), and so does the client; the new track
+// comes with its length.
+TEST_F(MprisOnTheBus, TheStatusFollowsAClickAndAPauseWithoutARefresh)
+{
+    form.Timer1.setIntervalMs(3'600'000);
+    QTest::mouseClick(window.widgetFor(form.Command1), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return lastAnnounced(announcements, "PlaybackStatus") == QVariant("Playing"); }));
+    EXPECT_EQ(drive.mode(), "playing");
+
+    expectStatusAfter("Pause", "Paused");
+    call(player, "Next");
+    ASSERT_TRUE(waitFor([&] {
+        return metadataOf(lastAnnounced(announcements, "Metadata")).value("xesam:trackNumber") == QVariant(2);
+    }));
+    EXPECT_EQ(metadataOf(lastAnnounced(announcements, "Metadata")).value("mpris:length").toLongLong(), 150 * second);
+    EXPECT_EQ(drive.mode(), "stopped");
+    EXPECT_EQ(diskStatus(), QStringLiteral("Disk Status: Paused"));
+    EXPECT_EQ(property(player, "PlaybackStatus"), QVariant("Paused"));
+    EXPECT_EQ(announcements.of("PlaybackStatus"), (std::vector<QVariant>{"Playing", "Paused"}));
+
+    expectStatusAfter("Play", "Playing");
+    EXPECT_EQ(drive.currentTrack(), 2);
+}
+
 // Like a click on screen, a method does nothing on a button that takes no
 // click; CanGoNext follows the next button.
 TEST_F(MprisOnTheBus, AMethodOnAClosedButtonDoesNothing)
