@@ -1,7 +1,11 @@
 #include "bindings/media/NowPlaying.h"
 
 #include "bindings/media/PlaybackWatcher.h"
+#include "platform/CdTime.h"
 #include "ui/Form1.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace spindl {
 
@@ -53,6 +57,23 @@ bool NowPlaying::canGoPrevious() const
 bool NowPlaying::canSeek() const
 {
     return clickable(form_.Command8) && watched_.playback().trackLengthMicroseconds > 0;
+}
+
+std::int64_t frameWithinTrack(std::int64_t microseconds, std::int64_t trackLength)
+{
+    constexpr std::int64_t second = 1'000'000;
+    const std::int64_t last = std::max<std::int64_t>(trackLength, second) - second;
+    return cd::nearestFrame(std::clamp<std::int64_t>(microseconds, 0, last));
+}
+
+std::int64_t frameAfterMove(std::int64_t from, std::int64_t offset, std::int64_t trackLength)
+{
+    using Limits = std::numeric_limits<std::int64_t>;
+    std::int64_t to = 0;
+    if (offset > 0 && from > Limits::max() - offset) to = Limits::max();
+    else if (offset < 0 && from < Limits::min() - offset) to = Limits::min();
+    else to = from + offset;
+    return frameWithinTrack(to, trackLength);
 }
 
 } // namespace spindl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace spindl {
 
 class Form1;
@@ -46,5 +48,14 @@ private:
     const Form1& form_;
     const PlaybackWatcher& watched_;
 };
+
+// Where a move within a track of `trackLength` microseconds (0 to 1000
+// minutes, as the watcher reads lengths) lands, in frames from its start:
+// never before the start, never past the track's last second (as the
+// window's searches), whatever the other numbers; a sum saturates at the
+// limits of the integer instead of wrapping. `microseconds` is the place
+// asked for; `from` and `offset` a place and a move from it.
+std::int64_t frameWithinTrack(std::int64_t microseconds, std::int64_t trackLength);
+std::int64_t frameAfterMove(std::int64_t from, std::int64_t offset, std::int64_t trackLength);
 
 } // namespace spindl

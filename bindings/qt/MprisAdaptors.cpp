@@ -11,8 +11,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include <algorithm>
-
 namespace spindl::qt {
 
 MprisRoot::MprisRoot(QObject* object, QtWindow& window) : QDBusAbstractAdaptor(object), window_(window)
@@ -220,7 +218,9 @@ void MprisPlayer::Seek(qlonglong Offset)
 {
     window_.postInput([this, Offset] {
         const auto heard = watched_.askPosition();
-        if (heard) moveWithinTrack(heard->track, heard->microseconds + Offset);
+        if (heard)
+            moveWithinTrack(heard->track, frameAfterMove(heard->microseconds, Offset,
+                                                         watched_.playback().trackLengthMicroseconds));
     });
 }
 
@@ -230,21 +230,15 @@ void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position
         const PlaybackWatcher::Playback& playback = watched_.playback();
         // A position for another track, or outside this one, is ignored.
         if (id != trackId(playback.track) || Position < 0 || Position > playback.trackLengthMicroseconds) return;
-        moveWithinTrack(playback.track, Position);
+        moveWithinTrack(playback.track, frameWithinTrack(Position, playback.trackLengthMicroseconds));
     });
 }
 
-void MprisPlayer::moveWithinTrack(int track, std::int64_t microseconds)
+void MprisPlayer::moveWithinTrack(int track, std::int64_t frame)
 {
-    constexpr std::int64_t second = 1'000'000;
-    const PlaybackWatcher::Playback& playback = watched_.playback();
-    if (!now_.canSeek() || track != playback.track || !window_.takesClick(form_.Command8)) return;
-    // Never past the track's last second, as the searches.
-    const std::int64_t last = std::max<std::int64_t>(playback.trackLengthMicroseconds - second, 0);
-    const std::int64_t to = std::clamp<std::int64_t>(microseconds, 0, last);
-    const std::int64_t frames = cd::nearestFrame(to);
-    form_.seekWithinTrack(track, frames);
-    emit Seeked(cd::microsecondsOf(frames));
+    if (!now_.canSeek() || track != watched_.playback().track || !window_.takesClick(form_.Command8)) return;
+    form_.seekWithinTrack(track, frame);
+    emit Seeked(cd::microsecondsOf(frame));
 }
 
 void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& message)

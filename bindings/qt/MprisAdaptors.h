@@ -76,8 +76,10 @@ private:
 // click and command of the window, not only the status refresh.
 //
 // Seek and SetPosition move within the current track as the window's
-// searches do (stop, seek, the play action), never past its last second,
-// and tell the new place with Seeked. Position asks the drive at each
+// searches do (stop, seek, the play action), never before its start nor
+// past its last second, however far they are asked to go, and tell the new
+// place with Seeked. A SetPosition for another track, before the start or
+// past the track's length is ignored. Position asks the drive at each
 // reading. Shuffle is the shuffle button's mode: setting it clicks that
 // button, clearing it clicks stop, which ends every mode. Volume is 1 or 0
 // as the mute button has it; a write toward 0 or back clicks that button.
@@ -146,9 +148,9 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
-    // Moves to `microseconds` within the playing track `track`, clamped to
-    // its last second; from the queued input.
-    void moveWithinTrack(int track, std::int64_t microseconds);
+    // Moves to `frame` within the playing track `track`; from the queued
+    // input.
+    void moveWithinTrack(int track, std::int64_t frame);
 
     QtWindow& window_;
     Form1& form_;

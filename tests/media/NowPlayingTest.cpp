@@ -1,5 +1,6 @@
 // What the desktop's controls tell of the player follows each click at
-// once, in simulated time, and never mixes two discs.
+// once, in simulated time, never mixes two discs, and a move within the
+// track lands inside it whatever the numbers.
 #include "bindings/media/NowPlaying.h"
 
 #include "bindings/headless/HeadlessToolkit.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -158,6 +160,47 @@ TEST(NowPlaying, NoValueOfOneDiscIsToldWithAnother)
         EXPECT_NE(playback.trackCount, 2) << "the disc before's count";
     }
     EXPECT_EQ(p.watched.playback(), (PlaybackWatcher::Playback{PlaybackWatcher::Mode::stopped, 1, 120 * second, 3}));
+}
+
+TEST(NowPlaying, AMoveLandsInsideTheTrack)
+{
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t length = 180 * second;
+    constexpr std::int64_t lastSecond = 179 * 75;
+
+    struct Move {
+        const char* what;
+        std::int64_t from, offset, trackLength, frame;
+    };
+    const std::vector<Move> moves{
+        {"on", 60 * second, 10 * second, length, 70 * 75},
+        {"back", 60 * second, -10 * second, length, 50 * 75},
+        {"to the nearest frame", 60 * second, second / 75 * 10 + 3, length, 60 * 75 + 10},
+        {"past the end", 60 * second, 1000 * second, length, lastSecond},
+        {"before the start", 60 * second, -1000 * second, length, 0},
+        {"the largest offset", 60 * second, most, length, lastSecond},
+        {"the least offset", 60 * second, least, length, 0},
+        {"the largest offset from the largest place", most, most, length, lastSecond},
+        {"the least offset from the least place", least, least, length, 0},
+        {"the least offset from the largest place", most, least, length, 0},
+        {"none from the largest place", most, 0, length, lastSecond},
+        {"a track shorter than a second", 0, 10 * second, second / 2, 0},
+        {"a track of unknown length", 0, 10 * second, 0, 0},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        EXPECT_EQ(frameAfterMove(move.from, move.offset, move.trackLength), move.frame);
+    }
+
+    struct Place {
+        std::int64_t microseconds, frame;
+    };
+    for (const Place& place : std::vector<Place>{
+             {most, lastSecond}, {least, 0}, {-1, 0}, {length, lastSecond}, {61 * second + 133'334, 61 * 75 + 10}}) {
+        SCOPED_TRACE(place.microseconds);
+        EXPECT_EQ(frameWithinTrack(place.microseconds, length), place.frame);
+    }
 }
 
 } // namespace

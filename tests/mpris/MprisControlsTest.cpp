@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
+#include <limits>
 #include <set>
 
 namespace spindl::qt::test {
@@ -121,10 +122,13 @@ INSTANTIATE_TEST_SUITE_P(ReplyExpectedOrNot, EveryMethod,
                              return "";
                          });
 
-// Seeking stays within the track, as the window's searches do; a position
-// for another track or outside this one is ignored.
+// Seeking stays within the track, as the window's searches do, however far
+// it is asked to go; a position for another track or outside this one is
+// ignored.
 TEST_F(MprisControls, SeekingStaysWithinTheTrack)
 {
+    constexpr qlonglong most = std::numeric_limits<qlonglong>::max();
+    constexpr qlonglong least = std::numeric_limits<qlonglong>::min();
     playTrackOne();
     const QVariant trackOne = QVariant::fromValue(QDBusObjectPath(MprisPlayer::trackId(1)));
     const QVariant trackTwo = QVariant::fromValue(QDBusObjectPath(MprisPlayer::trackId(2)));
@@ -138,6 +142,10 @@ TEST_F(MprisControls, SeekingStaysWithinTheTrack)
     const std::vector<Case> cases{
         {"far past the end: the last second of 3:00", "Seek", {qlonglong(1000 * second)}, 179 * second},
         {"far before the start: the start", "Seek", {qlonglong(-1000 * second)}, 0},
+        {"the largest offset: the last second", "Seek", {qlonglong(most)}, 179 * second},
+        {"the least offset: the start", "Seek", {qlonglong(least)}, 0},
+        {"the largest place: ignored", "SetPosition", {trackOne, qlonglong(most)}, -1},
+        {"the least place: ignored", "SetPosition", {trackOne, qlonglong(least)}, -1},
         {"a frame's time is kept", "SetPosition", {trackOne, qlonglong(61 * second + 10 * second / 75)},
          61 * second + 10 * second / 75},
         {"another track's id", "SetPosition", {trackTwo, qlonglong(10 * second)}, -1},
