@@ -3,13 +3,14 @@
 // track cell gives that track from its INDEX 01 (not from its pregap), Pause
 // gives silence and nothing more is heard until Play, which goes on with the
 // very next sample, and the play ends with the disc's last sample. Once for
-// a sheet of one BINARY file and once for a sheet of one WAVE file per track.
+// a sheet of one BINARY file, once for a sheet of one WAVE file per track
+// and once for a folder of FLAC files without a sheet.
 // The position the drive reports while paused and at the end is compared
 // with what was heard, as the desktop's media controls read it.
 //
 // The images' samples follow the disc pattern (tests/support/DiscPattern.h),
 // so the capture of the sound server's null sink tells exactly which disc
-// samples were heard; the disc the sheets mean is written out below, apart
+// samples were heard; the disc the images mean is written out below, apart
 // from the player's code.
 //
 // Run through tests/support/with-private-pulse.sh, tests/support/with-xvfb.sh
@@ -57,17 +58,17 @@ constexpr std::int64_t rate = cd::sampleRate;
 constexpr std::int64_t perSector = cd::samplesPerSector;
 constexpr auto hangBound = std::chrono::seconds(60);
 
-// The disc both sheets mean, in sectors: track 1 from 0, track 2 from 750,
-// track 3 from 1500 to the lead-out at 1725. Tracks 2 and 3 each have a
-// two-second pregap (INDEX 00 at 600 and at 1350), which is the end of the
-// track before.
+// The disc every image means, in sectors: track 1 from 0, track 2 from 750,
+// track 3 from 1500 to the lead-out at 1725. In the sheets, tracks 2 and 3
+// each have a two-second pregap (INDEX 00 at 600 and at 1350), which is the
+// end of the track before.
 constexpr std::int64_t track3Start = 1500;
 constexpr std::int64_t leadOut = 1725;
 
 struct Image {
     const char* name;
     std::vector<FixtureFile> files; // each stretch the pattern of the disc sectors it is meant to land on
-    const char* sheet;
+    const char* sheet; // null: the player is started on the folder
 };
 
 const Image images[] = {
@@ -102,6 +103,12 @@ const Image images[] = {
      "  TRACK 03 AUDIO\n"
      "    INDEX 00 00:00:00\n"
      "    INDEX 01 00:02:00\n"},
+    // A track a file, in natural name order (10 after 2), no pregaps.
+    {"AFolderOfFlacFiles",
+     {{"1.flac", FixtureKind::flac, {{750, 0}}},
+      {"2.flac", FixtureKind::flac, {{750, 750}}},
+      {"10.flac", FixtureKind::flac, {{leadOut - track3Start, track3Start}}}},
+     nullptr},
 };
 
 void PrintTo(const Image& image, std::ostream* out) { *out << image.name; }
@@ -127,16 +134,16 @@ constexpr Point trackCell(int i)
     return centreOf(150 + 270 * (i % 20), 1290 + 270 * (i / 20), 180, 180);
 }
 
-// The built player, started with SPINDL_CDAUDIO naming a sheet, on the X
+// The built player, started with SPINDL_CDAUDIO naming its source, on the X
 // display and the sound server of the environment; its output goes to a log.
 class PlayerProcess {
 public:
     ~PlayerProcess() { end(); }
 
-    bool start(const std::string& sheet, const std::string& log)
+    bool start(const std::string& source, const std::string& log)
     {
         log_ = log;
-        std::vector<std::string> variables{"SPINDL_CDAUDIO=" + sheet, "QT_QPA_PLATFORM=xcb"};
+        std::vector<std::string> variables{"SPINDL_CDAUDIO=" + source, "QT_QPA_PLATFORM=xcb"};
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string variable = *e;
             const std::string name = variable.substr(0, variable.find('='));
@@ -264,9 +271,9 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     const Image& image = GetParam();
     test::CueFolder folder;
     for (const FixtureFile& file : image.files) folder.write(file);
-    const std::string sheet = folder.writeText("disc.cue", image.sheet);
+    const std::string source = image.sheet != nullptr ? folder.writeText("disc.cue", image.sheet) : folder.dir().string();
 
-    ASSERT_TRUE(player.start(sheet, folder.path("player.log")));
+    ASSERT_TRUE(player.start(source, folder.path("player.log")));
     ASSERT_TRUE(drive("start-up")) << player.log();
 
     // Play: track 1 from its start; half a second of it.
