@@ -23,11 +23,6 @@ std::string kindOf(const struct stat& info)
 
 } // namespace
 
-Descriptor::~Descriptor()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Descriptor openRegularFile(const std::string& path, std::int64_t& size, std::string& why)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace spindl {
@@ -100,6 +101,33 @@ struct RefusedFolder {
     std::string error; // after the folder's path
 };
 
+// A 16-bit stereo WAVE file of `frames` frames of silence, sparse on disc.
+void writeLongWave(const std::string& path, std::uint32_t frames)
+{
+    const std::uint32_t bytes = frames * 4;
+    std::string header = "RIFF....WAVEfmt ";
+    const auto put32 = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) header += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const auto put16 = [&](std::uint16_t value) {
+        header += static_cast<char>(value & 0xFF);
+        header += static_cast<char>(value >> 8);
+    };
+    put32(16);
+    put16(1); // PCM
+    put16(2);
+    put32(cd::sampleRate);
+    put32(cd::sampleRate * 4);
+    put16(4);
+    put16(16);
+    header += "data";
+    put32(bytes);
+    const std::uint32_t riff = static_cast<std::uint32_t>(header.size()) - 8 + bytes;
+    for (int i = 0; i < 4; ++i) header[4 + static_cast<std::size_t>(i)] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    std::ofstream(path, std::ios::binary) << header;
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size() + bytes)), 0);
+}
+
 TEST(SoundFolderTest, AFileThatBreaksTheDiscsRulesRefusesTheFolderNamingIt)
 {
     const FixtureFile good{"01.flac", FixtureKind::flac, {{2, 0}}};
@@ -121,10 +149,17 @@ TEST(SoundFolderTest, AFileThatBreaksTheDiscsRulesRefusesTheFolderNamingIt)
         EXPECT_EQ(error, folder.dir().string() + c.error);
     }
 
+    // Two hours of sound, in two sparse WAVE files of an hour each: the
+    // second ends past the last address of a CD.
+    CueFolder twoHours;
+    for (const char* name : {"1.wav", "2.wav"}) writeLongWave(twoHours.path(name), 60 * 60 * cd::sampleRate);
+    std::string error;
+    EXPECT_FALSE(openFolderDisc(twoHours.dir().string(), error));
+    EXPECT_EQ(error, twoHours.dir().string() + ": \"2.wav\" ends at 120:00:00, past the longest disc a CD can address (99:59:74)");
+
     // A disc has at most 99 tracks.
     CueFolder hundred;
     for (int i = 1; i <= 100; ++i) hundred.write({std::to_string(i) + ".wav", FixtureKind::wav, {{1, 0}}});
-    std::string error;
     EXPECT_FALSE(openFolderDisc(hundred.dir().string(), error));
     EXPECT_EQ(error, hundred.dir().string() + ": 100 sound files; a disc has 1 to 99 tracks, one a file");
 
