@@ -30,7 +30,16 @@ void PictureBoxWidget::sync()
 void PictureBoxWidget::holdCell(Label& label)
 {
     cell_ = &label;
-    setAccessibleName(QStringLiteral("Track ") + fromLatin1(label.caption()).trimmed());
+    setTrackTitle({});
+}
+
+void PictureBoxWidget::setTrackTitle(const QString& title)
+{
+    if (cell_ == nullptr) return;
+    const QString number = fromLatin1(cell_->caption()).trimmed();
+    const QString named = title.isEmpty() ? QString() : number + QStringLiteral(". ") + title;
+    setAccessibleName(named.isEmpty() ? QStringLiteral("Track ") + number : named);
+    setToolTip(named);
 }
 
 void PictureBoxWidget::keyPressEvent(QKeyEvent* event)

@@ -21,6 +21,9 @@ public:
 
     // The cell's label, the one the keys click.
     void holdCell(Label& label);
+    // The title of the cell's track: its tooltip and accessible name are
+    // "3. Title" (without one: no tooltip, and the name "Track 3").
+    void setTrackTitle(const QString& title);
 
     // Clicks the cell as a mouse click would: only a cell that shows.
     void clickCell();

@@ -125,6 +125,14 @@ QtWindow::QtWindow(Form1& form)
     }
 }
 
+void QtWindow::setTrackTitles(const std::vector<std::string>& titles)
+{
+    for (std::size_t cell = 0; cell < form_.Picture1.size(); ++cell) {
+        auto* box = static_cast<PictureBoxWidget*>(widgetFor(form_.Picture1[cell]));
+        box->setTrackTitle(cell < titles.size() ? QString::fromStdString(titles[cell]) : QString());
+    }
+}
+
 QtWindow::~QtWindow()
 {
     // The models outlive the window: leave them without an observer.

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 class QCloseEvent;
@@ -59,6 +60,11 @@ public:
     // The Qt timer that drives `timer`: armed for the next tick while the
     // model is enabled.
     QTimer* timerFor(const Timer& timer) const;
+
+    // The titles of the disc's tracks, first to last, for the track cells'
+    // tooltips and accessible names ("3. Title"); a cell past the titles,
+    // or with an empty one, has none. The captions stay as they are.
+    void setTrackTitles(const std::vector<std::string>& titles);
 
     // True while an event callback of a control runs (handlers nested in it
     // included).

@@ -79,7 +79,7 @@ DriveStatus StreamingMechanism::status()
     }
     // After the look: an inline reader has just read.
     tellUnreadable();
-    if (!info_.tracks.empty()) showTitle(heard.at / perFrame);
+    if (!titles_.empty()) showTitle(heard.at / perFrame);
     return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
@@ -107,6 +107,7 @@ void StreamingMechanism::forget()
     loaded_ = false;
     toc_.reset();
     info_ = {};
+    titles_.clear();
     titledTrack_ = 0;
     transport_ = TransportState::stopped;
     position_ = 0;
@@ -119,6 +120,14 @@ void StreamingMechanism::load(const DiscToc& toc)
     loaded_ = true;
     if (auto readable = readableToc(toc)) toc_ = std::make_shared<const DiscToc>(std::move(*readable));
     info_ = source_.info();
+    for (const TrackInfo& track : info_.tracks) titles_.push_back(track.title);
+}
+
+void StreamingMechanism::setTrackTitles(std::vector<std::string> titles)
+{
+    if (!toc_ || titles == titles_) return;
+    titles_ = std::move(titles);
+    titledTrack_ = 0;
 }
 
 void StreamingMechanism::showTitle(std::int64_t frame)
@@ -126,7 +135,7 @@ void StreamingMechanism::showTitle(std::int64_t frame)
     const std::size_t number = toc_->trackAt(frame) + 1;
     if (number == titledTrack_) return;
     titledTrack_ = number;
-    stream_->sink->setTitle(number <= info_.tracks.size() ? info_.tracks[number - 1].title : std::string());
+    stream_->sink->setTitle(number <= titles_.size() ? titles_[number - 1] : std::string());
 }
 
 void StreamingMechanism::ensureStream()

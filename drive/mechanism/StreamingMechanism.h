@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace spindl {
 
@@ -81,6 +82,10 @@ public:
     // of contents; empty when there is none. While a track plays, the sound
     // output is told its title (AudioSink::setTitle).
     const DiscInfo& info() const { return info_; }
+    // The titles the sound output is told, one a track, in place of the
+    // disc's own until another disc loads (no disc: ignored); the playing
+    // track's new title is told at the next status.
+    void setTrackTitles(std::vector<std::string> titles);
     void play(std::optional<std::int64_t> from, std::int64_t to) override;
     void pause() override;
     void resume() override;
@@ -137,6 +142,7 @@ private:
     bool loaded_ = false;  // sourceToc_ holds the source's table of contents
     DiscToc sourceToc_;    // as the source gave it, to notice a change
     DiscInfo info_;
+    std::vector<std::string> titles_; // what the sound output is told, one a track
     std::size_t titledTrack_ = 0; // the track whose title the sink was told; 0: none
     std::shared_ptr<const DiscToc> toc_; // as the drive reads it; null: unusable
     TransportState transport_ = TransportState::stopped;

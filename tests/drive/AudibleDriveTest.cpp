@@ -166,23 +166,34 @@ TEST(AudibleDriveSinkUse, QueueKeptOrDroppedAndCorkedWhenNotPlaying)
 
 // The sound output is told the title of the track being heard, once a
 // track, as the play crosses into the next; a disc without titles tells none.
+// Titles given while a track plays are told at the next status.
 TEST(AudibleDriveTitles, TheStreamIsNamedAfterTheTrackHeard)
 {
-    for (const bool titled : {true, false}) {
-        SCOPED_TRACE(titled ? "titles" : "no titles");
+    const struct {
+        const char* what;
+        bool titled;
+        std::vector<std::string> given; // at 3 s, in the second track
+        std::vector<std::string> told;
+    } cases[] = {
+        {"the disc's titles", true, {}, {"One", "", "Three"}},
+        {"no titles", false, {}, {}},
+        {"titles given while playing", true, {"Eins", "Zwei", "Drei"}, {"One", "", "Zwei", "Drei"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         SimulatedClock clock;
         auto disc = std::make_shared<test::PatternDiscImage>(test::tocOfFrames({150, 150, 150}));
-        if (titled) disc->titles.tracks = {{"One", "", "", ""}, {"", "", "", ""}, {"Three", "", "", ""}};
+        if (c.titled) disc->titles.tracks = {{"One", "", "", ""}, {"", "", "", ""}, {"Three", "", "", ""}};
         test::AudibleDrive drive(clock, {disc}, {0ms, 0ms});
         for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 1"})
             EXPECT_EQ(send(drive.device, command).result, 0u) << command;
         for (int tick = 0; tick < 8; ++tick) {
+            if (tick == 3 && !c.given.empty()) drive.streaming->setTrackTitles(c.given);
             send(drive.device, "status cdaudio mode");
             clock.advanceBy(1s);
         }
         ASSERT_TRUE(drive.probe);
-        EXPECT_EQ(drive.probe->titles(),
-                  titled ? (std::vector<std::string>{"One", "", "Three"}) : std::vector<std::string>{});
+        EXPECT_EQ(drive.probe->titles(), c.told);
     }
 }
 

@@ -74,7 +74,9 @@ private:
             probe = probed.get();
             return probed;
         };
-        return std::make_unique<StreamingMechanism>(source_, std::move(options));
+        auto made = std::make_unique<StreamingMechanism>(source_, std::move(options));
+        streaming = made.get();
+        return made;
     }
 
     Clock& clock_;
@@ -88,6 +90,7 @@ public:
     bool capture = false;        // whether the silent sink keeps what it hears
     SilentSink* sink = nullptr;  // the silent sink, once made
     SinkProbe* probe = nullptr;  // around it
+    StreamingMechanism* streaming = nullptr; // the device's mechanism
     CdAudioDevice device;
 };
 
