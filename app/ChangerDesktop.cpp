@@ -6,26 +6,15 @@
 namespace spindl::app {
 
 ChangerDesktop::ChangerDesktop(ImageChanger* changer, std::map<const DiscToc*, std::string> imagePaths,
-                               LoadedInfo loaded, SoundFileOpener openSoundFile)
-    : changer_(changer), imagePaths_(std::move(imagePaths)), loaded_(std::move(loaded)),
-      openSoundFile_(std::move(openSoundFile))
+                               SoundFileOpener openSoundFile)
+    : changer_(changer), imagePaths_(std::move(imagePaths)), openSoundFile_(std::move(openSoundFile))
 {
 }
 
-Titles ChangerDesktop::disc()
+std::string ChangerDesktop::loadedImage()
 {
-    if (!loaded_) return {};
-    const DiscInfo& info = loaded_();
-    return {info.title, info.performer, info.songwriter};
-}
-
-Titles ChangerDesktop::track(int number)
-{
-    if (!loaded_ || number < 1) return {};
-    const DiscInfo& info = loaded_();
-    if (static_cast<std::size_t>(number) > info.tracks.size()) return {};
-    const TrackInfo& track = info.tracks[static_cast<std::size_t>(number) - 1];
-    return {track.title, track.performer, track.songwriter};
+    const auto image = imagePaths_.find(changer_ != nullptr ? changer_->toc() : nullptr);
+    return image == imagePaths_.end() ? std::string() : image->second;
 }
 
 std::string ChangerDesktop::coverPath()
@@ -33,8 +22,8 @@ std::string ChangerDesktop::coverPath()
     const DiscToc* loaded = changer_ != nullptr ? changer_->toc() : nullptr;
     if (loaded != coverDisc_) {
         coverDisc_ = loaded;
-        const auto image = imagePaths_.find(loaded);
-        cover_ = image == imagePaths_.end() ? std::string() : findCover(image->second);
+        const std::string image = loadedImage();
+        cover_ = image.empty() ? std::string() : findCover(image);
     }
     return cover_;
 }

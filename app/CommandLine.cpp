@@ -20,6 +20,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.action = CommandLine::Action::help;
         } else if (!optionsEnded && argument == "--version") {
             if (line.action != CommandLine::Action::help) line.action = CommandLine::Action::version;
+        } else if (!optionsEnded && argument == "--disc-info") {
+            if (line.action == CommandLine::Action::run) line.action = CommandLine::Action::discInfo;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return refuse("unknown option '" + argument + "'");
         } else if (line.source) {
@@ -33,7 +35,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 
 std::string usageLine()
 {
-    return "usage: spindl [--help] [--version] [SOURCE]";
+    return "usage: spindl [--help] [--version] [--disc-info] [SOURCE]";
 }
 
 std::string helpText()
@@ -58,10 +60,14 @@ std::string helpText()
                          "Environment:\n"
                          "  SPINDL_AUDIO=none   play silently, without a sound server\n"
                          "  SPINDL_DEEMPHASIS=off  play pre-emphasised tracks without de-emphasis\n"
+                         "  SPINDL_LOOKUP=off   never look titles up on the network\n"
+                         "  SPINDL_MUSICBRAINZ_URL, SPINDL_COVERART_URL  the lookup services' addresses\n"
                          "\n"
                          "Options:\n"
                          "  -h, --help     show this help and exit\n"
-                         "  --version      show the version and exit\n";
+                         "  --version      show the version and exit\n"
+                         "  --disc-info    print the disc's IDs, its TOC and the titles the player\n"
+                         "                 would show, with where they came from, and exit\n";
 }
 
 std::string versionText()

@@ -6,9 +6,11 @@
 
 namespace spindl::app {
 
-// What the player's command line asks for: `spindl [--help] [--version] [SOURCE]`.
+// What the player's command line asks for:
+// `spindl [--help] [--version] [--disc-info] [SOURCE]`.
 struct CommandLine {
-    enum class Action { run, help, version, usageError };
+    // discInfo: print the identity and titles of the disc in SOURCE.
+    enum class Action { run, help, version, discInfo, usageError };
     Action action = Action::run;
     std::optional<std::string> source; // the one SOURCE argument, when given
     std::string error;                 // with usageError: one line saying what is wrong

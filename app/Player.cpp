@@ -4,6 +4,7 @@
 #include "app/Player.h"
 
 #include "app/CommandLine.h"
+#include "app/DiscInfoCommand.h"
 #include "app/Handover.h"
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
@@ -60,7 +61,8 @@ std::optional<int> answerAtOnce(const CommandLine& line)
     case CommandLine::Action::usageError:
         std::fprintf(stderr, "spindl: %s; %s\n", line.error.c_str(), usageLine().c_str());
         return 2;
-    case CommandLine::Action::run: break;
+    case CommandLine::Action::run:
+    case CommandLine::Action::discInfo: break;
     }
     return std::nullopt;
 }
@@ -93,6 +95,7 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
 {
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto status = answerAtOnce(line)) return *status;
+    if (line.action == CommandLine::Action::discInfo) return printDiscInfo(argc, argv, namedSource(line));
 
     SteadyClock clock;
     std::string error;

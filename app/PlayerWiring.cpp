@@ -4,6 +4,7 @@
 #include "app/PlayerWiring.h"
 
 #include "app/ChangerDesktop.h"
+#include "app/TitlesDesktop.h"
 #include "app/Version.h"
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/qt/DesktopNotifier.h"
@@ -71,20 +72,34 @@ int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& set
     auto mechanism = std::make_unique<StreamingMechanism>(
         *opened.source, StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser), say,
                                     settings.deemphasis});
-    const StreamingMechanism& streaming = *mechanism;
+    StreamingMechanism& streaming = *mechanism;
     // No latency on the steady clock: every call returns as soon as it is done.
     CdAudioDevice drive(clock, std::move(mechanism), {.latency = Milliseconds(0)});
     // The desktop's media controls read the drive's replies on the way.
     PlaybackWatcher watched(drive);
+    ChangerDesktop desktop(opened.changer, opened.imagePaths);
+    // The titles of each disc the drive loads, looked up without waiting.
+    TitlesDesktop titles(clock,
+                         {[&streaming] { return streaming.toc(); }, [&streaming] { return streaming.info(); },
+                          [&desktop] { return desktop.loadedImage(); }, [&desktop] { return desktop.coverPath(); },
+                          opened.changer != nullptr ? titles::DiscKind::builtIn : titles::DiscKind::cd},
+                         titlesSetupFromEnvironment(), say);
+    AfterEachCall titledDrive(watched, [&titles] { titles.driveCalled(); });
     ClockSeededRandom random;
     qt::QtToolkit toolkit;
-    MciService& called = hooks.windowDrive ? hooks.windowDrive(watched) : watched;
+    MciService& called = hooks.windowDrive ? hooks.windowDrive(titledDrive) : titledDrive;
     Form1 form({called, toolkit, random, clock});
     qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
-    ChangerDesktop desktop(opened.changer, opened.imagePaths,
-                           [&streaming]() -> const DiscInfo& { return streaming.info(); });
-    qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&desktop, &desktop, tellUser});
+    qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&titles, &desktop, tellUser});
+    // Titles show in the stream's name, the cells and the media controls.
+    titles.keeper().addListener([&] {
+        std::vector<std::string> named;
+        for (const TrackInfo& track : titles.keeper().shown().titles.tracks) named.push_back(track.title);
+        streaming.setTrackTitles(named);
+        window.setTrackTitles(named);
+        mediaControls.titlesChanged();
+    });
     if (hooks.windowCreated) hooks.windowCreated(window);
 
     // Start-up shows its two boxes before the window appears.

@@ -32,12 +32,12 @@ class QtWindow;
 // CanGoNext, CanGoPrevious, CanPlay, CanPause or CanSeek is announced with
 // one PropertiesChanged signal carrying every such property whose value
 // differs from the last one announced. Changes are looked for after each
-// command or status reply that changed what plays, each change of a button
-// and each input the window handled; they are gathered until the window's
-// thread returns to its event loop (or to a wait that lets events through),
-// so a click's effects, or the track and its length read in one status
-// refresh, come in one signal. Before it announces, it asks the drive for
-// the length of a track that a command moved to.
+// command or status reply that changed what plays, each change of a button,
+// each input the window handled and each titlesChanged(); they are gathered
+// until the window's thread returns to its event loop (or to a wait that
+// lets events through), so a click's effects, or the track and its length
+// read in one status refresh, come in one signal. Before it announces, it
+// asks the drive for the length of a track that a command moved to.
 //
 // The player's methods are also taken when they come as signals sent to the
 // player, as dbus-send sends them without --type=method_call.
@@ -71,6 +71,10 @@ public:
     ~Mpris() override;
 
     Registration registration() const { return registration_; }
+
+    // The disc's titles or cover changed (a lookup came back, the user
+    // named the disc): announced as any other change.
+    void titlesChanged() { gatherChange(); }
 
 protected:
     bool eventFilter(QObject* watchedObject, QEvent* event) override;

@@ -30,6 +30,9 @@ TEST(CommandLine, OptionsAndTheOneSource)
         {{"--verbose"}, Action::usageError, std::nullopt, "unknown option '--verbose'"},
         {{"-platform", "offscreen"}, Action::usageError, std::nullopt, "unknown option '-platform'"},
         {{"a.cue", "b.cue"}, Action::usageError, "a.cue", "only one SOURCE may be given"},
+        {{"--disc-info"}, Action::discInfo, std::nullopt, ""},
+        {{"--disc-info", "album.cue"}, Action::discInfo, "album.cue", ""},
+        {{"--disc-info", "--help"}, Action::help, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -44,7 +47,8 @@ TEST(CommandLine, TheHelpStartsWithTheUsageLineAndNamesEverySourceAndVariable)
 {
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
-    for (const char* word : {"auto", "virtual", "/dev/sr0", ".cue", "folder", ".flac", "SPINDL_CDAUDIO", "SPINDL_AUDIO=none", "--version"})
+    for (const char* word : {"auto", "virtual", "/dev/sr0", ".cue", "folder", ".flac", "SPINDL_CDAUDIO", "SPINDL_AUDIO=none", "--version", "--disc-info",
+                             "SPINDL_LOOKUP=off", "SPINDL_MUSICBRAINZ_URL", "SPINDL_COVERART_URL"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_EQ(usageLine().find('\n'), std::string::npos);
 }

@@ -73,7 +73,7 @@ TEST(FoldersAndFiles, AFolderOrASoundFileAloneIsADisc)
         EXPECT_EQ(opened->source->toc()->tracks, c.toc);
         ASSERT_FALSE(opened->source->info().tracks.empty());
         EXPECT_EQ(opened->source->info().tracks[0].title, c.title);
-        ChangerDesktop desktop(opened->changer, opened->imagePaths, {});
+        ChangerDesktop desktop(opened->changer, opened->imagePaths);
         EXPECT_EQ(desktop.coverPath(), c.cover.empty() ? "" : folder.path(c.cover));
     }
 }
@@ -91,7 +91,7 @@ TEST(FoldersAndFiles, AFolderHandedOverGoesBehindTheDoor)
 
     SimulatedClock clock;
     ImageChanger changer(clock, {});
-    ChangerDesktop desktop(&changer, {}, {});
+    ChangerDesktop desktop(&changer, {});
     const auto refused = desktop.open(folder.path("empty"));
     EXPECT_EQ(refused.placed, SheetOpener::Placed::refused);
     EXPECT_EQ(refused.line, folder.path("empty") + ": no .cue sheet and no sound file here");

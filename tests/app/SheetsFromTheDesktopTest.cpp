@@ -160,8 +160,9 @@ TEST_F(DesktopFolder, ASheetHandedOverGoesBehindTheDoor)
     ASSERT_TRUE(opened) << error;
     ASSERT_NE(opened->changer, nullptr);
     DiscSource& source = *opened->source;
-    ChangerDesktop desktop(opened->changer, opened->imagePaths, {});
+    ChangerDesktop desktop(opened->changer, opened->imagePaths);
     EXPECT_EQ(desktop.coverPath(), "");
+    EXPECT_EQ(desktop.loadedImage(), first);
 
     const auto refused = desktop.open(missingData);
     EXPECT_EQ(refused.placed, SheetOpener::Placed::refused);
@@ -181,6 +182,7 @@ TEST_F(DesktopFolder, ASheetHandedOverGoesBehindTheDoor)
     ASSERT_EQ(source.tray(), TrayState::loaded);
     EXPECT_EQ(source.toc()->leadOut(), 150);
     EXPECT_EQ(desktop.coverPath(), (root / "b/cover.jpg").string()) << "the new disc's cover";
+    EXPECT_EQ(desktop.loadedImage(), second);
 
     // The refused sheet never went in: the door cycles the two.
     source.openTray();
@@ -195,7 +197,7 @@ TEST_F(DesktopFolder, ASheetGoesInAtOnceWhereTheClosedTrayIsEmpty)
 {
     ImageChanger changer(clock, {});
     ASSERT_EQ(changer.tray(), TrayState::empty);
-    ChangerDesktop desktop(&changer, {}, {});
+    ChangerDesktop desktop(&changer, {});
     const std::string sheet = writeSheet("a", "a.cue", "a.bin", 300);
     touch("a/folder.png");
     const auto placed = desktop.open(sheet);
@@ -205,21 +207,8 @@ TEST_F(DesktopFolder, ASheetGoesInAtOnceWhereTheClosedTrayIsEmpty)
     EXPECT_EQ(desktop.coverPath(), (root / "a/folder.png").string());
 
     // A CD drive takes no sheets.
-    ChangerDesktop drive(nullptr, {}, {});
+    ChangerDesktop drive(nullptr, {});
     EXPECT_EQ(drive.open(sheet).placed, SheetOpener::Placed::refused);
-}
-
-// The desktop's titles are those the drive read with the loaded disc; a
-// track the disc names nothing for, or does not have, has none.
-TEST(DesktopTitles, AreTheLoadedDiscsAsTheDriveReadThem)
-{
-    DiscInfo info{"Album", "Band", "Writer", "", {{"One", "Singer", "", ""}, {"", "", "", ""}}};
-    ChangerDesktop desktop(nullptr, {}, [&info]() -> const DiscInfo& { return info; });
-    EXPECT_EQ(desktop.disc(), (Titles{"Album", "Band", "Writer"}));
-    EXPECT_EQ(desktop.track(1), (Titles{"One", "Singer", ""}));
-    for (const int none : {0, 2, 3, -1}) EXPECT_EQ(desktop.track(none), Titles{}) << none;
-    info = {};
-    EXPECT_EQ(desktop.disc(), Titles{}) << "another disc, without titles";
 }
 
 } // namespace

@@ -18,7 +18,7 @@ run() {
 run --help
 [ "$status" -eq 0 ] || fail "--help exited $status"
 [ -z "$err" ] || fail "--help wrote to standard error: $err"
-[[ "$out" == "usage: spindl [--help] [--version] [SOURCE]"* ]] || fail "--help printed: $out"
+[[ "$out" == "usage: spindl [--help] [--version] [--disc-info] [SOURCE]"* ]] || fail "--help printed: $out"
 
 run --version
 [ "$status" -eq 0 ] || fail "--version exited $status"
@@ -43,6 +43,42 @@ status=$? err=$(cat "$e")
 rm -rf "$folder" "$o" "$e"
 [ "$status" -eq 2 ] || fail "FIFO sheet: exited $status"
 [ "$err" = "spindl: $folder/pipe.cue: cannot read the sheet: it is a FIFO, not a regular file" ] || fail "FIFO sheet: $err"
+
+# --disc-info on a sheet of the disc the services check their IDs with (its
+# image a sparse file): the IDs, the TOC and the sheet's titles, no lookup.
+folder=$(mktemp -d)
+offsets=(150 9700 25887 39297 53795 63735 77517 94877 107270 123552 135522 148422 161197 174790 192022 205545
+         218010 228700 239590 255470 266932 288750)
+{
+    printf 'PERFORMER "Nina Low"\nTITLE "Check Disc"\nFILE "check.bin" BINARY\n'
+    for i in "${!offsets[@]}"; do
+        frames=$((offsets[i] - 150))
+        printf '  TRACK %02d AUDIO\n' $((i + 1))
+        [ "$i" -eq 2 ] && printf '    TITLE "Third"\n'
+        printf '    INDEX 01 %02d:%02d:%02d\n' $((frames / 4500)) $((frames / 75 % 60)) $((frames % 75))
+    done
+} >"$folder/check.cue"
+truncate -s $(((303602 - 150) * 2352)) "$folder/check.bin"
+expected="musicbrainz-disc-id: xUp1F2NkfP8s8jaeFn_Av3jNEI4-
+cddb-disc-id: 370fce16
+toc: 1 22 303602 ${offsets[*]}
+album: Check Disc
+artist: Nina Low"
+for track in $(seq 1 22); do
+    if [ "$track" -eq 3 ]; then expected+=$'\n'"track 3: Third"; else expected+=$'\n'"track $track: "; fi
+done
+expected+=$'\n'"source: the sheet"
+XDG_DATA_HOME=$folder/data XDG_CACHE_HOME=$folder/cache XDG_CONFIG_HOME=$folder/config SPINDL_LOOKUP=off \
+    run --disc-info "$folder/check.cue"
+[ "$status" -eq 0 ] || fail "--disc-info exited $status: $err"
+[ "$out" = "$expected" ] || fail "--disc-info printed: $out"
+[ -z "$err" ] || fail "--disc-info wrote to standard error: $err"
+[ ! -e "$folder/cache" ] || fail "--disc-info looked up with SPINDL_LOOKUP=off"
+# A source the player refuses is refused the same way.
+SPINDL_LOOKUP=off run --disc-info "$folder/none.cue"
+[ "$status" -eq 2 ] || fail "--disc-info on a missing sheet exited $status"
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "--disc-info on a missing sheet: $err"
+rm -rf "$folder"
 
 run
 [ "$status" -eq 1 ] || fail "no display: exited $status"
