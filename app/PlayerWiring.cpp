@@ -5,12 +5,14 @@
 
 #include "app/ChangerDesktop.h"
 #include "app/TitlesDesktop.h"
+#include "app/TitlesDialog.h"
 #include "app/Version.h"
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/qt/DesktopNotifier.h"
 #include "bindings/qt/Mpris.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
+#include "bindings/qt/WindowMenu.h"
 #include "platform/RandomSource.h"
 #include "drive/audio/FollowingSink.h"
 #include "drive/audio/PulseSinkModule.h"
@@ -92,6 +94,10 @@ int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& set
     qt::QtWindow window(form);
     toolkit.setMainWindow(&window);
     qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&titles, &desktop, tellUser});
+    // The window's menu, and the dialog where the user names the disc.
+    qt::WindowMenu menu(window);
+    TitlesDialog titlesDialog(titles, &window);
+    menu.addEntry(QStringLiteral("Disc Titles\u2026"), [&titlesDialog] { titlesDialog.showAnew(); });
     // Titles show in the stream's name, the cells and the media controls.
     titles.keeper().addListener([&] {
         std::vector<std::string> named;

@@ -48,7 +48,7 @@ TitlesDesktop::TitlesDesktop(Clock& clock, Drive drive, const TitlesSetup& setup
       lookup_(web_ ? std::make_unique<titles::MusicBrainzLookup>(
                          *web_, titles::MusicBrainzLookup::Bases{setup.musicBrainz, setup.coverArt})
                    : nullptr),
-      keeper_(lookup_.get(), {setup.ownFolder, setup.network && settings_.flag(lookupSetting, true), say})
+      keeper_(lookup_.get(), {setup.ownFolder, setup.network && onlineSetting(), say})
 {
     if (!settings_.complaint().empty() && say) say(settings_.complaint());
     wake_.setSingleShot(true);
@@ -81,10 +81,16 @@ void TitlesDesktop::driveCalled()
     keeper_.load(std::move(disc));
 }
 
+bool TitlesDesktop::onlineSetting() const
+{
+    return settings_.flag(lookupSetting, true);
+}
+
 bool TitlesDesktop::setLookingUp(bool on, std::string& error)
 {
+    const bool kept = settings_.set(lookupSetting, on ? "true" : "false", error);
     keeper_.setLookingUp(on && networkAllowed());
-    return settings_.set(lookupSetting, on ? "true" : "false", error);
+    return kept;
 }
 
 Titles TitlesDesktop::disc()

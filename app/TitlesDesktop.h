@@ -57,9 +57,12 @@ public:
     void driveCalled();
 
     titles::TitleKeeper& keeper() { return keeper_; }
-    // The user's "Look up titles online"; false also while SPINDL_LOOKUP=off.
+    // Whether titles are looked up: the user's "Look up titles online", and
+    // SPINDL_LOOKUP not off.
     bool lookingUp() const { return keeper_.lookingUp(); }
     bool networkAllowed() const { return lookup_ != nullptr; }
+    // The user's "Look up titles online" (on unless set off).
+    bool onlineSetting() const;
     // Sets and keeps the user's choice; false with `error` when it could not be written.
     bool setLookingUp(bool on, std::string& error);
     const std::string& musicBrainzBase() const { return musicBrainz_; }
