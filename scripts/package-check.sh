@@ -73,7 +73,7 @@ entry=/usr/share/applications/org.example.spindl.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "${exec_line% %f}" = spindl ] || fail "the desktop entry runs '$exec_line'"
 # The file manager gives the file for %f; standard error is no terminal.
-SPINDL_AUDIO=none spindl "$work/Live: 1999/album.cue" >"$work/player.log" 2>&1 &
+SPINDL_AUDIO=none SPINDL_LOOKUP=off spindl "$work/Live: 1999/album.cue" >"$work/player.log" 2>&1 &
 player_pid=$!
 bash tests/support/drive-player.sh start-up
 property() {
