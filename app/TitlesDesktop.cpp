@@ -17,6 +17,11 @@ std::string environment(const char* name, const char* otherwise)
     return text;
 }
 
+bool isSheet(const std::string& path)
+{
+    return path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).compare(".cue", Qt::CaseInsensitive) == 0;
+}
+
 titles::WebService::Options webOptions(const TitlesSetup& setup)
 {
     titles::WebService::Options options;
@@ -75,9 +80,9 @@ void TitlesDesktop::driveCalled()
     titles::LoadedDisc disc;
     disc.toc = *toc;
     disc.info = drive_.info ? drive_.info() : DiscInfo{};
-    const bool sheet = drive_.sheet && !drive_.sheet().empty();
-    disc.kind = sheet ? titles::DiscKind::sheet : drive_.withoutSheet;
-    disc.coverBeside = sheet && drive_.coverBeside && !drive_.coverBeside().empty();
+    const std::string image = drive_.image ? drive_.image() : std::string();
+    disc.kind = image.empty() ? drive_.withoutImage : isSheet(image) ? titles::DiscKind::sheet : titles::DiscKind::tagged;
+    disc.coverBeside = !image.empty() && drive_.coverBeside && !drive_.coverBeside().empty();
     keeper_.load(std::move(disc));
 }
 

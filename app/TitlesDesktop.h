@@ -46,9 +46,10 @@ public:
     struct Drive {
         std::function<const DiscToc*()> toc; // null: no disc; another pointer: another disc
         std::function<DiscInfo()> info;      // the loaded disc's own titles
-        std::function<std::string()> sheet;  // the loaded disc's sheet; empty: none
-        std::function<std::string()> coverBeside; // the picture beside that sheet; empty: none
-        titles::DiscKind withoutSheet = titles::DiscKind::cd; // a disc without a sheet: a CD or a built-in one
+        // The loaded disc's image (a sheet, a folder or a sound file); empty: none.
+        std::function<std::string()> image;
+        std::function<std::string()> coverBeside; // the picture of that image's cover; empty: none
+        titles::DiscKind withoutImage = titles::DiscKind::cd; // a disc without an image: a CD or a built-in one
     };
 
     TitlesDesktop(Clock& clock, Drive drive, const TitlesSetup& setup, std::function<void(const std::string&)> say);

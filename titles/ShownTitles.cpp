@@ -9,6 +9,7 @@ std::string_view sourceName(Source source)
     switch (source) {
     case Source::yours: return "your own";
     case Source::sheet: return "the sheet";
+    case Source::tags: return "the files' tags";
     case Source::cdText: return "CD-Text";
     case Source::builtIn: return "the built-in disc";
     case Source::musicBrainz: return "MusicBrainz";
@@ -35,6 +36,7 @@ Source sourceOf(DiscKind kind)
 {
     switch (kind) {
     case DiscKind::sheet: return Source::sheet;
+    case DiscKind::tagged: return Source::tags;
     case DiscKind::cd: return Source::cdText;
     case DiscKind::builtIn: break;
     }

@@ -12,13 +12,16 @@
 namespace spindl::titles {
 
 // Where a title came from.
-enum class Source { none, yours, sheet, cdText, builtIn, musicBrainz };
+enum class Source { none, yours, sheet, tags, cdText, builtIn, musicBrainz };
 
-// "your own", "the sheet", "CD-Text", "the built-in disc", "MusicBrainz", "none".
+// "your own", "the sheet", "the files' tags", "CD-Text", "the built-in disc",
+// "MusicBrainz", "none".
 std::string_view sourceName(Source source);
 
-// What kind of disc gives its own titles, and so what they are called.
-enum class DiscKind { builtIn, sheet, cd };
+// What kind of disc gives its own titles, and so what they are called: a
+// sheet, sound files (a folder, a lone file) with their tags, a CD with its
+// CD-Text, a built-in disc.
+enum class DiscKind { builtIn, sheet, tagged, cd };
 
 // The user's own titles of one disc: each field they set (empty: not set,
 // the other sources show), and the release they chose among those found.

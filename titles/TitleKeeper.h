@@ -18,7 +18,7 @@ struct LoadedDisc {
     DiscToc toc;   // as the drive reads it
     DiscInfo info; // the disc's own titles
     DiscKind kind = DiscKind::sheet;
-    bool coverBeside = false; // a picture of its cover lies beside its sheet
+    bool coverBeside = false; // a picture of its cover lies beside its sheet or in its folder
 };
 
 // The one owner of the titles of the disc in the drive. It takes each disc
