@@ -49,7 +49,7 @@ int printDiscInfo(int argc, char** argv, const std::string& named)
     SteadyClock clock;
     std::string error;
     const auto choice = readSourceChoice(named, error);
-    auto opened = choice ? openSource(*choice, clock, say, error) : std::nullopt;
+    auto opened = choice ? openSource(*choice, clock, error) : std::nullopt;
     if (!opened) {
         say(error);
         return 2;
