@@ -78,4 +78,3 @@ SPINDL_MODULE_ENTRY spindl::SoundFile* spindl_open_sound_file(int fd, std::strin
     }
     return new SndfileSoundFile(fd, file, info);
 }
-

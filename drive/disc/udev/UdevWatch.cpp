@@ -93,7 +93,8 @@ private:
 } // namespace
 } // namespace spindl
 
-SPINDL_MODULE_ENTRY spindl::CdromWatch* spindl_watch_cdrom(const char* path, std::function<void(spindl::CdromEvent)>* onEvent) noexcept
+SPINDL_MODULE_ENTRY spindl::CdromWatch* spindl_watch_cdrom(const char* path,
+                                                           std::function<void(spindl::CdromEvent)>* onEvent) noexcept
 {
     try {
         return spindl::UdevWatch::start(path, std::move(*onEvent)).release();
