@@ -135,6 +135,21 @@ TEST(NowPlaying, TheDrivesOwnStopIsReadByTheRefresh)
     EXPECT_EQ(seen, std::vector<Status>(seen.size(), Status::playing));
 }
 
+// A held search plays on; its release stops the drive before the jump, and
+// the controls, told of that stop, still read playing.
+TEST(NowPlaying, PlaysOnThroughAHeldSearch)
+{
+    WatchedPlayer p({tocOfLengths({"3:00"})});
+    p.click(p.form.Command1);
+    std::vector<Status> told;
+    p.watched.onChange = [&](const PlaybackWatcher::Playback&) { told.push_back(p.now.status()); };
+    p.toolkit.at(Milliseconds(1500), [&] { p.toolkit.release(p.form.Command8); });
+    p.toolkit.press(p.form.Command8);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told, std::vector<Status>(told.size(), Status::playing));
+    EXPECT_EQ(p.drive.mode(), "playing");
+}
+
 // After the door takes up another disc, nothing read of the disc before is
 // told with it: the track's length is that of the new disc's track, or not
 // known yet.
