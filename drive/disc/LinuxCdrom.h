@@ -6,14 +6,12 @@
 #include "drive/disc/DiscSource.h"
 #include "platform/Clock.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace spindl {
 
