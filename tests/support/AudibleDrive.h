@@ -79,6 +79,7 @@ private:
         return made;
     }
 
+    // In this order: what the device's mechanism is made of comes first.
     Clock& clock_;
     Options options_;
     std::unique_ptr<DiscChangerFake> ownChanger_;
