@@ -102,6 +102,14 @@ inline std::vector<std::shared_ptr<DiscImage>> patternImages(const std::vector<T
     return slots;
 }
 
+// An inline audible drive whose every call costs `latency`.
+inline test::AudibleDrive::Options costing(Milliseconds latency)
+{
+    test::AudibleDrive::Options options;
+    options.latency = latency;
+    return options;
+}
+
 // A drive on its own simulated clock.
 struct DriveRig {
     explicit DriveRig(Backend backend, std::vector<TraySlot> discs = {twelveTracks()},
@@ -112,7 +120,7 @@ struct DriveRig {
                            : nullptr),
           audible(backend == Backend::audibleDrive
                       ? std::make_unique<test::AudibleDrive>(clock, patternImages(discs, samples), options.door,
-                                                             test::AudibleDrive::Options{.latency = options.latency})
+                                                             costing(options.latency))
                       : nullptr),
           drive(virtualDrive ? static_cast<CdAudioDevice&>(*virtualDrive) : audible->device)
     {
