@@ -111,7 +111,7 @@ TitlesDialog::TitlesDialog(TitlesDesktop& titles, QWidget* parent) : QDialog(par
     titles_.keeper().addListener([dialog = QPointer<TitlesDialog>(this)] {
         if (dialog && dialog->isVisible()) dialog->fill(false);
     });
-    resize(520, 560);
+    resize(600, 560);
 }
 
 TitlesDialog::Field TitlesDialog::addField(QFormLayout* form, const QString& label)
