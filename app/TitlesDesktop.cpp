@@ -70,9 +70,9 @@ void TitlesDesktop::wakeAt(Milliseconds at)
 void TitlesDesktop::driveCalled()
 {
     const DiscToc* toc = drive_.toc ? drive_.toc() : nullptr;
-    if (seenOnce_ && toc == seen_) return;
+    if (seenOnce_ && (toc != nullptr ? seen_ && *seen_ == *toc : !seen_)) return;
     seenOnce_ = true;
-    seen_ = toc;
+    seen_ = toc != nullptr ? std::optional<DiscToc>(*toc) : std::nullopt;
     if (toc == nullptr) {
         keeper_.load(std::nullopt);
         return;

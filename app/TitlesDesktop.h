@@ -44,7 +44,7 @@ class TitlesDesktop final : public DiscTitles {
 public:
     // What the drive holds now.
     struct Drive {
-        std::function<const DiscToc*()> toc; // null: no disc; another pointer: another disc
+        std::function<const DiscToc*()> toc; // null: no disc
         std::function<DiscInfo()> info;      // the loaded disc's own titles
         // The loaded disc's image (a sheet, a folder or a sound file); empty: none.
         std::function<std::string()> image;
@@ -84,7 +84,9 @@ private:
     std::unique_ptr<titles::WebService> web_;             // null with SPINDL_LOOKUP=off
     std::unique_ptr<titles::MusicBrainzLookup> lookup_;
     titles::TitleKeeper keeper_;
-    const DiscToc* seen_ = nullptr;
+    // The table of the disc last taken; by value, as a new table may come
+    // where an old one was freed.
+    std::optional<DiscToc> seen_;
     bool seenOnce_ = false;
 };
 
