@@ -13,17 +13,18 @@ namespace {
 constexpr std::size_t frameBytes = 4; // 16-bit stereo
 constexpr pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 44100, 2};
 
-// The stream's buffer: 400 ms from a written frame to the ear, which the
-// server splits between the device's buffer and the stream's queue
-// (PA_STREAM_ADJUST_LATENCY), refilled in requests of 100 ms. Long, so that
-// neither the server nor the sound thread wakes more than a few times a
-// second and a busy machine never starves the device; the responses stay
-// short all the same, because corking and flushing rewind the device: a
-// pause is heard at once, and a jump corks, flushes and starts the new
-// frames at once. The playback starts once 40 ms are queued, so that a jump
-// needs only the first frames the reader has.
-constexpr pa_usec_t bufferUsec = 400'000;
-constexpr pa_usec_t requestUsec = 100'000;
+// The stream's buffer: 2 s from a written frame to the ear, with no latency
+// adjustment, so the server keeps what lies beyond twice the smallest
+// request (1.5 s) in the device's buffer and asks for frames as the device
+// takes them, in pieces of about a second or more. Long, so that neither the
+// server nor the sound thread wakes more than a few times a second and a
+// busy machine never starves the device; the responses stay short all the
+// same, because corking and flushing rewind the device: a pause is heard at
+// once, and a jump corks, flushes and starts the new frames at once. The
+// playback starts once 40 ms are queued, so that a jump needs only the
+// first frames the reader has.
+constexpr pa_usec_t bufferUsec = 2'000'000;
+constexpr pa_usec_t requestUsec = 250'000;
 constexpr pa_usec_t prebufferUsec = 40'000;
 
 // How long start() waits for a server that accepted the connection but does
@@ -38,8 +39,10 @@ constexpr pa_usec_t refillUsec = 50'000;
 constexpr pa_usec_t jumpRefillUsec = 5'000;
 // A report of the server is asked for only when the heard index is read and
 // the last report is older than this; in between it is carried on by the
-// local clock.
-constexpr pa_usec_t staleUsec = 100'000;
+// local clock (a sound card's clock and the machine's part by well under a
+// millisecond in 2 s), and afresh after every pause, jump, underrun or
+// suspension.
+constexpr pa_usec_t staleUsec = 2'000'000;
 
 constexpr std::size_t chunkFrames = 4096;
 
@@ -183,7 +186,7 @@ bool PulseSink::openStream()
     wanted.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(prebufferUsec, &sampleSpec));
     wanted.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(requestUsec, &sampleSpec));
     wanted.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &wanted, flags, nullptr, nullptr) >= 0) {
         while (!streamSettled())
             pa_threaded_mainloop_wait(mainloop_);
@@ -237,14 +240,10 @@ void PulseSink::setPaused(bool paused)
         paused_ = paused;
         ledger_.hold(paused);
         report_.reset();
-        if (paused) {
-            // The pause's cork takes over from a jump's.
-            if (jump_ == Jump::corked)
-                jump_ = Jump::pending;
+        if (paused)
             cork(true, &PulseSink::onCorked);
-        } else if (jump_ != Jump::corked) {
-            cork(false, nullptr);
-        }
+        else if (jump_ == Jump::none)
+            cork(false, nullptr); // in a jump, its first frames uncork it
     }
     if (paused) {
         pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
@@ -266,14 +265,26 @@ void PulseSink::discard()
     ledger_.discard();
     report_.reset();
     // Corked first, so that nothing of the old place is heard between the
-    // flush and the first new frames, which uncork it again. The flush drops
-    // the queue at once, even if the supplier has nothing yet; the next write
-    // goes where the server reads then.
-    if (!paused_ && jump_ != Jump::corked)
+    // flush and the first new frames, which uncork it again (while paused,
+    // the pause's cork holds). The flush drops the queue at once, even if the
+    // supplier has nothing yet; nothing is written until the server has
+    // confirmed it, so that the new frames are uncorked only once the device
+    // has dropped the old place's, and the next write goes where the server
+    // reads then.
+    if (!paused_ && jump_ == Jump::none)
         cork(true, nullptr);
-    release(pa_stream_flush(stream_, nullptr, nullptr));
-    jump_ = paused_ ? Jump::pending : Jump::corked;
+    pa_operation* flush = pa_stream_flush(stream_, &PulseSink::onFlushed, this);
+    jump_ = Jump::flushing;
+    flushesInFlight_ += flush != nullptr ? 1 : 0;
+    release(flush);
     supply_ = Supply::flowing;
+    if (flushesInFlight_ == 0)
+        flushed();
+}
+
+void PulseSink::flushed()
+{
+    jump_ = Jump::pending;
     scheduleTick(0);
 }
 
@@ -304,7 +315,7 @@ void PulseSink::settle()
 
 void PulseSink::fill()
 {
-    if (!usable() || supply_ == Supply::ended)
+    if (!usable() || supply_ == Supply::ended || jump_ == Jump::flushing)
         return;
     supply_ = Supply::flowing;
     for (;;) {
@@ -321,14 +332,13 @@ void PulseSink::fill()
             if (pa_stream_write(stream_, chunk_.data(), frames * frameBytes, nullptr, 0, seek) < 0)
                 return;
             ledger_.wrote(static_cast<std::int64_t>(frames));
-            uncorkJump();
-            jump_ = Jump::none;
+            if (std::exchange(jump_, Jump::none) != Jump::none && !paused_)
+                cork(false, nullptr);
         }
         if (got.endOfPlay) {
             // The last frames may be fewer than the prebuffer: start them
             // anyway (the server keeps this through a cork).
             supply_ = Supply::ended;
-            uncorkJump();
             release(pa_stream_trigger(stream_, nullptr, nullptr));
             return;
         }
@@ -337,15 +347,6 @@ void PulseSink::fill()
             return;
         }
     }
-}
-
-void PulseSink::uncorkJump()
-{
-    if (jump_ != Jump::corked)
-        return;
-    jump_ = Jump::pending;
-    if (!paused_)
-        cork(false, nullptr);
 }
 
 void PulseSink::requestTiming()
@@ -378,7 +379,7 @@ void PulseSink::refill()
     // Only a supplier that had too little brings the thread back before the
     // server's next request.
     if (usable() && !paused_ && supply_ == Supply::starved)
-        scheduleTick(jump_ == Jump::corked ? jumpRefillUsec : refillUsec);
+        scheduleTick(jump_ == Jump::none ? refillUsec : jumpRefillUsec);
 }
 
 void PulseSink::noticeLoss()
@@ -440,6 +441,13 @@ void PulseSink::onTiming(pa_stream* stream, int success, void* self)
     if (sink->ledger_.report(timing) && !sink->paused_) {
         sink->report_ = Report{pa_rtclock_now(), sink->ledger_.heardIndex(), timing.playing};
     }
+}
+
+void PulseSink::onFlushed(pa_stream*, int, void* self)
+{
+    auto* sink = static_cast<PulseSink*>(self);
+    if (--sink->flushesInFlight_ == 0 && sink->jump_ == Jump::flushing)
+        sink->flushed();
 }
 
 void PulseSink::onCorked(pa_stream* stream, int success, void* self)

@@ -24,12 +24,12 @@ namespace spindl {
 //
 // The heard index comes from the server's reports on the stream (its read
 // index less what the device still holds). A report is asked for only when
-// the heard index is read and the last one is more than 100 ms old; in
+// the heard index is read and the last one is more than 2 s old; in
 // between, while the stream plays, the heard index is carried on from the
 // last report by the local clock (never past the frames written). The sound
-// thread wakes when the server asks for frames (every 100 ms while playing),
-// or every 50 ms while the supplier has fewer than asked for (5 ms right
-// after a jump, until its first frames come).
+// thread wakes when the server asks for frames (about once a second while
+// playing), or every 50 ms while the supplier has fewer than asked for (5 ms
+// right after a jump, until its first frames come).
 //
 // After the supplier says endOfPlay the sink asks it for frames again only
 // after discard() or setPaused(false) (also when not paused), so an ended
@@ -72,6 +72,7 @@ private:
     // index on the last frame that went to the device.
     static void onCorked(pa_stream* stream, int success, void* self);
     static void onTimingWhilePaused(pa_stream* stream, int success, void* self);
+    static void onFlushed(pa_stream* stream, int success, void* self);
     static void onTick(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     // Each runs on the sound thread or with its lock held.
@@ -80,8 +81,8 @@ private:
     bool openStream();
     bool usable() const;
     void cork(bool corked, void (*done)(pa_stream*, int, void*));
-    // Ends the cork of a jump (the stream plays again unless paused).
-    void uncorkJump();
+    // The server has confirmed every flush: the new frames may go.
+    void flushed();
     void fill();
     void refill();
     void requestTiming();
@@ -112,11 +113,12 @@ private:
         ready,    // the stream plays or is corked
         lost,     // the stream or the server is gone for good
     };
-    // Where a discard() has got to.
+    // Where a discard() has got to. Until it is done the stream stays
+    // corked: by the jump, or by the pause.
     enum class Jump {
         none,
-        pending, // the next write lands at the server's read position
-        corked,  // pending, and corked by the jump until that write
+        flushing, // the flush is not confirmed yet: nothing is written
+        pending,  // the next write lands at the server's read position and uncorks
     };
     // What the supplier gave last.
     enum class Supply {
@@ -135,6 +137,7 @@ private:
     // Guarded by the loop's lock.
     Phase phase_ = Phase::closed;
     Jump jump_ = Jump::none;
+    int flushesInFlight_ = 0;
     Supply supply_ = Supply::flowing;
     bool paused_ = true;
     bool timingInFlight_ = false;
