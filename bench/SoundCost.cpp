@@ -1,28 +1,30 @@
-// What sound costs: the player's drive playing a disc image through the
-// sound server, against mpv and paplay playing the same samples on the same
-// null sink (when they are installed); how soon a Pause and a Play are heard
-// at the sink's monitor; and what playing costs with no server at all.
+// What sound costs, for the whole player as a user runs it: the spindl
+// binary in its window (on the benchmark's own Xvfb, with a private session
+// bus) playing a BIN image through a private sound server, against paplay
+// and mpv playing the same samples from a WAV file on the same null sink, in
+// one run; how often the server wakes for each; how soon a Pause, a Play, a
+// jump and a Play after the server was restarted during a pause are heard
+// at the sink's monitor; and what the player costs playing with no sound.
 //
 // Run against a private server whose null sink rewinds as a sound card does:
 //   SPINDL_PULSE_SINK_OPTIONS= bash tests/support/with-private-pulse.sh
 //       build/bench/spindl-bench-sound [SECONDS]
 // CPU is taken from the kernel's run-time accounting (every thread of each
 // process, in nanoseconds) over SECONDS (20) of steady playing, after 2 s to
-// settle. The drive is polled once a second, as the window's refresh does.
+// settle; wakeups are the context switches of every thread of the server.
+// The player is driven as a desktop drives it: its start-up boxes closed
+// with Return (xdotool), its media controls called with dbus-send.
 
-#include "drive/audio/FollowingSink.h"
-#include "drive/audio/PulseSink.h"
-#include "drive/audio/SilentSink.h"
-#include "drive/disc/CueDisc.h"
-#include "drive/disc/ImageChanger.h"
-#include "platform/Clock.h"
-#include "tests/support/AudibleDrive.h"
+#include "bench/Desktop.h"
+#include "bench/Process.h"
 
 #include <pulse/simple.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,13 +37,12 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
-namespace spindl {
+namespace spindl::bench {
 namespace {
 
 using namespace std::chrono_literals;
@@ -49,45 +50,41 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int rate = 44100;
 
-// Nanoseconds on a processor of every thread of `pid` now running.
-std::int64_t processCpu(pid_t pid)
+// What the threads of `pid` have cost so far: nanoseconds on a processor,
+// context switches (each a wakeup), and those of the threads named `named`.
+struct Usage {
+    std::int64_t cpu = 0;
+    std::int64_t switches = 0;
+    std::int64_t namedSwitches = 0;
+};
+
+std::int64_t switchesOf(const std::filesystem::path& task)
 {
-    std::int64_t total = 0;
+    std::ifstream status(task / "status");
+    std::int64_t switches = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            switches += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return switches;
+}
+
+Usage usageOf(pid_t pid, const std::string& named = {})
+{
+    Usage usage;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream stat(task.path() / "schedstat");
         std::int64_t ns = 0;
-        if (stat >> ns) total += ns;
-    }
-    return total;
-}
-
-// This process, threads that ended included.
-std::int64_t ownCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto us = [](const timeval& t) { return std::int64_t{t.tv_sec} * 1'000'000 + t.tv_usec; };
-    return (us(usage.ru_utime) + us(usage.ru_stime)) * 1000;
-}
-
-std::int64_t threadSwitches(const char* name)
-{
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        if (stat >> ns) usage.cpu += ns;
+        const std::int64_t switches = switchesOf(task.path());
+        usage.switches += switches;
         std::ifstream comm(task.path() / "comm");
-        std::string got;
-        std::getline(comm, got);
-        if (got != name) continue;
-        std::ifstream status(task.path() / "status");
-        std::int64_t switches = 0;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                switches += std::stoll(line.substr(line.find(':') + 1));
-        }
-        return switches;
+        std::string name;
+        std::getline(comm, name);
+        if (!named.empty() && name == named) usage.namedSwitches += switches;
     }
-    return 0;
+    return usage;
 }
 
 pid_t serverPid()
@@ -99,9 +96,76 @@ pid_t serverPid()
     return pid;
 }
 
-double percent(std::int64_t ns, Steady::duration over)
+// What playing cost over a while: % of a core, wakeups a second.
+struct Cost {
+    double own = 0;
+    double server = 0;
+    double serverWakeups = 0;
+    double soundWakeups = 0; // the player's sound thread
+    double total() const { return own + server; }
+};
+
+// Measures `pid` and the server over `seconds`, after 2 s to settle.
+Cost measure(pid_t pid, int seconds, pid_t server)
 {
-    return 100.0 * static_cast<double>(ns) / static_cast<double>(std::chrono::nanoseconds(over).count());
+    std::this_thread::sleep_for(2s);
+    const auto start = Steady::now();
+    const Usage own0 = usageOf(pid, "spindl-sound"), server0 = server > 0 ? usageOf(server) : Usage{};
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const Usage own1 = usageOf(pid, "spindl-sound"), server1 = server > 0 ? usageOf(server) : Usage{};
+    const double over = std::chrono::duration<double>(Steady::now() - start).count();
+    const auto percent = [&](std::int64_t ns) { return 100.0 * static_cast<double>(ns) / (over * 1e9); };
+    const auto perSecond = [&](std::int64_t count) { return static_cast<double>(count) / over; };
+    return {percent(own1.cpu - own0.cpu), percent(server1.cpu - server0.cpu),
+            perSecond(server1.switches - server0.switches), perSecond(own1.namedSwitches - own0.namedSwitches)};
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (std::string& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// A program the benchmark starts and ends (SIGTERM, then waited for).
+class Running {
+public:
+    Running(std::vector<std::string> argv, const Environment& environment)
+    {
+        std::vector<std::string> entries = environment.entries();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers(argv).data(), pointers(entries).data()) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Running()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Waits (at most 10 s) until the process `pid`, which is not our child, has ended.
+bool ended(pid_t pid)
+{
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (handle < 0) return true;
+    pollfd gone{handle, POLLIN, 0};
+    const bool done = poll(&gone, 1, 10'000) == 1;
+    close(handle);
+    return done;
 }
 
 // The samples every player plays: a tone that is never silent, loud for its
@@ -143,104 +207,40 @@ void writeFiles(const std::filesystem::path& dir, const std::vector<std::int16_t
     std::ofstream(dir / "disc.cue") << "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
 }
 
-// The disc image of `dir`, in a changer.
-std::vector<std::unique_ptr<DiscImage>> sheetIn(const std::filesystem::path& dir)
-{
-    std::string error;
-    std::vector<std::unique_ptr<DiscImage>> slots;
-    slots.push_back(CueDisc::open((dir / "disc.cue").string(), error));
-    return slots;
-}
-
-// The output the player uses: the sound server's, followed, or silence.
-test::AudibleDrive::Options playersOutput(Clock& clock, bool sound)
-{
-    test::AudibleDrive::Options options;
-    options.threaded = true;
-    options.sink = [&clock, sound]() -> std::unique_ptr<AudioSink> {
-        if (!sound) return std::make_unique<SilentSink>(clock, SilentSink::Pacing::ownThread);
-        FollowingSink::Options following;
-        following.server = [](std::string&) { return std::make_unique<PulseSink>(); };
-        following.silent.pacing = SilentSink::Pacing::ownThread;
-        following.report = [](const std::string& line) { std::fprintf(stderr, "spindl: %s\n", line.c_str()); };
-        return std::make_unique<FollowingSink>(clock, std::move(following));
-    };
-    return options;
-}
-
-// The player's drive over the disc image, with the output the player uses.
-struct Drive {
-    Drive(const std::filesystem::path& dir, bool sound)
-        : changer(clock, sheetIn(dir), ChangerDoor::Delays{0ms, 0ms}), audible(changer, clock, playersOutput(clock, sound))
+// The spindl binary in its window, playing the disc image once started.
+class Player {
+public:
+    Player(const std::filesystem::path& dir, const Environment& environment)
+        : environment_(environment), running_({SPINDL_BINARY, (dir / "disc.cue").string()}, environment)
     {
-        for (const char* command : {"open cdaudio", "set cdaudio time format tmsf"}) send(command);
+        if (running_.pid() <= 0) throw std::runtime_error(std::string("cannot start ") + SPINDL_BINARY);
+        if (!runProgram({"/bin/bash", SPINDL_DRIVE_PLAYER, "start-up"}, environment_, std::chrono::seconds(60)).succeeded())
+            throw std::runtime_error("the player's start-up boxes did not close");
+        // The media controls answer once the start-up is done.
+        int tries = 0;
+        while (!call("Play")) {
+            if (++tries == 100) throw std::runtime_error("the player's media controls do not answer");
+            std::this_thread::sleep_for(100ms);
+        }
     }
-    void send(const char* command) { audible.device.mciSendString(command, nullptr, 0, 0); }
-    void poll()
+    pid_t pid() const { return running_.pid(); }
+
+    // Calls a method of the media controls' player and waits for its reply.
+    bool call(const std::string& method, const std::vector<std::string>& arguments = {})
     {
-        char reply[64];
-        audible.device.mciSendString("status cdaudio position", reply, sizeof reply, 0);
+        std::vector<std::string> argv{"/usr/bin/dbus-send", "--session", "--print-reply",
+                                      "--dest=org.mpris.MediaPlayer2.spindl", "/org/mpris/MediaPlayer2",
+                                      "org.mpris.MediaPlayer2.Player." + method};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runProgram(argv, environment_, std::chrono::seconds(10)).succeeded();
     }
+    // Back to the loud start of the track.
+    bool jump() { return call("SetPosition", {"objpath:/org/example/spindl/track/1", "int64:0"}); }
 
-    SteadyClock clock;
-    ImageChanger changer;
-    test::AudibleDrive audible;
+private:
+    Environment environment_;
+    Running running_;
 };
-
-struct Cost {
-    double own = 0;    // % of a core
-    double server = 0; // % of a core
-    double wakeups = 0; // the sound thread's, a second
-};
-
-// Plays for `seconds` after 2 s to settle, polling once a second.
-Cost measurePlayer(Drive& drive, int seconds, pid_t server)
-{
-    drive.send("play cdaudio");
-    for (int i = 0; i < 2; ++i) {
-        std::this_thread::sleep_for(1s);
-        drive.poll();
-    }
-    const auto start = Steady::now();
-    const std::int64_t own0 = ownCpu(), server0 = server > 0 ? processCpu(server) : 0;
-    const std::int64_t wake0 = threadSwitches("spindl-sound");
-    for (int i = 0; i < seconds; ++i) {
-        std::this_thread::sleep_until(start + std::chrono::seconds(i + 1));
-        drive.poll();
-    }
-    const auto over = Steady::now() - start;
-    Cost cost;
-    cost.own = percent(ownCpu() - own0, over);
-    cost.server = server > 0 ? percent(processCpu(server) - server0, over) : 0;
-    cost.wakeups = static_cast<double>(threadSwitches("spindl-sound") - wake0) /
-                   std::chrono::duration<double>(over).count();
-    drive.send("stop cdaudio");
-    return cost;
-}
-
-std::optional<Cost> measureProgram(std::vector<std::string> argv, int seconds, pid_t server)
-{
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return std::nullopt;
-    std::this_thread::sleep_for(2s);
-    const auto start = Steady::now();
-    const std::int64_t own0 = processCpu(child), server0 = processCpu(server);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const auto over = Steady::now() - start;
-    Cost cost{percent(processCpu(child) - own0, over), percent(processCpu(server) - server0, over), 0};
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return cost;
-}
-
-bool installed(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Records the null sink's monitor, noting when each chunk came in.
 class Monitor {
@@ -315,87 +315,163 @@ private:
     std::vector<Frame> frames_;
 };
 
-std::string figure(const std::optional<double>& ms)
+// The smallest and largest of what was measured, or why there is nothing.
+std::string range(const std::vector<std::optional<double>>& ms)
 {
-    char text[32];
-    if (!ms) return "none within 2 s";
-    std::snprintf(text, sizeof text, "%.1f ms", *ms);
+    double least = 1e9, most = -1;
+    for (const auto& m : ms) {
+        if (!m) return "none within 2 s in a try";
+        least = std::min(least, *m);
+        most = std::max(most, *m);
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f–%.1f ms", least, most);
     return text;
 }
 
-} // namespace
-} // namespace spindl
-
-int main(int argc, char** argv)
+void printCost(const char* what, const Cost& cost, bool player)
 {
-    using namespace spindl;
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (seconds < 1 || std::getenv("PULSE_SERVER") == nullptr) {
-        std::fprintf(stderr, "usage: with-private-pulse.sh spindl-bench-sound [SECONDS]\n");
-        return 2;
-    }
+    std::printf("  %-7s %.3f + %.3f = %.3f %%, the server waking %.1f times a second", what, cost.own, cost.server,
+                cost.total(), cost.serverWakeups);
+    if (player) std::printf(", the player's sound thread %.1f", cost.soundWakeups);
+    std::printf("\n");
+}
+
+// A server started again on the same socket; its PID.
+pid_t restartServer(pid_t server)
+{
+    kill(server, SIGTERM);
+    if (!ended(server) || std::system(std::getenv("SPINDL_TEST_PULSE_START")) != 0) return 0;
+    return serverPid();
+}
+
+int run(int seconds)
+{
     std::string name = (std::filesystem::temp_directory_path() / "spindl-sound-XXXXXX").string();
     if (mkdtemp(name.data()) == nullptr) return 1;
     const std::filesystem::path dir = name;
-    writeFiles(dir, tone(seconds + 30));
-    const pid_t server = serverPid();
+    writeFiles(dir, tone(seconds + 60));
+    pid_t server = serverPid();
+    // A bus of its own: the private sound server's script points the bus at
+    // nothing.
+    Environment inherited = Environment::inherited();
+    inherited.unset("DBUS_SESSION_BUS_ADDRESS");
+    Desktop desktop(inherited);
+    for (const std::string& note : desktop.notes()) std::printf("%s\n", note.c_str());
 
-    std::printf("Playing %d s on the private null sink, %% of a core (player or program + sound server):\n", seconds);
+    std::printf("Playing %d s on the private null sink, %% of a core (program + sound server):\n", seconds);
+    Cost spindl, paplay, mpv;
     {
-        Drive drive(dir, true);
-        const Cost cost = measurePlayer(drive, seconds, server);
-        std::printf("  spindl  %.2f + %.2f = %.2f %%, sound thread %.1f wakeups a second\n", cost.own, cost.server,
-                    cost.own + cost.server, cost.wakeups);
+        Player player(dir, desktop.environment());
+        spindl = measure(player.pid(), seconds, server);
+        printCost("spindl", spindl, true);
 
-        // Pause and Play at the monitor, five times each.
+        // Pause, Play and a jump at the monitor, five times each.
+        std::vector<std::optional<double>> paused, played, jumped, restarted;
         Monitor monitor;
-        if (monitor.start()) {
-            drive.send("play cdaudio from 1");
-            std::this_thread::sleep_for(2s);
-            for (int i = 0; i < 5; ++i) {
-                auto at = Steady::now();
-                drive.send("pause cdaudio");
-                const auto paused = monitor.until(at, Monitor::Heard::silence);
-                std::this_thread::sleep_for(500ms);
-                at = Steady::now();
-                drive.send("play cdaudio");
-                const auto played = monitor.until(at, Monitor::Heard::sound);
-                std::this_thread::sleep_for(500ms);
-                at = Steady::now();
-                drive.send("play cdaudio from 1");
-                const auto jumped = monitor.until(at, Monitor::Heard::loud);
-                std::printf("  at the monitor: pause %s to silence, play %s to sound, a jump to the start %s\n",
-                            figure(paused).c_str(), figure(played).c_str(), figure(jumped).c_str());
-                std::this_thread::sleep_for(500ms);
-            }
-            drive.send("stop cdaudio");
+        if (!monitor.start()) throw std::runtime_error("the monitor cannot be recorded");
+        for (int i = 0; i < 5; ++i) {
+            auto at = Steady::now();
+            player.jump();
+            jumped.push_back(monitor.until(at, Monitor::Heard::loud));
+            std::this_thread::sleep_for(1500ms);
+            at = Steady::now();
+            player.call("Pause");
+            paused.push_back(monitor.until(at, Monitor::Heard::silence));
+            std::this_thread::sleep_for(500ms);
+            at = Steady::now();
+            player.call("Play");
+            played.push_back(monitor.until(at, Monitor::Heard::sound));
+            std::this_thread::sleep_for(500ms);
         }
+        std::printf("At the monitor (five tries each; from the call of the media controls):\n"
+                    "  Pause to silence %s, Play to sound %s, a jump to the new sound %s\n",
+                    range(paused).c_str(), range(played).c_str(), range(jumped).c_str());
+
+        // The server restarted during a pause, three times; Play 3 s later,
+        // once the new server's null sink has played out the 2 s it renders
+        // ahead when it starts (which delays any new stream, paplay's too,
+        // measured after the third).
+        std::optional<double> paplayFresh;
+        for (int i = 0; i < 3; ++i) {
+            player.call("Pause");
+            std::this_thread::sleep_for(500ms);
+            server = restartServer(server);
+            Monitor again;
+            if (server <= 0 || !again.start()) throw std::runtime_error("the sound server did not start again");
+            std::this_thread::sleep_for(3s);
+            const auto at = Steady::now();
+            player.call("Play");
+            restarted.push_back(again.until(at, Monitor::Heard::sound));
+            std::this_thread::sleep_for(1s);
+        }
+        if (const std::string paplay = findInPath("paplay"); !paplay.empty()) {
+            player.call("Pause");
+            server = restartServer(server);
+            Monitor again;
+            if (server <= 0 || !again.start()) throw std::runtime_error("the sound server did not start again");
+            std::this_thread::sleep_for(1s);
+            const auto at = Steady::now();
+            Running fresh({paplay, (dir / "disc.wav").string()}, desktop.environment());
+            paplayFresh = again.until(at, Monitor::Heard::sound);
+        }
+        std::printf("  Play after the server was restarted during the pause, to sound: %s "
+                    "(paplay's start 1 s after a restart: %s)\n",
+                    range(restarted).c_str(), range({paplayFresh}).c_str());
     }
+
     const std::string wav = (dir / "disc.wav").string();
-    for (const char* program : {"mpv", "paplay"}) {
-        if (!installed(program)) {
+    for (const char* program : {"paplay", "mpv"}) {
+        const std::string path = findInPath(program);
+        if (path.empty()) {
             std::printf("  %-7s not installed\n", program);
             continue;
         }
-        std::vector<std::string> command = std::string(program) == "mpv"
-                                               ? std::vector<std::string>{"mpv", "--no-config", "--no-video",
-                                                                          "--ao=pulse", "--really-quiet", wav}
-                                               : std::vector<std::string>{"paplay", wav};
-        if (const auto cost = measureProgram(command, seconds, server)) {
-            std::printf("  %-7s %.2f + %.2f = %.2f %%\n", program, cost->own, cost->server, cost->own + cost->server);
-        }
+        const std::vector<std::string> argv = std::string(program) == "mpv"
+                                                  ? std::vector<std::string>{path, "--no-config", "--no-video",
+                                                                             "--ao=pulse", "--really-quiet", wav}
+                                                  : std::vector<std::string>{path, wav};
+        Running running(argv, desktop.environment());
+        const Cost cost = measure(running.pid(), seconds, server);
+        printCost(program, cost, false);
+        (std::string(program) == "mpv" ? mpv : paplay) = cost;
     }
+    std::printf("The player and its server: %.1f× paplay's (goal ≤ 6×), %.3f× mpv's (goal ≤ 0.15×); "
+                "the server waking %.1f times a second (goal ≤ 10)\n",
+                paplay.total() > 0 ? spindl.total() / paplay.total() : 0.0,
+                mpv.total() > 0 ? spindl.total() / mpv.total() : 0.0, spindl.serverWakeups);
 
-    std::printf("Playing silently, %% of a core:\n");
+    std::printf("Playing silently, the whole player, %% of a core:\n");
     {
-        Drive drive(dir, false);
-        std::printf("  SPINDL_AUDIO=none  %.3f %%\n", measurePlayer(drive, seconds, 0).own);
+        Environment none = desktop.environment();
+        none.set("SPINDL_AUDIO", "none");
+        Player player(dir, none);
+        std::printf("  SPINDL_AUDIO=none  %.3f %%\n", measure(player.pid(), seconds, 0).own);
     }
     {
-        setenv("PULSE_SERVER", ("unix:" + (dir / "no-server").string()).c_str(), 1);
-        Drive drive(dir, true);
-        std::printf("  no sound server (trying again each second)  %.3f %%\n", measurePlayer(drive, seconds, 0).own);
+        Environment nowhere = desktop.environment();
+        nowhere.set("PULSE_SERVER", "unix:" + (dir / "no-server").string());
+        Player player(dir, nowhere);
+        std::printf("  no sound server (trying again each second)  %.3f %%\n", measure(player.pid(), seconds, 0).own);
     }
     std::filesystem::remove_all(dir);
     return 0;
+}
+
+} // namespace
+} // namespace spindl::bench
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    if (seconds < 1 || std::getenv("PULSE_SERVER") == nullptr || std::getenv("SPINDL_TEST_PULSE_START") == nullptr) {
+        std::fprintf(stderr, "usage: with-private-pulse.sh spindl-bench-sound [SECONDS]\n");
+        return 2;
+    }
+    try {
+        return spindl::bench::run(seconds);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "spindl-bench-sound: %s\n", failure.what());
+        return 1;
+    }
 }

@@ -15,7 +15,7 @@ case "$purpose" in
   test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus pulseaudio
                    pulseaudio-utils xvfb openbox xdotool imagemagick) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
-  bench) packages+=(xvfb valgrind dbus pulseaudio pulseaudio-utils mpv) ;;
+  bench) packages+=(xvfb xdotool valgrind dbus pulseaudio pulseaudio-utils mpv) ;;
   # The Debian package: its build with the tests it runs, lintian, its
   # installed tests (autopkgtest), and a run of the installed player under a
   # virtual X server and a session bus.
