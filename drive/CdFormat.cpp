@@ -21,13 +21,6 @@ std::optional<std::int64_t> lengthFrames(std::string_view text)
 
 } // namespace
 
-std::size_t DiscToc::trackAt(std::int64_t sector) const
-{
-    const auto after = std::upper_bound(tracks.begin(), tracks.end(), sector,
-                                        [](std::int64_t s, const TocTrack& track) { return s < track.start; });
-    return after == tracks.begin() ? 0 : static_cast<std::size_t>(after - tracks.begin() - 1);
-}
-
 std::optional<DiscToc> readableToc(const DiscToc& toc)
 {
     DiscToc read;

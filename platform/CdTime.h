@@ -10,6 +10,10 @@ namespace spindl::cd {
 // The CD's time: 75 frames (sectors) a second. Drives and their replies
 // write a time as minutes, seconds and frames, "mm:ss:ff".
 inline constexpr int framesPerSecond = 75;
+
+// A drive's addresses count from the lead-in: the program area's sector 0
+// is address 00:02:00, after a session's first two-second pregap.
+inline constexpr int leadInFrames = 2 * framesPerSecond;
 inline constexpr std::int64_t framesPerMinute = 60 * std::int64_t{framesPerSecond};
 
 // A time in frames (at least 0) as minutes, seconds below 60 and frames

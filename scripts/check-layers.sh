@@ -3,7 +3,7 @@
 #
 #   app/, tools/, bench/ -> bindings/ -> modes/ -> transport/ -> ui/ -> device/ -> platform/
 #   app/, tools/, bench/ -> drive/ -> platform/
-#   app/, tools/, bench/ -> titles/ -> the CD format and the disc's titles of drive/, platform/
+#   app/, tools/, bench/ -> titles/ -> platform/
 #
 # bindings/ and drive/ are the two implementations of the platform's
 # interfaces and include nothing of each other; the program's logic, the
@@ -28,10 +28,8 @@ declare -A allowed=(
   [modes]="modes transport ui device platform"
   [bindings]="bindings modes transport ui device platform"
   [drive]="drive platform"
-  [titles]="titles drive platform"
+  [titles]="titles platform"
 )
-# What titles/ may take of drive/: the table of contents and the titles a disc gives.
-titles_of_drive=" drive/CdFormat.h drive/disc/DiscInfo.h"
 
 # The layers inside drive/, highest first; a file may include its own folder
 # and any folder of a lower rank.
@@ -54,12 +52,6 @@ for folder in "${!allowed[@]}"; do
       *" $top "*) ;;
       *) complain "$file:$line: $target ($folder/ may include only ${allowed[$folder]})"; continue ;;
     esac
-    if [ "$folder" = titles ] && [ "$top" = drive ]; then
-      case "$titles_of_drive " in
-        *" $target "*) ;;
-        *) complain "$file:$line: $target (titles/ may take of drive/ only$titles_of_drive)" ;;
-      esac
-    fi
     if [ "$folder" = drive ] && [ "$top" = drive ]; then
       from=$(drive_layer "$file")
       to=$(drive_layer "$target")

@@ -1,5 +1,7 @@
 #include "titles/DiscId.h"
 
+#include "platform/CdTime.h"
+
 #include <nettle/base64.h>
 #include <nettle/sha1.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drive/CdFormat.h"
+#include "platform/DiscToc.h"
 
 #include <cstdint>
 #include <optional>

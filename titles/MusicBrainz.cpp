@@ -1,5 +1,7 @@
 #include "titles/MusicBrainz.h"
 
+#include "platform/CdTime.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "titles/ShownTitles.h"
 
+#include "platform/DiscToc.h"
+
 #include <nlohmann/json.hpp>
 
 namespace spindl::titles {

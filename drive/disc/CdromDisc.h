@@ -2,7 +2,7 @@
 
 #include "drive/CdFormat.h"
 #include "drive/disc/CdromSystem.h"
-#include "drive/disc/DiscInfo.h"
+#include "platform/DiscInfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drive/disc/DiscInfo.h"
+#include "platform/DiscInfo.h"
 
 #include <cstdint>
 #include <optional>

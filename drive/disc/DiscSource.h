@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drive/CdFormat.h"
-#include "drive/disc/DiscInfo.h"
+#include "platform/DiscInfo.h"
 #include "platform/Clock.h"
 
 #include <cstddef>

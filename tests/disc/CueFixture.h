@@ -9,7 +9,7 @@
 // Everything that must never be heard (the sectors of data tracks, sound
 // before track 1) is filler, a loud constant.
 
-#include "drive/disc/DiscInfo.h"
+#include "platform/DiscInfo.h"
 #include "tests/support/DiscPattern.h"
 
 #include <gtest/gtest.h>

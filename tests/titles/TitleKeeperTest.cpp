@@ -1,5 +1,6 @@
 #include "titles/TitleKeeper.h"
 
+#include "drive/CdFormat.h"
 #include "platform/UserFile.h"
 
 #include <gtest/gtest.h>

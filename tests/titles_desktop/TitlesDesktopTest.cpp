@@ -2,6 +2,7 @@
 // the Disc Titles dialog shows, saves and chooses.
 #include "app/TitlesDesktop.h"
 #include "app/TitlesDialog.h"
+#include "drive/CdFormat.h"
 #include "qt/QtFixture.h"
 #include "titles_desktop/LocalServer.h"
 
