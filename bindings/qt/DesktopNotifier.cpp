@@ -19,14 +19,37 @@ DesktopNotifier::DesktopNotifier(QString applicationName, QString icon)
 
 void DesktopNotifier::notify(const std::string& line)
 {
-    const QString body = QString::fromStdString(line);
-    QMetaObject::invokeMethod(this, [this, body] { send(body); }, Qt::QueuedConnection);
+    const QString text = QString::fromStdString(line);
+    QMetaObject::invokeMethod(this, [this, text] { send(text); }, Qt::QueuedConnection);
 }
 
-void DesktopNotifier::send(const QString& body)
+void DesktopNotifier::askForMarkup()
+{
+    markup_ = Markup::asking;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                                             QString::fromLatin1(service),
+                                                             QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+        const QDBusPendingReply<QStringList> reply = *done;
+        done->deleteLater();
+        markup_ = reply.isValid() && !reply.value().contains(QStringLiteral("body-markup")) ? Markup::plain
+                                                                                            : Markup::escaped;
+        for (const QString& line : std::exchange(waiting_, {})) send(line);
+    });
+}
+
+void DesktopNotifier::send(const QString& line)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
+    if (markup_ == Markup::unknown) askForMarkup();
+    if (markup_ == Markup::asking) {
+        waiting_.push_back(line);
+        return;
+    }
+    const QString body = markup_ == Markup::escaped ? line.toHtmlEscaped() : line;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
                                                        QString::fromLatin1(service), QStringLiteral("Notify"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
