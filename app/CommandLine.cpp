@@ -24,18 +24,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (line.action == CommandLine::Action::run) line.action = CommandLine::Action::discInfo;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return refuse("unknown option '" + argument + "'");
-        } else if (line.source) {
-            return refuse("only one SOURCE may be given");
         } else {
-            line.source = argument;
+            line.sources.push_back(argument);
         }
     }
+    if (line.action == CommandLine::Action::discInfo && line.sources.size() > 1)
+        return refuse("--disc-info takes one SOURCE");
     return line;
 }
 
 std::string usageLine()
 {
-    return "usage: spindl [--help] [--version] [--disc-info] [SOURCE]";
+    return "usage: spindl [--help] [--version] [--disc-info] [SOURCE...]";
 }
 
 std::string helpText()
@@ -43,7 +43,7 @@ std::string helpText()
     return usageLine() + "\n"
                          "Play audio CDs and CD images with the buttons of a home CD player.\n"
                          "\n"
-                         "SOURCE (or the environment variable SPINDL_CDAUDIO; the argument wins):\n"
+                         "SOURCE (or the environment variable SPINDL_CDAUDIO; the arguments win):\n"
                          "  auto           the first CD drive found, else the built-in discs (default)\n"
                          "  virtual        the built-in discs\n"
                          "  /dev/sr0       a CD drive\n"
@@ -54,8 +54,11 @@ std::string helpText()
                          "                 (.wav, .flac, .aiff, .mp3), a track each in name order\n"
                          "  song.flac      a sound file: the .cue sheet beside it that names it, else\n"
                          "                 a disc of one track (album.bin needs the sheet that names it)\n"
+                         "  file:///...    any of these as a file URI\n"
+                         "Several SOURCEs, disc images each, form a disc set.\n"
                          "\n"
-                         "With a player already running, it takes the disc images behind its door instead.\n"
+                         "With a player already running, that player plays the SOURCEs at once and\n"
+                         "this one exits; with no SOURCE, its window comes to the front.\n"
                          "\n"
                          "Environment:\n"
                          "  SPINDL_AUDIO=none   play silently, without a sound server\n"

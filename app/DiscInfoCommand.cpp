@@ -1,6 +1,6 @@
 #include "app/DiscInfoCommand.h"
 
-#include "app/ChangerDesktop.h"
+#include "app/CoverLookup.h"
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
 #include "app/TitlesDesktop.h"
@@ -63,12 +63,14 @@ int printDiscInfo(int argc, char** argv, const std::string& named)
     }
 
     QCoreApplication application(argc, argv);
-    ChangerDesktop desktop(opened->changer, opened->imagePaths);
     DiscSource& source = *opened->source;
+    const auto image = opened->imagePaths.find(read);
+    const std::string imagePath = image != opened->imagePaths.end() ? image->second : std::string();
+    const std::string cover = imagePath.empty() ? std::string() : findCover(imagePath);
+    const auto kind = opened->changer != nullptr ? titles::DiscKind::builtIn : titles::DiscKind::cd;
     TitlesDesktop titles(clock,
                          {[&toc] { return &*toc; }, [&source] { return source.info(); },
-                          [&desktop] { return desktop.loadedImage(); }, [&desktop] { return desktop.coverPath(); },
-                          opened->changer != nullptr ? titles::DiscKind::builtIn : titles::DiscKind::cd},
+                          [&imagePath] { return imagePath; }, [&cover] { return cover; }, [kind] { return kind; }},
                          titlesSetupFromEnvironment(), say);
     titles.driveCalled();
     const titles::TitleKeeper& keeper = titles.keeper();

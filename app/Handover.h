@@ -1,20 +1,26 @@
 #pragma once
 
+#include "app/SourceChoice.h"
+
 #include <string>
-#include <vector>
 
 namespace spindl::app {
 
-// Hands sheets to a player already running on the session bus, through its
-// media controls (MPRIS OpenUri with file:// URIs), in order.
+// A start of the player while another runs on the session bus: the running
+// player takes what this one was given, so that one window plays.
 enum class Handover {
     noPlayer, // no player runs (or no session bus): this one plays
-    taken,    // the running player took every sheet
-    refused,  // it refused one: `line` says why, and the rest were not sent
+    taken,    // the running player took it (or raised its window)
+    refused,  // it refused it: `line` says why
 };
 
+// Disc images or a CD drive go to the running player, which plays them at
+// once: their absolute paths as file URIs, a disc set in one call
+// (org.example.spindl.Discs.Open). The built-in discs, "auto" and no source
+// at all (nullptr) raise its window instead (MPRIS Raise).
+//
 // Needs a Qt application object (it may be a QCoreApplication). Waits for
 // the running player's answer, at most 25 s.
-Handover handOver(const std::vector<std::string>& sheets, std::string& line);
+Handover handOver(const SourceChoice* choice, std::string& line);
 
 } // namespace spindl::app

@@ -67,11 +67,12 @@ std::optional<int> answerAtOnce(const CommandLine& line)
     return std::nullopt;
 }
 
-// The argument wins over the environment; the default is auto.
-std::string namedSource(const CommandLine& line)
+// The arguments win over the environment; the default is auto.
+std::vector<std::string> namedSources(const CommandLine& line)
 {
-    std::string named = line.source.value_or(environment("SPINDL_CDAUDIO"));
-    return named.empty() ? "auto" : named;
+    if (!line.sources.empty()) return line.sources;
+    const std::string named = environment("SPINDL_CDAUDIO");
+    return {named.empty() ? "auto" : named};
 }
 
 PlayerSettings readSettings()
@@ -95,11 +96,11 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
 {
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto status = answerAtOnce(line)) return *status;
-    if (line.action == CommandLine::Action::discInfo) return printDiscInfo(argc, argv, namedSource(line));
+    if (line.action == CommandLine::Action::discInfo) return printDiscInfo(argc, argv, namedSources(line).front());
 
     SteadyClock clock;
     std::string error;
-    const auto choice = readSourceChoice(namedSource(line), error);
+    const auto choice = readSourceChoice(namedSources(line), error);
     if (!displayNamed()) {
         // No window can open: the refusal, or the missing display, on
         // standard error alone.
@@ -116,22 +117,23 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
     qInstallMessageHandler(nullptr);
     std::fputs(heldMessages.c_str(), stderr);
 
-    if (!choice) return refuse(error);
-    // Disc images go to a player already running, which puts them behind its door.
-    if (choice->kind == SourceChoice::Kind::images) {
+    // One window: a player already running takes what this one was given,
+    // or, given nothing, comes to the front.
+    if (choice || line.sources.empty()) {
         std::string refusal;
-        switch (handOver(choice->images, refusal)) {
+        switch (handOver(line.sources.empty() ? nullptr : &*choice, refusal)) {
         case Handover::taken: return 0;
         case Handover::refused: return refuse(refusal);
         case Handover::noPlayer: break;
         }
     }
+    if (!choice) return refuse(error);
     auto opened = openSource(*choice, clock, error);
     if (!opened) return refuse(error);
     if (!opened->said.empty()) say(opened->said);
     for (const std::string& warning : opened->warnings) say(warning);
 
-    return runWiredPlayer(clock, *opened, readSettings(), hooks);
+    return runWiredPlayer(clock, std::move(*opened), readSettings(), hooks);
 }
 
 } // namespace spindl::app

@@ -3,7 +3,8 @@
 // the desktop around it.
 #include "app/PlayerWiring.h"
 
-#include "app/ChangerDesktop.h"
+#include "app/BackgroundWork.h"
+#include "app/PlayerSources.h"
 #include "app/TitlesDesktop.h"
 #include "app/TitlesDialog.h"
 #include "app/Version.h"
@@ -48,6 +49,14 @@ StreamingMechanism::SinkFactory soundOutput(Clock& clock, bool soundServer, Foll
     };
 }
 
+void nameTheApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("spindl"));
+    QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
+    QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
+    QApplication::setDesktopFileName(QStringLiteral(SPINDL_DESKTOP_ID));
+}
+
 } // namespace
 
 void say(const std::string& line)
@@ -55,62 +64,102 @@ void say(const std::string& line)
     std::fprintf(stderr, "spindl: %s\n", line.c_str());
 }
 
-int runWiredPlayer(Clock& clock, OpenedSource& opened, const PlayerSettings& settings, const PlayerHooks& hooks)
-{
-    QApplication::setApplicationName(QStringLiteral("spindl"));
-    QApplication::setApplicationVersion(QStringLiteral(SPINDL_PRODUCT_VERSION));
-    QApplication::setOrganizationName(QStringLiteral(SPINDL_COMPANY_NAME));
-    QApplication::setDesktopFileName(QStringLiteral(SPINDL_DESKTOP_ID));
-    if (hooks.applicationStarted) hooks.applicationStarted();
+// The parts in the order they are made; each is destroyed before those it
+// uses.
+struct WiredPlayer::Parts {
+    Parts(Clock& clock, OpenedSource opened, const PlayerSettings& settings, const PlayerHooks& hooks)
+        : notifier(QStringLiteral(SPINDL_PRODUCT_NAME), QStringLiteral(SPINDL_DESKTOP_ID)),
+          tellUser([this](const std::string& line) {
+              say(line);
+              notifier.notify(line);
+          }),
+          sources(clock, std::move(opened), work, [this](bool thenPlay) { window.queueDiscChange(thenPlay); }),
+          madeMechanism(std::make_unique<StreamingMechanism>(
+              sources.source(), StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser),
+                                                            say, settings.deemphasis})),
+          mechanism(*madeMechanism),
+          // No latency on the steady clock: every call returns as soon as it is done.
+          drive(clock, std::move(madeMechanism), {.latency = Milliseconds(0)}),
+          watched(drive),
+          titles(clock,
+                 {[this] { return mechanism.toc(); }, [this] { return mechanism.info(); },
+                  [this] { return sources.loadedImage(); }, [this] { return sources.coverPath(); },
+                  [this] { return sources.playsImages() ? titles::DiscKind::builtIn : titles::DiscKind::cd; }},
+                 titlesSetupFromEnvironment(), say),
+          titledDrive(watched, [this] { titles.driveCalled(); }),
+          called(hooks.windowDrive ? hooks.windowDrive(titledDrive) : titledDrive),
+          form({called, toolkit, random, clock}),
+          window(form),
+          mediaControls(window, form, watched, qt::Mpris::Desktop{&titles, &sources, tellUser}),
+          menu(window),
+          titlesDialog(titles, &window)
+    {
+        toolkit.setMainWindow(&window);
+        menu.addEntry(QStringLiteral("Disc Titles\u2026"), [this] { titlesDialog.showAnew(); });
+        // Titles show in the stream's name, the cells and the media controls.
+        titles.keeper().addListener([this] {
+            std::vector<std::string> named;
+            for (const TrackInfo& track : titles.keeper().shown().titles.tracks) named.push_back(track.title);
+            mechanism.setTrackTitles(named);
+            window.setTrackTitles(named);
+            mediaControls.titlesChanged();
+        });
+    }
 
     // What the user is told while the player runs (sound lost and back, a
-    // sheet handed over): on standard error, and on the desktop, where the
+    // disc handed over): on standard error, and on the desktop, where the
     // user sees it without a terminal.
-    qt::DesktopNotifier notifier(QStringLiteral(SPINDL_PRODUCT_NAME), QStringLiteral(SPINDL_DESKTOP_ID));
-    const auto tellUser = [&notifier](const std::string& line) {
-        say(line);
-        notifier.notify(line);
-    };
-    auto mechanism = std::make_unique<StreamingMechanism>(
-        *opened.source, StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser), say,
-                                    settings.deemphasis});
-    StreamingMechanism& streaming = *mechanism;
-    // No latency on the steady clock: every call returns as soon as it is done.
-    CdAudioDevice drive(clock, std::move(mechanism), {.latency = Milliseconds(0)});
+    qt::DesktopNotifier notifier;
+    const std::function<void(const std::string&)> tellUser;
+    PlayerSources sources;
+    std::unique_ptr<StreamingMechanism> madeMechanism; // handed to the drive
+    StreamingMechanism& mechanism;
+    CdAudioDevice drive;
     // The desktop's media controls read the drive's replies on the way.
-    PlaybackWatcher watched(drive);
-    ChangerDesktop desktop(opened.changer, opened.imagePaths);
+    PlaybackWatcher watched;
     // The titles of each disc the drive loads, looked up without waiting.
-    TitlesDesktop titles(clock,
-                         {[&streaming] { return streaming.toc(); }, [&streaming] { return streaming.info(); },
-                          [&desktop] { return desktop.loadedImage(); }, [&desktop] { return desktop.coverPath(); },
-                          opened.changer != nullptr ? titles::DiscKind::builtIn : titles::DiscKind::cd},
-                         titlesSetupFromEnvironment(), say);
-    AfterEachCall titledDrive(watched, [&titles] { titles.driveCalled(); });
+    TitlesDesktop titles;
+    AfterEachCall titledDrive;
+    MciService& called;
     ClockSeededRandom random;
     qt::QtToolkit toolkit;
-    MciService& called = hooks.windowDrive ? hooks.windowDrive(titledDrive) : titledDrive;
-    Form1 form({called, toolkit, random, clock});
-    qt::QtWindow window(form);
-    toolkit.setMainWindow(&window);
-    qt::Mpris mediaControls(window, form, watched, qt::Mpris::Desktop{&titles, &desktop, tellUser});
+    Form1 form;
+    qt::QtWindow window;
+    qt::Mpris mediaControls;
     // The window's menu, and the dialog where the user names the disc.
-    qt::WindowMenu menu(window);
-    TitlesDialog titlesDialog(titles, &window);
-    menu.addEntry(QStringLiteral("Disc Titles\u2026"), [&titlesDialog] { titlesDialog.showAnew(); });
-    // Titles show in the stream's name, the cells and the media controls.
-    titles.keeper().addListener([&] {
-        std::vector<std::string> named;
-        for (const TrackInfo& track : titles.keeper().shown().titles.tracks) named.push_back(track.title);
-        streaming.setTrackTitles(named);
-        window.setTrackTitles(named);
-        mediaControls.titlesChanged();
-    });
-    if (hooks.windowCreated) hooks.windowCreated(window);
+    qt::WindowMenu menu;
+    TitlesDialog titlesDialog;
+    // What is handed over is opened on threads of their own; the answers
+    // come as the window's input. Destroyed first: no answer comes after.
+    BackgroundWork work{[this](std::function<void()> answer) { window.postInput(std::move(answer)); }};
+};
 
+WiredPlayer::WiredPlayer(Clock& clock, OpenedSource opened, const PlayerSettings& settings, const PlayerHooks& hooks)
+{
+    nameTheApplication();
+    if (hooks.applicationStarted) hooks.applicationStarted();
+    parts_ = std::make_unique<Parts>(clock, std::move(opened), settings, hooks);
+    if (hooks.windowCreated) hooks.windowCreated(parts_->window);
+}
+
+WiredPlayer::~WiredPlayer() = default;
+
+void WiredPlayer::start()
+{
     // Start-up shows its two boxes before the window appears.
-    form.load();
-    window.show();
+    parts_->form.load();
+    parts_->window.show();
+}
+
+Form1& WiredPlayer::form() { return parts_->form; }
+qt::QtWindow& WiredPlayer::window() { return parts_->window; }
+PlayerSources& WiredPlayer::sources() { return parts_->sources; }
+MciService& WiredPlayer::drive() { return parts_->called; }
+
+int runWiredPlayer(Clock& clock, OpenedSource opened, const PlayerSettings& settings, const PlayerHooks& hooks)
+{
+    WiredPlayer player(clock, std::move(opened), settings, hooks);
+    player.start();
     return QApplication::exec();
 }
 

@@ -1,6 +1,7 @@
 #include "app/SourceChoice.h"
 
 #include "app/CompanionSheet.h"
+#include "app/FileUri.h"
 #include "drive/disc/BuiltInDisc.h"
 #include "drive/disc/CdromDiscovery.h"
 #include "drive/disc/CdromSystem.h"
@@ -15,13 +16,21 @@ namespace spindl::app {
 
 namespace {
 
+// The parts of a disc set joined by ':'. A part that is only the scheme of
+// a file URI belongs to the part after it: "file:///a.cue:file:///b.cue" is
+// two sheets.
 std::vector<std::string> splitAtColons(std::string_view text)
 {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
         const auto colon = text.find(':', start);
-        parts.emplace_back(text.substr(start, colon == std::string_view::npos ? text.npos : colon - start));
+        const std::string_view piece = text.substr(start, colon == std::string_view::npos ? text.npos : colon - start);
+        const bool scheme = !parts.empty() && parts.back().size() == 4 && isFileUri(parts.back() + ":");
+        if (scheme)
+            parts.back() += ":" + std::string(piece);
+        else
+            parts.emplace_back(piece);
         if (colon == std::string_view::npos) return parts;
         start = colon + 1;
     }
@@ -61,35 +70,60 @@ std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string&
     }
     // A file or folder that is there is that, colons and all; a disc image's
     // data plays through the sheet beside it that names it.
+    std::string uriError;
+    const auto whole = pathNamed(text, uriError);
     std::error_code failed;
-    const std::string whole(text);
-    const auto status = std::filesystem::status(whole, failed);
+    const auto status = whole ? std::filesystem::status(*whole, failed) : std::filesystem::file_status();
     if (std::filesystem::is_directory(status) ||
-        (std::filesystem::is_regular_file(status) && (isSheetName(whole) || isImageData(whole)))) {
-        const auto disc = discImageOf(whole, error);
+        (std::filesystem::is_regular_file(status) && (isSheetName(*whole) || isImageData(*whole)))) {
+        const auto disc = discImageOf(*whole, error);
         if (!disc) return std::nullopt;
         choice.kind = SourceChoice::Kind::images;
         choice.images = {*disc};
         return choice;
     }
-    if (!std::filesystem::exists(status) && isImageData(whole)) {
-        error = "'" + whole + "': no such file";
+    if (whole && !std::filesystem::exists(status) && isImageData(*whole)) {
+        error = "'" + *whole + "': no such file";
         return std::nullopt;
     }
-    const auto parts = splitAtColons(text);
-    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return isSheetName(part); })) {
-        for (const std::string& part : parts) {
-            if (!isSheetName(part)) {
-                error = "'" + part + "' is not a .cue sheet; a disc set is .cue sheets joined by ':'";
+    std::vector<std::string> paths;
+    for (const std::string& part : splitAtColons(text)) {
+        auto path = pathNamed(part, error);
+        if (!path) return std::nullopt;
+        paths.push_back(std::move(*path));
+    }
+    if (std::any_of(paths.begin(), paths.end(), [](const std::string& path) { return isSheetName(path); })) {
+        for (const std::string& path : paths) {
+            if (!isSheetName(path)) {
+                error = "'" + path + "' is not a .cue sheet; a disc set is .cue sheets joined by ':'";
                 return std::nullopt;
             }
         }
         choice.kind = SourceChoice::Kind::images;
-        choice.images = parts;
+        choice.images = std::move(paths);
         return choice;
     }
+    if (!whole) {
+        error = uriError;
+        return std::nullopt;
+    }
     choice.kind = SourceChoice::Kind::drive;
-    choice.drive = std::string(text);
+    choice.drive = *whole;
+    return choice;
+}
+
+std::optional<SourceChoice> readSourceChoice(const std::vector<std::string>& texts, std::string& error)
+{
+    if (texts.size() == 1) return readSourceChoice(texts.front(), error);
+    SourceChoice choice;
+    if (texts.empty()) return choice;
+    choice.kind = SourceChoice::Kind::images;
+    for (const std::string& text : texts) {
+        const auto path = pathNamed(text, error);
+        const auto image = path ? discImageOf(*path, error) : std::nullopt;
+        if (!image) return std::nullopt;
+        choice.images.push_back(*image);
+    }
     return choice;
 }
 

@@ -25,12 +25,17 @@ struct SourceChoice {
 };
 
 // Reads a choice; nullopt with `error` set to one line when it names none.
-// A text that names an existing file or folder is that, colons and all: a
-// sheet when it ends in ".cue" (any case), a folder as it is, and a disc
-// image's data (.bin or a sound file) as discOfFile finds it. Otherwise
-// paths ending in ".cue" joined by ':' are a disc set. Anything else that is
-// not "auto" or "virtual" is taken as a drive's path.
+// A file URI (file:///music/a.cue) names its local file. A text that names
+// an existing file or folder is that, colons and all: a sheet when it ends
+// in ".cue" (any case), a folder as it is, and a disc image's data (.bin or
+// a sound file) as discOfFile finds it. Otherwise paths (or file URIs)
+// ending in ".cue" joined by ':' are a disc set. Anything else that is not
+// "auto" or "virtual" is taken as a drive's path.
 std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string& error);
+// The choice of the command line's sources: none is auto, one is read as
+// above, and several are a disc set of disc images (sheets, folders, sound
+// files, or their file URIs) in their order.
+std::optional<SourceChoice> readSourceChoice(const std::vector<std::string>& texts, std::string& error);
 
 // Opens the disc image `path` names: a CUE sheet (CueDisc::open), a folder
 // (openFolderDisc: the one sheet it holds, else its sound files), or a file

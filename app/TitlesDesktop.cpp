@@ -81,7 +81,8 @@ void TitlesDesktop::driveCalled()
     disc.toc = *toc;
     disc.info = drive_.info ? drive_.info() : DiscInfo{};
     const std::string image = drive_.image ? drive_.image() : std::string();
-    disc.kind = image.empty() ? drive_.withoutImage : isSheet(image) ? titles::DiscKind::sheet : titles::DiscKind::tagged;
+    const titles::DiscKind withoutImage = drive_.withoutImage ? drive_.withoutImage() : titles::DiscKind::cd;
+    disc.kind = image.empty() ? withoutImage : isSheet(image) ? titles::DiscKind::sheet : titles::DiscKind::tagged;
     disc.coverBeside = !image.empty() && drive_.coverBeside && !drive_.coverBeside().empty();
     keeper_.load(std::move(disc));
 }

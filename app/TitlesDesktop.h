@@ -49,7 +49,8 @@ public:
         // The loaded disc's image (a sheet, a folder or a sound file); empty: none.
         std::function<std::string()> image;
         std::function<std::string()> coverBeside; // the picture of that image's cover; empty: none
-        titles::DiscKind withoutImage = titles::DiscKind::cd; // a disc without an image: a CD or a built-in one
+        // What a disc without an image is: a CD, or a built-in disc. Empty: a CD.
+        std::function<titles::DiscKind()> withoutImage;
     };
 
     TitlesDesktop(Clock& clock, Drive drive, const TitlesSetup& setup, std::function<void(const std::string&)> say);

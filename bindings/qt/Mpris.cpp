@@ -24,6 +24,7 @@ Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched, Desktop de
         }
     };
     new MprisRoot(this, window);
+    new PlayerDiscs(this, *player_);
     watched_.onChange = [this](const PlaybackWatcher::Playback&) { gatherChange(); };
     connect(&window_, &QtWindow::buttonSynced, this, [this] { gatherChange(); });
     connect(&window_, &QtWindow::inputHandled, this, [this] { gatherChange(); });

@@ -11,7 +11,7 @@ namespace spindl {
 class DiscTitles;
 class Form1;
 class PlaybackWatcher;
-class SheetOpener;
+class DiscOpener;
 } // namespace spindl
 
 namespace spindl::qt {
@@ -42,8 +42,9 @@ class QtWindow;
 // The player's methods are also taken when they come as signals sent to the
 // player, as dbus-send sends them without --type=method_call.
 //
-// A sheet given through OpenUri goes to the sheet opener; the line it gives
-// is shown as a desktop notification and on standard error.
+// A disc image or drive given through OpenUri (or a disc set through the
+// player's own org.example.spindl.Discs.Open) goes to the disc opener; the
+// line it gives is shown as a desktop notification and on standard error.
 class Mpris final : public QObject {
     Q_OBJECT
 
@@ -51,16 +52,19 @@ public:
     static constexpr const char* busName = "org.mpris.MediaPlayer2.spindl";
     static constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char* playerInterface = "org.mpris.MediaPlayer2.Player";
+    static constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
+    // The player's own interface on the same object (PlayerDiscs).
+    static constexpr const char* discsInterface = "org.example.spindl.Discs";
 
     enum class Registration { waiting, onBus, offBus };
 
-    // What the desktop reads of the disc and where it puts sheets; either
-    // may be null (no titles, no sheets taken). Both outlive the object.
-    // `tell` tells the user one line (where a sheet went); empty: standard
-    // error alone.
+    // What the desktop reads of the disc and what plays what it hands
+    // over; either may be null (no titles, nothing taken). Both outlive the
+    // object. `tell` tells the user one line (what plays now); empty:
+    // standard error alone.
     struct Desktop {
         DiscTitles* titles = nullptr;
-        SheetOpener* opener = nullptr;
+        DiscOpener* opener = nullptr;
         std::function<void(const std::string& line)> tell;
     };
 

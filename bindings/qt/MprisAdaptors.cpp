@@ -2,7 +2,7 @@
 
 #include "bindings/media/DiscTitles.h"
 #include "bindings/media/PlaybackWatcher.h"
-#include "bindings/media/SheetOpener.h"
+#include "bindings/media/DiscOpener.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/CdTime.h"
 #include "ui/Form1.h"
@@ -30,10 +30,7 @@ QString MprisRoot::desktopEntry() const
 
 void MprisRoot::Raise()
 {
-    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
-    window_.show();
-    window_.raise();
-    window_.activateWindow();
+    window_.raiseToFront();
 }
 
 void MprisRoot::Quit()
@@ -243,26 +240,39 @@ void MprisPlayer::moveWithinTrack(int track, std::int64_t frame)
 
 void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& message)
 {
-    const QUrl url(Uri);
-    QString refusal;
-    if (!url.isLocalFile())
-        refusal = QStringLiteral("only local files can be opened, not '%1'").arg(Uri);
-    else if (opener == nullptr)
-        refusal = QStringLiteral("this player takes no sheets");
-    if (refusal.isEmpty()) {
-        const SheetOpener::Outcome outcome = opener->open(url.toLocalFile().toStdString());
-        if (outcome.placed != SheetOpener::Placed::refused) {
-            // The window reads the disc loaded now as after a close of the
-            // door, which ends with the stop action.
-            if (outcome.placed == SheetOpener::Placed::loadedNow) window_.queueKeyboardClick(form_.Command5);
-            if (tell) tell(text(outcome.line));
+    openDiscs(*this, {Uri.toStdString()}, message);
+}
+
+PlayerDiscs::PlayerDiscs(QObject* object, MprisPlayer& player) : QDBusAbstractAdaptor(object), player_(player)
+{
+    setAutoRelaySignals(false);
+}
+
+void PlayerDiscs::Open(const QStringList& Sources, const QDBusMessage& message)
+{
+    std::vector<std::string> sources;
+    for (const QString& source : Sources) sources.push_back(source.toStdString());
+    openDiscs(player_, sources, message);
+}
+
+void openDiscs(MprisPlayer& player, const std::vector<std::string>& sources, const QDBusMessage& message)
+{
+    // The caller tells the user of a refusal; the player goes on as it was.
+    message.setDelayedReply(true);
+    const auto answer = [message, tell = player.tell](const DiscOpener::Outcome& outcome) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!outcome.taken) {
+            bus.send(message.createErrorReply(QDBusError::InvalidArgs, text(outcome.line)));
             return;
         }
-        refusal = text(outcome.line);
+        if (tell) tell(text(outcome.line));
+        bus.send(message.createReply());
+    };
+    if (player.opener == nullptr) {
+        answer({false, "this player takes no disc images"});
+        return;
     }
-    // The caller tells the user; the player goes on as it was.
-    message.setDelayedReply(true);
-    QDBusConnection::sessionBus().send(message.createErrorReply(QDBusError::InvalidArgs, refusal));
+    player.opener->open(sources, answer);
 }
 
 } // namespace spindl::qt

@@ -10,13 +10,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace spindl {
 class CommandButton;
 class DiscTitles;
 class Form1;
 class PlaybackWatcher;
-class SheetOpener;
+class DiscOpener;
 } // namespace spindl
 
 namespace spindl::qt {
@@ -43,9 +45,15 @@ public:
     // `object` is the exported object the adaptor belongs to.
     MprisRoot(QObject* object, QtWindow& window);
 
-    // The sheets the Player's OpenUri takes: file URIs of CUE sheets.
+    // What the Player's OpenUri takes: file URIs of disc images (CUE
+    // sheets, sound files, folders) and of CD drives.
     static QStringList uriSchemes() { return {QStringLiteral("file")}; }
-    static QStringList mimeTypes() { return {QStringLiteral("application/x-cue")}; }
+    static QStringList mimeTypes()
+    {
+        return {QStringLiteral("application/x-cue"), QStringLiteral("audio/flac"),  QStringLiteral("audio/x-flac"),
+                QStringLiteral("audio/x-wav"),       QStringLiteral("audio/wav"),   QStringLiteral("audio/x-aiff"),
+                QStringLiteral("audio/mpeg"),        QStringLiteral("inode/directory")};
+    }
 
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
@@ -138,10 +146,8 @@ public slots:
     void Play();
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
-    // A file URI of a sheet: handed to the sheet opener, and the line it
-    // gives told through `tell`. A refusal is the call's error reply, its
-    // message the one line; so is a URI that names no local file, and any
-    // URI when there is no opener.
+    // A file URI of a disc image or a CD drive: the disc opener plays it,
+    // and the call is answered once it has (openDiscs).
     void OpenUri(const QString& Uri, const QDBusMessage& message);
 
 signals:
@@ -159,9 +165,34 @@ private:
     DiscTitles* titles_;
 
 public:
-    // Where sheets go (null: none are taken), and how a line reaches the user.
-    SheetOpener* opener = nullptr;
+    // What plays what the desktop hands over (null: nothing is taken), and
+    // how a line reaches the user.
+    DiscOpener* opener = nullptr;
     std::function<void(const QString& line)> tell;
 };
+
+// org.example.spindl.Discs, the player's own: Open takes a disc set at once
+// (another start of the player hands its sources over with it), where
+// OpenUri takes one URI.
+class PlayerDiscs final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.example.spindl.Discs")
+
+public:
+    PlayerDiscs(QObject* object, MprisPlayer& player);
+
+public slots:
+    // File URIs or absolute paths, as DiscOpener::open takes them.
+    void Open(const QStringList& Sources, const QDBusMessage& message);
+
+private:
+    MprisPlayer& player_;
+};
+
+// Hands `sources` to `player`'s disc opener and answers `message` once it
+// is done: an empty reply when it took them, with the line it gives told
+// through the player's `tell`; else an error reply whose message is the one
+// line (also without an opener). The player goes on meanwhile.
+void openDiscs(MprisPlayer& player, const std::vector<std::string>& sources, const QDBusMessage& message);
 
 } // namespace spindl::qt

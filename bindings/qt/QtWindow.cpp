@@ -321,6 +321,31 @@ void QtWindow::clickNow(CommandButton& button, CommandButton* otherwise)
     if (taker != nullptr && taker->onClick) taker->onClick();
 }
 
+void QtWindow::queueDiscChange(bool thenPlay)
+{
+    postInput([this, thenPlay] {
+        const auto mouseClick = [this](CommandButton& button) {
+            if (!takesClick(button)) return;
+            for (const auto* handler : {&button.onMouseDown, &button.onMouseUp, &button.onClick})
+                if (*handler) (*handler)();
+        };
+        if (form_.cmd_rep.caption() == "Stop Repeating") clickNow(form_.cmd_rep);
+        clickNow(form_.Command5);
+        mouseClick(form_.Command4);
+        mouseClick(form_.Command3);
+        if (thenPlay) clickNow(form_.Command1);
+        raiseToFront();
+    });
+}
+
+void QtWindow::raiseToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 bool QtWindow::takesClick(const CommandButton& button) const
 {
     const QWidget* widget = widgetFor(button);

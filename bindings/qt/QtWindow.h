@@ -112,6 +112,17 @@ public:
     // holding the window's input.
     bool takesClick(const CommandButton& button) const;
 
+    // Input from outside the window that puts another disc in (the desktop
+    // handing a disc image over, the menu's choice of a drive): queues, as
+    // one input event, the user's clicks that do it, each taken when its
+    // turn comes by a button that takes a click then: the repeat button
+    // while an A-B repeat runs (which ends it), Stop, Open CD Door and Close
+    // CD Door (each as a mouse click: its press, release and click), and,
+    // with `thenPlay`, Play. Then the window comes to the front.
+    void queueDiscChange(bool thenPlay);
+    // Shows the window in front and gives it the focus.
+    void raiseToFront();
+
 signals:
     // After the widget of `button` has taken up its model's values.
     void buttonSynced(const CommandButton& button);

@@ -1,6 +1,7 @@
 #include "drive/disc/ChangerDoor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace spindl {
 
@@ -20,7 +21,7 @@ bool ChangerDoor::open()
 {
     const Door door = now();
     if (door == Door::open || door == Door::opening) return false;
-    move(Door::opening, delays_.open);
+    move(Door::opening, hurried_ ? std::min(delays_.open, hurried.open) : delays_.open);
     return true;
 }
 
@@ -29,7 +30,7 @@ bool ChangerDoor::close()
     const Door door = now();
     if (door == Door::closed || door == Door::closing) return false;
     slot_ = (slot_ + 1) % slots_;
-    move(Door::closing, delays_.close);
+    move(Door::closing, std::exchange(hurried_, false) ? std::min(delays_.close, hurried.close) : delays_.close);
     return true;
 }
 

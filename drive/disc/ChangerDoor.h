@@ -22,6 +22,8 @@ public:
         Milliseconds open{1000};  // settling after the door opens
         Milliseconds close{2000}; // settling while a disc spins up
     };
+    // The shortest times: long enough for the window to show the door move.
+    static constexpr Delays hurried{Milliseconds(100), Milliseconds(300)};
 
     // `count` discs in the set; at least one.
     ChangerDoor(Clock& clock, std::size_t count, Delays delays);
@@ -52,6 +54,9 @@ public:
     void setSlots(std::size_t count) { slots_ = std::max(count, slots_); }
     // How long the door still moves: zero when it has settled.
     Milliseconds settlesIn() const;
+    // The next opening, and the closing after it, settle in the hurried
+    // times (or the door's own, when they are shorter).
+    void hurryNextCycle() { hurried_ = true; }
 
 private:
     enum class Door { closed, opening, open, closing };
@@ -66,6 +71,7 @@ private:
     std::size_t slot_ = 0;
     Door door_ = Door::closed;
     Milliseconds settlesAt_{0};
+    bool hurried_ = false;
 };
 
 } // namespace spindl

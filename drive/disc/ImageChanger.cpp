@@ -1,6 +1,7 @@
 #include "drive/disc/ImageChanger.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace spindl {
 
@@ -62,18 +63,16 @@ ReadResult ImageChanger::read(std::int64_t first, int count, std::span<std::byte
     return image->read(first, count, out);
 }
 
-bool ImageChanger::insert(std::unique_ptr<DiscImage> image)
+bool ImageChanger::insertNext(std::vector<std::unique_ptr<DiscImage>> images)
 {
-    if (!image || image->toc().tracks.empty()) return false;
+    const auto trackless = [](const std::unique_ptr<DiscImage>& image) { return !image || image->toc().tracks.empty(); };
+    if (images.empty() || std::any_of(images.begin(), images.end(), trackless)) return false;
     const std::lock_guard lock(moving_);
-    if (door_.closed() && !slots_[door_.slot()]) {
-        slots_[door_.slot()] = std::move(image);
-        publish();
-        return true;
-    }
-    slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(door_.slot() + 1), std::move(image));
+    const auto after = slots_.begin() + static_cast<std::ptrdiff_t>(door_.slot() + 1);
+    slots_.insert(after, std::make_move_iterator(images.begin()), std::make_move_iterator(images.end()));
     door_.setSlots(slots_.size());
-    return false;
+    door_.hurryNextCycle();
+    return true;
 }
 
 Milliseconds ImageChanger::settlesIn()

@@ -43,14 +43,14 @@ public:
     // The door's own time (ChangerDoor).
     Milliseconds settlesIn() override;
 
-    // Puts `image` (with tracks) behind the door. With the door closed on an
-    // empty slot it goes into that slot at once, and the tray reads loaded
-    // from the next tray() on; otherwise it goes into the slot after the one
-    // taken up, so the next close of the door takes it up. Returns true when
-    // it went in at once; an image without tracks is refused (false, the
-    // tray unchanged). May be called at any moment from the thread that
-    // calls tray().
-    bool insert(std::unique_ptr<DiscImage> image);
+    // Puts `images` behind the door, in the slots after the one taken up and
+    // in their order, so that the next close of the door takes up the first
+    // of them and the closes after it the rest, then the discs that were
+    // behind them. The door's next opening and closing are hurried
+    // (ChangerDoor::hurryNextCycle). False, changing nothing, when `images`
+    // is empty or one of them has no tracks. May be called at any moment from
+    // the thread that calls tray().
+    bool insertNext(std::vector<std::unique_ptr<DiscImage>> images);
 
     // The index of the slot last taken up.
     std::size_t slot() const { return door_.slot(); }

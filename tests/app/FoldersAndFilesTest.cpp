@@ -1,10 +1,11 @@
 // `spindl FOLDER` and `spindl FILE`: a folder of sound files, a folder with
 // its sheet, and a sound file alone each play as a disc, from the command
 // line and handed over from the desktop alike.
-#include "app/ChangerDesktop.h"
+#include "app/PlayerSources.h"
 #include "app/SourceChoice.h"
 
 #include "tests/disc/CueFixture.h"
+#include "HandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -73,34 +74,45 @@ TEST(FoldersAndFiles, AFolderOrASoundFileAloneIsADisc)
         EXPECT_EQ(opened->source->toc()->tracks, c.toc);
         ASSERT_FALSE(opened->source->info().tracks.empty());
         EXPECT_EQ(opened->source->info().tracks[0].title, c.title);
-        ChangerDesktop desktop(opened->changer, opened->imagePaths);
-        EXPECT_EQ(desktop.coverPath(), c.cover.empty() ? "" : folder.path(c.cover));
+        test::HandOver hand(clock, std::move(*opened));
+        EXPECT_EQ(hand.sources.coverPath(), c.cover.empty() ? "" : folder.path(c.cover));
     }
 }
 
-// Handed over from the desktop, a folder goes behind the door as a sheet
-// does; a folder that breaks the disc's rules is refused with its one line.
-TEST(FoldersAndFiles, AFolderHandedOverGoesBehindTheDoor)
+// Handed over from the desktop, a folder or a lone sound file goes behind
+// the door as a sheet does; a folder that breaks the disc's rules is refused
+// with its one line.
+TEST(FoldersAndFiles, AFolderOrAFileHandedOverGoesBehindTheDoor)
 {
     CueFolder folder;
     std::filesystem::create_directories(folder.path("album"));
     folder.write({"album/1.flac", FixtureKind::flac, {{2, 0}}});
     folder.write({"album/2.flac", FixtureKind::flac, {{3, 0}}});
+    folder.write({"lone.flac", FixtureKind::flac, {{4, 0}}});
     std::filesystem::create_directories(folder.path("empty"));
     folder.writeText("album/cover.png", "a picture");
 
     SimulatedClock clock;
-    ImageChanger changer(clock, {});
-    ChangerDesktop desktop(&changer, {});
-    const auto refused = desktop.open(folder.path("empty"));
-    EXPECT_EQ(refused.placed, SheetOpener::Placed::refused);
+    std::string error;
+    auto opened = openSource(*readSourceChoice("virtual", error), clock, error);
+    ASSERT_TRUE(opened) << error;
+    test::HandOver hand(clock, std::move(*opened));
+    const auto refused = hand.open({folder.path("empty")});
+    EXPECT_FALSE(refused.taken);
     EXPECT_EQ(refused.line, folder.path("empty") + ": no .cue sheet and no sound file here");
 
-    const auto placed = desktop.open(folder.path("album"));
-    ASSERT_EQ(placed.placed, SheetOpener::Placed::loadedNow) << placed.line;
-    ASSERT_EQ(changer.tray(), TrayState::loaded);
-    EXPECT_EQ(changer.toc()->tracks, (std::vector<TocTrack>{{0, 2}, {2, 3}}));
-    EXPECT_EQ(desktop.coverPath(), folder.path("album/cover.png"));
+    const auto album = hand.open({folder.path("album")});
+    ASSERT_TRUE(album.taken) << album.line;
+    hand.cycleDoor(clock);
+    EXPECT_EQ(hand.sources.source().toc()->tracks, (std::vector<TocTrack>{{0, 2}, {2, 3}}));
+    EXPECT_EQ(hand.sources.coverPath(), folder.path("album/cover.png"));
+
+    const auto lone = hand.open({"file://" + folder.path("lone.flac")});
+    ASSERT_TRUE(lone.taken) << lone.line;
+    hand.cycleDoor(clock);
+    EXPECT_EQ(hand.sources.source().toc()->tracks, (std::vector<TocTrack>{{0, 4}}));
+    EXPECT_EQ(hand.sources.loadedImage(), folder.path("lone.flac"));
+    EXPECT_EQ(hand.changes, (std::vector<bool>{true, true}));
 }
 
 } // namespace

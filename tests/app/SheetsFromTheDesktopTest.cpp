@@ -1,10 +1,12 @@
 // What the desktop meets of the player's sources: a file given is that file
 // (colons and all), a disc image's sound file leads to its sheet, a sheet
 // handed over goes behind the door, and a cover beside a sheet is found.
-#include "app/ChangerDesktop.h"
+#include "app/PlayerSources.h"
 #include "app/CompanionSheet.h"
 #include "app/CoverLookup.h"
 #include "app/SourceChoice.h"
+
+#include "HandOver.h"
 
 #include <gtest/gtest.h>
 
@@ -146,69 +148,93 @@ TEST_F(DesktopFolder, TheCoverBesideTheSheetIsFoundInAnyCase)
     EXPECT_EQ(findCover(sheet), "");
 }
 
-// A good sheet handed over goes behind the door: at once into a closed
-// empty tray, else at the next close. A bad one is refused with its one
-// line and leaves the changer as it was.
-TEST_F(DesktopFolder, ASheetHandedOverGoesBehindTheDoor)
+// A disc image handed over goes behind the door of the changer that plays:
+// the window is asked to take it up and play it, the next cycle of the door
+// brings it in with its cover, and the set goes on cycling after it. A bad
+// one is refused with its one line and changes nothing.
+TEST_F(DesktopFolder, AnImageHandedOverIsTakenUpByTheNextCycleOfTheDoor)
 {
     const std::string first = writeSheet("a", "first.cue", "first.bin", 75);
     const std::string second = writeSheet("b", "second.cue", "second.bin", 150);
+    const std::string latin1 = writeSheet("caf\xE9", "caf\xE9.cue", "cafe.bin", 225);
     const std::string missingData = writeSheet("c", "missing.cue", "gone.bin", 75, false);
     touch("b/cover.jpg");
     std::string error;
     auto opened = openSource(*readSourceChoice(first, error), clock, error);
     ASSERT_TRUE(opened) << error;
-    ASSERT_NE(opened->changer, nullptr);
-    DiscSource& source = *opened->source;
-    ChangerDesktop desktop(opened->changer, opened->imagePaths);
-    EXPECT_EQ(desktop.coverPath(), "");
-    EXPECT_EQ(desktop.loadedImage(), first);
+    test::HandOver hand(clock, std::move(*opened));
+    PlayerSources& sources = hand.sources;
+    EXPECT_EQ(sources.loadedImage(), first);
+    EXPECT_EQ(sources.coverPath(), "");
 
-    const auto refused = desktop.open(missingData);
-    EXPECT_EQ(refused.placed, SheetOpener::Placed::refused);
-    EXPECT_EQ(refused.line.rfind(missingData + ":", 0), 0u) << refused.line;
-    EXPECT_EQ(refused.line.find('\n'), std::string::npos);
+    struct Refusal {
+        std::string handed;
+        std::string line; // the line starts so
+    };
+    const std::string nul = "file://" + (root / "c").string() + "/a%00.cue";
+    for (const Refusal& c : std::vector<Refusal>{
+             {missingData, missingData + ":"},
+             {"second.cue", "'second.cue' names no file"},
+             {nul, "'" + nul + "' names a file with a NUL"},
+             {"http://example.org/a.cue", "'http://example.org/a.cue' names no file"},
+         }) {
+        SCOPED_TRACE(c.handed);
+        const auto refused = hand.open({c.handed});
+        EXPECT_FALSE(refused.taken);
+        EXPECT_EQ(refused.line.rfind(c.line, 0), 0u) << refused.line;
+        EXPECT_EQ(refused.line.find('\n'), std::string::npos);
+    }
+    EXPECT_TRUE(hand.changes.empty());
+    EXPECT_EQ(hand.tracks(), 1u);
+    EXPECT_EQ(sources.source().toc()->leadOut(), 75) << "the disc in the tray stays";
 
-    // Behind the closed door on a disc: the next close takes it up.
-    const auto behind = desktop.open(second);
-    EXPECT_EQ(behind.placed, SheetOpener::Placed::nextClose);
-    EXPECT_NE(behind.line.find("next close"), std::string::npos) << behind.line;
-    ASSERT_EQ(source.tray(), TrayState::loaded);
-    EXPECT_EQ(source.toc()->leadOut(), 75) << "the disc in the tray stays";
-    source.openTray();
-    clock.advanceBy(Milliseconds(10000));
-    source.closeTray();
-    clock.advanceBy(Milliseconds(10000));
-    ASSERT_EQ(source.tray(), TrayState::loaded);
-    EXPECT_EQ(source.toc()->leadOut(), 150);
-    EXPECT_EQ(desktop.coverPath(), (root / "b/cover.jpg").string()) << "the new disc's cover";
-    EXPECT_EQ(desktop.loadedImage(), second);
+    // As a file URI of its Latin-1 name's bytes.
+    const auto taken = hand.open({"file://" + (root / "caf%E9/caf%E9.cue").string()});
+    ASSERT_TRUE(taken.taken) << taken.line;
+    EXPECT_EQ(taken.line, "playing '" + latin1 + "'");
+    EXPECT_EQ(hand.changes, std::vector<bool>{true});
+    EXPECT_EQ(sources.source().toc()->leadOut(), 75) << "in at the next cycle";
+    hand.cycleDoor(clock);
+    EXPECT_EQ(sources.source().toc()->leadOut(), 225);
+    EXPECT_EQ(sources.loadedImage(), latin1);
 
-    // The refused sheet never went in: the door cycles the two.
-    source.openTray();
-    clock.advanceBy(Milliseconds(10000));
-    source.closeTray();
-    clock.advanceBy(Milliseconds(10000));
-    EXPECT_EQ(source.toc()->leadOut(), 75);
-    EXPECT_EQ(desktop.coverPath(), "");
+    ASSERT_TRUE(hand.open({second}).taken);
+    hand.cycleDoor(clock);
+    EXPECT_EQ(sources.source().toc()->leadOut(), 150);
+    EXPECT_EQ(sources.coverPath(), (root / "b/cover.jpg").string()) << "the new disc's cover";
+    EXPECT_EQ(sources.loadedImage(), second);
+
+    // The refused ones never went in: the door cycles the three.
+    std::vector<std::int64_t> cycled;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        hand.cycleDoor(clock);
+        cycled.push_back(sources.source().toc()->leadOut());
+    }
+    EXPECT_EQ(cycled, (std::vector<std::int64_t>{75, 225, 150}));
 }
 
-TEST_F(DesktopFolder, ASheetGoesInAtOnceWhereTheClosedTrayIsEmpty)
+// A disc set handed over in one go: the first plays, the others follow it
+// behind the door.
+TEST_F(DesktopFolder, ASetHandedOverPlaysItsFirstDiscTheRestBehindIt)
 {
-    ImageChanger changer(clock, {});
-    ASSERT_EQ(changer.tray(), TrayState::empty);
-    ChangerDesktop desktop(&changer, {});
-    const std::string sheet = writeSheet("a", "a.cue", "a.bin", 300);
-    touch("a/folder.png");
-    const auto placed = desktop.open(sheet);
-    EXPECT_EQ(placed.placed, SheetOpener::Placed::loadedNow) << placed.line;
-    ASSERT_EQ(changer.tray(), TrayState::loaded);
-    EXPECT_EQ(changer.toc()->leadOut(), 300);
-    EXPECT_EQ(desktop.coverPath(), (root / "a/folder.png").string());
-
-    // A CD drive takes no sheets.
-    ChangerDesktop drive(nullptr, {});
-    EXPECT_EQ(drive.open(sheet).placed, SheetOpener::Placed::refused);
+    const std::string first = writeSheet("a", "first.cue", "first.bin", 75);
+    const std::string second = writeSheet("b", "second.cue", "second.bin", 150);
+    const std::string third = writeSheet("c", "third.cue", "third.bin", 225);
+    std::string error;
+    auto opened = openSource(*readSourceChoice(first, error), clock, error);
+    ASSERT_TRUE(opened) << error;
+    test::HandOver hand(clock, std::move(*opened));
+    const auto refused = hand.open({second, (root / "none.cue").string()});
+    EXPECT_FALSE(refused.taken) << "one bad disc refuses the set";
+    const auto taken = hand.open({second, third});
+    ASSERT_TRUE(taken.taken) << taken.line;
+    EXPECT_EQ(taken.line, "playing '" + second + "' and 1 more behind the door");
+    std::vector<std::int64_t> cycled;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        hand.cycleDoor(clock);
+        cycled.push_back(hand.sources.source().toc()->leadOut());
+    }
+    EXPECT_EQ(cycled, (std::vector<std::int64_t>{150, 225, 75}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/SourceChoice.h"
 
+#include "app/FileUri.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +33,13 @@ TEST(SourceChoice, ReadsEveryKindAndRefusesAMixedSet)
         {"a.cue:", std::nullopt, "", {}},
         {".cue", Kind::drive, ".cue", {}},
         {"", std::nullopt, "", {}},
+        // File URIs wherever a path goes; a set of them keeps each URI's colon.
+        {"file:///music/My%20Album.cue", Kind::images, "", {"/music/My Album.cue"}},
+        {"file:///m/a.cue:FILE:/m/b.cue", Kind::images, "", {"/m/a.cue", "/m/b.cue"}},
+        {"a.cue:file:///m/caf%E9.cue", Kind::images, "", {"a.cue", "/m/caf\xE9.cue"}},
+        {"file:///dev/sr1", Kind::drive, "/dev/sr1", {}},
+        {"file:///m/a%00b.cue", std::nullopt, "", {}},
+        {"a.cue:file://elsewhere/b.cue", std::nullopt, "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,6 +55,59 @@ TEST(SourceChoice, ReadsEveryKindAndRefusesAMixedSet)
         EXPECT_EQ(choice->drive, c.drive);
         EXPECT_EQ(choice->images, c.sheets);
     }
+}
+
+// A URI's path is the file name's bytes, whatever their encoding; what
+// names no local file is refused with the whole URI in its one line.
+TEST(SourceChoice, FileUrisNameTheBytesOfTheirPath)
+{
+    const struct {
+        std::string uri;
+        std::optional<std::string> path; // nullopt: refused
+        std::string error = {};
+    } cases[] = {
+        {"file:///music/caf%E9.cue", "/music/caf\xE9.cue"},               // Latin-1, as file managers escape it
+        {"file:///music/caf%C3%A9.cue", "/music/caf\xC3\xA9.cue"},        // UTF-8
+        {"file:///music/caf\xC3\xA9.cue", "/music/caf\xC3\xA9.cue"},     // unescaped, as some write them
+        {"FILE://localhost/m/a%2fb%3A.cue", "/m/a/b:.cue"},
+        {"file:/m/a.cue", "/m/a.cue"},
+        {"file:///m/a.cue?query#fragment", "/m/a.cue"},
+        {"file:///m/a%00b.cue", std::nullopt,
+         "'file:///m/a%00b.cue' names a file with a NUL in its name, which no file has"},
+        {"file:///m/a%0", std::nullopt, "'file:///m/a%0' holds a '%' that starts no escape"},
+        {"file:///m/%zz", std::nullopt, "'file:///m/%zz' holds a '%' that starts no escape"},
+        {"file://elsewhere.example.org/m/a.cue", std::nullopt,
+         "'file://elsewhere.example.org/m/a.cue' names a file on another machine"},
+        {"file:a.cue", std::nullopt, "'file:a.cue' names no absolute path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        std::string error;
+        EXPECT_EQ(localPathOfUri(c.uri, error), c.path);
+        EXPECT_EQ(error, c.error);
+    }
+    // A path goes out and comes back byte for byte.
+    const std::string odd = "/m/Live: 1999/caf\xE9 & 100%/#1?.cue";
+    const std::string uri = fileUriOf(odd);
+    EXPECT_EQ(uri, "file:///m/Live%3A%201999/caf%E9%20%26%20100%25/%231%3F.cue");
+    std::string error;
+    EXPECT_EQ(localPathOfUri(uri, error), odd);
+}
+
+// Several sources, as a file manager hands several files over, are a disc
+// set of disc images; anything else among them is refused.
+TEST(SourceChoice, SeveralSourcesAreADiscSetOfImages)
+{
+    std::string error;
+    const auto set = readSourceChoice(std::vector<std::string>{"file:///m/a.cue", "/m/b.cue"}, error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->kind, Kind::images);
+    EXPECT_EQ(set->images, (std::vector<std::string>{"/m/a.cue", "/m/b.cue"}));
+    const auto none = readSourceChoice(std::vector<std::string>{}, error);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->kind, Kind::automatic);
+    EXPECT_FALSE(readSourceChoice(std::vector<std::string>{"/m/a.cue", "/dev/sr0"}, error));
+    EXPECT_EQ(error, "'/dev/sr0' is not a disc image: open a .cue sheet, a folder or a sound file");
 }
 
 struct SheetFolder : ::testing::Test {

@@ -18,7 +18,7 @@ run() {
 run --help
 [ "$status" -eq 0 ] || fail "--help exited $status"
 [ -z "$err" ] || fail "--help wrote to standard error: $err"
-[[ "$out" == "usage: spindl [--help] [--version] [--disc-info] [SOURCE]"* ]] || fail "--help printed: $out"
+[[ "$out" == "usage: spindl [--help] [--version] [--disc-info] [SOURCE...]"* ]] || fail "--help printed: $out"
 
 run --version
 [ "$status" -eq 0 ] || fail "--version exited $status"

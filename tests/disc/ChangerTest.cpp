@@ -257,56 +257,74 @@ TEST(Changer, GivesTheTitlesOfTheLoadedDiscOnly)
     EXPECT_EQ(changer.info(), slots.images[2]->titles);
 }
 
-// A disc put behind the door: at once into a closed empty tray, else taken
-// up by the next close, before the slots that were to follow.
-TEST(Changer, AnInsertedDiscGoesInAtOnceOrAtTheNextClose)
+// Discs put behind the door go in after the slot taken up: the next close
+// takes up the first of them, the closes after it the rest, then the discs
+// that were to follow. That one cycle of the door is hurried.
+TEST(Changer, DiscsPutInAreTakenUpByTheNextCloses)
 {
     struct Case {
         const char* what;
         std::vector<int> slots; // track counts, 0 for an empty slot
         bool openFirst;
-        bool atOnce;
         std::vector<int> trackCountsAfterEachClose; // 0: empty
     };
     const std::vector<Case> cases{
-        {"closed on an empty tray", {0}, false, true, {5, 5}},
-        {"closed on a disc", {2, 3}, false, false, {5, 3, 2}},
-        {"open", {2, 3}, true, false, {5, 3, 2}},
-        {"open, last of the set", {0}, true, false, {5, 0, 5}},
+        {"closed on an empty tray", {0}, false, {5, 6, 0, 5}},
+        {"closed on a disc", {2, 3}, false, {5, 6, 3, 2}},
+        {"open", {2, 3}, true, {5, 6, 3, 2}},
+        {"open, last of the set", {0}, true, {5, 6, 0}},
     };
+    const ChangerDoor::Delays own{Milliseconds(1000), Milliseconds(2000)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimulatedClock clock;
         auto slots = makeSlots(c.slots);
-        ImageChanger changer(clock, std::move(slots.owned), {Milliseconds(10), Milliseconds(20)});
+        ImageChanger changer(clock, std::move(slots.owned), own);
         if (c.openFirst) {
             changer.openTray();
-            clock.advanceBy(Milliseconds(10));
+            clock.advanceBy(own.open);
         }
-        EXPECT_EQ(changer.insert(std::make_unique<PatternImage>(std::vector<std::int64_t>(5, 750))), c.atOnce);
-        if (c.atOnce) {
-            ASSERT_EQ(trayName(changer.tray()), "loaded");
-            EXPECT_EQ(changer.toc()->tracks.size(), 5u);
-        }
+        const DiscToc* before = changer.toc();
+        std::vector<std::unique_ptr<DiscImage>> discs;
+        discs.push_back(std::make_unique<PatternImage>(std::vector<std::int64_t>(5, 750)));
+        discs.push_back(std::make_unique<PatternImage>(std::vector<std::int64_t>(6, 750)));
+        ASSERT_TRUE(changer.insertNext(std::move(discs)));
+        EXPECT_EQ(changer.toc(), before) << "the tray holds what it held";
         std::vector<int> seen;
         for (std::size_t close = 0; close < c.trackCountsAfterEachClose.size(); ++close) {
+            // The first cycle in the hurried times, the others in the door's own.
+            const ChangerDoor::Delays delays = close == 0 ? ChangerDoor::hurried : own;
             if (close > 0 || !c.openFirst) {
                 changer.openTray();
-                clock.advanceBy(Milliseconds(10));
+                clock.advanceBy(delays.open - Milliseconds(1));
+                EXPECT_EQ(trayName(changer.tray()), "settling");
+                clock.advanceBy(Milliseconds(1));
+                EXPECT_EQ(trayName(changer.tray()), "open");
             }
             changer.closeTray();
-            clock.advanceBy(Milliseconds(20));
+            clock.advanceBy(delays.close - Milliseconds(1));
+            EXPECT_EQ(trayName(changer.tray()), "settling");
+            clock.advanceBy(Milliseconds(1));
             const DiscToc* toc = changer.toc();
             seen.push_back(toc ? static_cast<int>(toc->tracks.size()) : 0);
         }
         EXPECT_EQ(seen, c.trackCountsAfterEachClose);
     }
 
-    // An image without tracks is no disc: refused, the tray unchanged.
+    // An image without tracks is no disc: the set is refused, the tray unchanged.
     SimulatedClock clock;
-    ImageChanger changer(clock, {});
-    EXPECT_FALSE(changer.insert(std::make_unique<PatternImage>(std::vector<std::int64_t>{})));
-    EXPECT_EQ(trayName(changer.tray()), "empty");
+    auto slots = makeSlots({2});
+    ImageChanger changer(clock, std::move(slots.owned), own);
+    std::vector<std::unique_ptr<DiscImage>> discs;
+    discs.push_back(std::make_unique<PatternImage>(std::vector<std::int64_t>(5, 750)));
+    discs.push_back(std::make_unique<PatternImage>(std::vector<std::int64_t>{}));
+    EXPECT_FALSE(changer.insertNext(std::move(discs)));
+    EXPECT_FALSE(changer.insertNext({}));
+    changer.openTray();
+    clock.advanceBy(own.open);
+    changer.closeTray();
+    clock.advanceBy(own.close);
+    EXPECT_EQ(changer.toc()->tracks.size(), 2u) << "a set of one: the close takes up the same disc";
 }
 
 // Discs come in while the door moves on another thread (run under
@@ -321,8 +339,11 @@ TEST(Changer, InsertsAndDoorMovesOnTwoThreads)
             changer.closeTray();
         }
     });
-    for (int disc = 0; disc < 50; ++disc)
-        changer.insert(std::make_unique<PatternImage>(std::vector<std::int64_t>(disc + 1, 750)));
+    for (int disc = 0; disc < 50; ++disc) {
+        std::vector<std::unique_ptr<DiscImage>> one;
+        one.push_back(std::make_unique<PatternImage>(std::vector<std::int64_t>(disc + 1, 750)));
+        changer.insertNext(std::move(one));
+    }
     door.join();
     // Every disc is in the set: a close takes each up in turn.
     changer.openTray();

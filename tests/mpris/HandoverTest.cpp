@@ -1,5 +1,6 @@
-// A second start of the player hands its sheets to the one running on the
-// bus and ends; the running player's refusal comes back as its one line.
+// A second start of the player hands what it was given to the one running
+// on the bus and ends; the running player's refusal comes back as its one
+// line; given nothing, it raises the running player's window.
 #include "MprisFixture.h"
 
 #include "app/Handover.h"
@@ -10,43 +11,67 @@ namespace spindl::qt::test {
 namespace {
 
 using app::Handover;
+using app::SourceChoice;
 
-TEST_F(MprisOnTheBus, SheetsGoToThePlayerRunningOnTheBus)
+TEST_F(MprisOnTheBus, SourcesGoToThePlayerRunningOnTheBusAsFileUris)
 {
     struct Case {
         const char* what;
-        std::vector<std::string> sheets;
-        SheetOpener::Placed placed;
-        Handover expected;
+        SourceChoice choice;
+        bool refused;
         std::vector<std::string> opened; // what the running player was given
     };
     const std::string here = QDir::currentPath().toStdString();
+    const auto images = [](std::vector<std::string> paths) {
+        return SourceChoice{SourceChoice::Kind::images, "", std::move(paths)};
+    };
     const std::vector<Case> cases{
-        {"one sheet, behind the door", {"/music/Live: 1999/a.cue"}, SheetOpener::Placed::nextClose, Handover::taken,
-         {"/music/Live: 1999/a.cue"}},
-        {"a relative path from here", {"b c.cue"}, SheetOpener::Placed::loadedNow, Handover::taken,
-         {here + "/b c.cue"}},
-        {"a set, one by one", {"/m/a.cue", "/m/b.cue"}, SheetOpener::Placed::nextClose, Handover::taken,
-         {"/m/a.cue", "/m/b.cue"}},
-        {"refused: the rest not sent", {"/m/bad.cue", "/m/b.cue"}, SheetOpener::Placed::refused, Handover::refused,
-         {"/m/bad.cue"}},
+        {"one sheet", images({"/music/Live: 1999/a b.cue"}), false, {"file:///music/Live%3A%201999/a%20b.cue"}},
+        {"a relative path, from here", images({"b.cue"}), false, {"file://" + here + "/b.cue"}},
+        {"a Latin-1 name", images({"/m/caf\xE9.flac"}), false, {"file:///m/caf%E9.flac"}},
+        {"a set, in one call", images({"/m/a.cue", "/m/b"}), false, {"file:///m/a.cue", "file:///m/b"}},
+        {"a drive", SourceChoice{SourceChoice::Kind::drive, "/dev/sr1", {}}, false, {"file:///dev/sr1"}},
+        {"refused", images({"/m/bad.cue"}), true, {"file:///m/bad.cue"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         opener.opened.clear();
-        opener.outcome = {c.placed, c.placed == SheetOpener::Placed::refused ? "/m/bad.cue:2: no such file" : "ok"};
+        opener.outcome = {!c.refused, c.refused ? "/m/bad.cue:2: no such file" : "playing"};
         std::string line;
-        const Handover handed = onClientThread([&] { return app::handOver(c.sheets, line); });
-        EXPECT_EQ(handed, c.expected);
-        EXPECT_EQ(opener.opened, c.opened);
-        EXPECT_EQ(line, c.expected == Handover::refused ? "/m/bad.cue:2: no such file" : "");
+        const Handover handed = onClientThread([&] { return app::handOver(&c.choice, line); });
+        EXPECT_EQ(handed, c.refused ? Handover::refused : Handover::taken);
+        EXPECT_EQ(opener.opened, std::vector<std::vector<std::string>>{c.opened});
+        EXPECT_EQ(line, c.refused ? "/m/bad.cue:2: no such file" : "");
     }
+}
+
+// Given nothing, or the built-in discs or auto, the second start raises the
+// running player's window and hands nothing over.
+TEST_F(MprisOnTheBus, WithNoSourceTheRunningPlayersWindowComesToTheFront)
+{
+    EXPECT_TRUE(property(root, "CanRaise").toBool());
+    const SourceChoice builtIn{SourceChoice::Kind::builtIn, "", {}};
+    const SourceChoice automatic{};
+    for (const SourceChoice* choice : {static_cast<const SourceChoice*>(nullptr), &builtIn, &automatic}) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window.showMinimized();
+        std::string line;
+        EXPECT_EQ(onClientThread([&] { return app::handOver(choice, line); }), Handover::taken);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_FALSE(window.isMinimized());
+    }
+    EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST_F(MprisTest, WithNoPlayerOnTheBusThisOnePlays)
 {
     std::string line;
-    EXPECT_EQ(onClientThread([&] { return app::handOver({"/m/a.cue"}, line); }), Handover::noPlayer);
+    const SourceChoice choice{SourceChoice::Kind::images, "", {"/m/a.cue"}};
+    EXPECT_EQ(onClientThread([&] { return app::handOver(&choice, line); }), Handover::noPlayer);
+    EXPECT_EQ(onClientThread([&] { return app::handOver(nullptr, line); }), Handover::noPlayer);
     EXPECT_TRUE(opener.opened.empty());
 }
 

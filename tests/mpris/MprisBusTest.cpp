@@ -16,7 +16,8 @@ TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
         {"Identity", "SPINDL"},
         {"DesktopEntry", "org.example.spindl"},
         {"SupportedUriSchemes", QStringList{"file"}},
-        {"SupportedMimeTypes", QStringList{"application/x-cue"}},
+        {"SupportedMimeTypes", QStringList{"application/x-cue", "audio/flac", "audio/x-flac", "audio/x-wav",
+                                           "audio/wav", "audio/x-aiff", "audio/mpeg", "inode/directory"}},
     };
     QVariantMap readRoot = allProperties(root);
     // String lists come back as lists of strings.

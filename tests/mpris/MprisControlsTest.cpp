@@ -315,10 +315,11 @@ TEST_F(MprisControls, MetadataCarriesTheDiscsTitlesAndCover)
         EXPECT_FALSE(bare.contains(absent)) << absent;
 }
 
-// A sheet handed over goes to the opener; where it went is told on the
-// desktop, and a disc loaded at once is read by the window as after a close
-// of the door (the stop action). A refusal is the call's error.
-TEST_F(MprisControls, OpenUriHandsTheSheetToTheOpener)
+// What is handed over goes to the opener as it came, one URI through
+// OpenUri, a set through the player's own Open; the call is answered once
+// the opener is done: a plain reply, with the line it gives told on the
+// desktop, or the refusal as the error.
+TEST_F(MprisControls, WhatIsHandedOverGoesToTheOpenerAndIsAnsweredWhenItIsDone)
 {
     NotificationService notifications;
     ASSERT_TRUE(client.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
@@ -327,47 +328,47 @@ TEST_F(MprisControls, OpenUriHandsTheSheetToTheOpener)
 
     struct Case {
         const char* what;
-        QString uri;
-        SheetOpener::Outcome outcome;
-        QString error;       // the error reply's message; empty: a plain reply
-        bool stopClicked;
+        const char* interface;
+        const char* method;
+        QVariant argument;
+        std::vector<std::string> opened;
+        DiscOpener::Outcome outcome;
     };
     const std::vector<Case> cases{
-        {"behind the open door", "file:///music/a%20b.cue",
-         {SheetOpener::Placed::nextClose, "a b.cue goes in at the next close of the door"}, "", false},
-        {"into the empty tray", "file:///music/c.cue",
-         {SheetOpener::Placed::loadedNow, "c.cue is in"}, "", true},
-        {"refused", "file:///music/48k.cue",
-         {SheetOpener::Placed::refused, "/music/48k.cue:3: 48000 Hz is not a CD's 44100 Hz"},
-         "/music/48k.cue:3: 48000 Hz is not a CD's 44100 Hz", false},
-        {"no local file", "http://example.org/a.cue", {SheetOpener::Placed::loadedNow, "never asked"},
-         "only local files can be opened, not 'http://example.org/a.cue'", false},
+        {"one URI", player, "OpenUri", QStringLiteral("file:///music/caf%E9%20b.cue"),
+         {"file:///music/caf%E9%20b.cue"}, {true, "playing '/music/caf\xe9 b.cue'"}},
+        {"refused", player, "OpenUri", QStringLiteral("file:///music/48k.cue"), {"file:///music/48k.cue"},
+         {false, "/music/48k.cue:3: 48000 Hz is not a CD's 44100 Hz"}},
+        {"a set", Mpris::discsInterface, "Open", QStringList{"file:///m/a.cue", "/m/b/"}, {"file:///m/a.cue", "/m/b/"},
+         {true, "playing '/m/a.cue' and 1 more behind the door"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         opener.outcome = c.outcome;
         opener.opened.clear();
+        opener.holdAnswer = true;
         notifications.bodies.clear();
-        recorder.clear();
-        const QDBusMessage reply = call(player, "OpenUri", {c.uri});
-        if (c.error.isEmpty()) {
-            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-            EXPECT_EQ(opener.opened, std::vector<std::string>{QUrl(c.uri).toLocalFile().toStdString()});
+        // Called from a thread of its own, while the window's thread handles events.
+        auto reply = std::async(std::launch::async, [&c, connection = client] {
+            QDBusInterface remote(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
+                                  QString::fromLatin1(c.interface), connection);
+            return remote.call(QDBus::Block, QString::fromLatin1(c.method), c.argument);
+        });
+        ASSERT_TRUE(waitFor([&] { return !opener.opened.empty(); }));
+        EXPECT_EQ(opener.opened, std::vector<std::vector<std::string>>{c.opened});
+        EXPECT_EQ(reply.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered before done";
+        opener.answer();
+        ASSERT_TRUE(waitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        const QDBusMessage answered = reply.get();
+        if (c.outcome.taken) {
+            EXPECT_EQ(answered.type(), QDBusMessage::ReplyMessage) << answered.errorMessage().toStdString();
             ASSERT_TRUE(waitFor([&] { return !notifications.bodies.empty(); }));
-            EXPECT_EQ(notifications.bodies, std::vector<QString>{QString::fromStdString(c.outcome.line)});
+            EXPECT_EQ(notifications.bodies.front(), QString::fromStdString(c.outcome.line).toHtmlEscaped());
         } else {
-            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-            EXPECT_EQ(reply.errorMessage(), c.error);
-        }
-        const auto stopped = [&] {
-            return std::any_of(recorder.calls().begin(), recorder.calls().end(),
-                               [](const RecordingMci::Call& sent) { return sent.command == "stop cdaudio"; });
-        };
-        if (c.stopClicked) {
-            EXPECT_TRUE(waitFor(stopped));
-        } else {
+            EXPECT_EQ(answered.type(), QDBusMessage::ErrorMessage);
+            EXPECT_EQ(answered.errorMessage(), QString::fromStdString(c.outcome.line));
             settle();
-            EXPECT_FALSE(stopped());
+            EXPECT_TRUE(notifications.bodies.empty()) << "the caller tells the refusal";
         }
     }
 }

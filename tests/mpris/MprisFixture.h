@@ -4,7 +4,7 @@
 
 #include "bindings/media/DiscTitles.h"
 #include "bindings/media/PlaybackWatcher.h"
-#include "bindings/media/SheetOpener.h"
+#include "bindings/media/DiscOpener.h"
 #include "bindings/qt/DesktopNotifier.h"
 #include "bindings/qt/Mpris.h"
 
@@ -103,17 +103,28 @@ public:
     std::string cover;
 };
 
-// Takes or refuses sheets as the test says, and keeps what it was given.
-class SetOpener final : public SheetOpener {
+// Takes or refuses what is handed over as the test says, and keeps what it
+// was given. It answers at once, or, with `holdAnswer`, when the test calls
+// answer().
+class SetOpener final : public DiscOpener {
 public:
-    Outcome open(const std::string& path) override
+    void open(const std::vector<std::string>& sources, Done done) override
     {
-        opened.push_back(path);
-        return outcome;
+        opened.push_back(sources);
+        held = std::move(done);
+        if (!holdAnswer) answer();
+    }
+    void answer()
+    {
+        if (held) std::exchange(held, nullptr)(outcome);
     }
 
     Outcome outcome;
-    std::vector<std::string> opened;
+    bool holdAnswer = false;
+    std::vector<std::vector<std::string>> opened;
+
+private:
+    Done held;
 };
 
 // The player as the desktop sees it: the real window over the virtual drive

@@ -51,7 +51,8 @@ protected:
         return std::make_unique<TitlesDesktop>(
             clock,
             TitlesDesktop::Drive{[this] { return loaded ? &toc : nullptr; }, [this] { return info; },
-                                 [this] { return sheet; }, [] { return std::string(); }, titles::DiscKind::cd},
+                                 [this] { return sheet; }, [] { return std::string(); },
+                                 [] { return titles::DiscKind::cd; }},
             setup, [this](const std::string& line) { said.push_back(line); });
     }
 

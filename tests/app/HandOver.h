@@ -1,0 +1,95 @@
+#pragma once
+
+// The player's sources as the desktop hands them disc images and drives:
+// the answers of the work they start run on the test's thread when the test
+// waits for them, and the window's clicks for a change of disc are noted.
+
+#include "app/PlayerSources.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace spindl::test {
+
+using app::BackgroundWork;
+using app::OpenedSource;
+using app::PlayerSources;
+
+class HandOver {
+public:
+    HandOver(Clock& clock, OpenedSource opened, CdromSystem& system = linuxCdromSystem())
+        : sources(clock, std::move(opened), work_, [this](bool thenPlay) { changes.push_back(thenPlay); }, system)
+    {
+    }
+
+    // Hands `handed` over, waits for the answer of its work and runs it.
+    DiscOpener::Outcome open(const std::vector<std::string>& handed)
+    {
+        return answered([&](const DiscOpener::Done& done) { sources.open(handed, done); });
+    }
+    DiscOpener::Outcome chooseDrive(const std::string& node)
+    {
+        return answered([&](const DiscOpener::Done& done) { sources.chooseDrive(node, done); });
+    }
+
+    // Opens and closes the bay's door, each move settled.
+    void cycleDoor(SimulatedClock& clock)
+    {
+        DiscSource& bay = sources.source();
+        bay.openTray();
+        clock.advanceBy(Milliseconds(10000));
+        bay.tray();
+        bay.closeTray();
+        clock.advanceBy(Milliseconds(10000));
+        bay.tray();
+    }
+    // The track count of the disc in the bay; 0 for none.
+    std::size_t tracks()
+    {
+        const DiscToc* toc = sources.source().toc();
+        return toc ? toc->tracks.size() : 0;
+    }
+
+    std::vector<bool> changes; // thenPlay of each change of disc asked of the window
+
+private:
+    template <typename Start>
+    DiscOpener::Outcome answered(Start start)
+    {
+        std::optional<DiscOpener::Outcome> outcome;
+        start([&outcome](const DiscOpener::Outcome& given) { outcome = given; });
+        while (!outcome) {
+            std::function<void()> answer;
+            {
+                std::unique_lock lock(mutex_);
+                // The bound only stops a hang.
+                if (!came_.wait_for(lock, std::chrono::seconds(60), [this] { return !answers_.empty(); })) {
+                    ADD_FAILURE() << "no answer came";
+                    return {};
+                }
+                answer = std::move(answers_.front());
+                answers_.pop_front();
+            }
+            answer();
+        }
+        return *outcome;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable came_;
+    std::deque<std::function<void()>> answers_;
+    BackgroundWork work_{[this](std::function<void()> answer) {
+        const std::lock_guard lock(mutex_);
+        answers_.push_back(std::move(answer));
+        came_.notify_all();
+    }};
+
+public:
+    PlayerSources sources;
+};
+
+} // namespace spindl::test
