@@ -105,6 +105,10 @@ QFont qtFont(const Font& font)
     result.setFamilies({found->second});
     result.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferDefault | QFont::PreferNoShaping));
     result.setKerning(false);
+    // Glyphs on whole pixels: each is rendered once and drawn from the cache
+    // after. At subpixel places a read-out whose figures change would render
+    // its glyphs again at every new place.
+    result.setHintingPreference(QFont::PreferFullHinting);
     result.setPixelSize(pixels(font.points));
     result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
     return result;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <utility>
+
 namespace spindl::qt {
 
 LabelWidget::LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QWidget* parent)
@@ -27,7 +29,12 @@ LabelWidget::LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QW
 
 void LabelWidget::sync()
 {
-    if (!shown_ || model_.caption() != caption_) showCaption();
+    if (!shown_ || model_.caption() != caption_) {
+        if (paced_ && shown_ && !isHidden() && !std::exchange(justShown_, false) && window_.pacesReadOuts())
+            window_.waitForPaintTurn();
+        else
+            showCaption();
+    }
     const QColor fore = qtColor(model_.foreColor());
     if (palette().color(QPalette::WindowText) != fore) {
         QPalette colours = palette();
@@ -39,7 +46,14 @@ void LabelWidget::sync()
     QString name = fromLatin1(model_.caption()).simplified();
     if (namedAfter_ != nullptr) name = (fromLatin1(namedAfter_->caption()) + QLatin1Char(' ') + name).simplified();
     if (name != accessibleName()) setAccessibleName(name);
+    if (isHidden() && model_.visible()) justShown_ = true;
     setVisible(model_.visible());
+}
+
+void LabelWidget::takePaintTurn()
+{
+    justShown_ = false;
+    if (model_.caption() != caption_) showCaption();
 }
 
 void LabelWidget::mousePressEvent(QMouseEvent* event)

@@ -26,6 +26,15 @@ public:
     // The label whose caption names this one's value.
     void nameAfter(const Label& caption) { namedAfter_ = &caption; }
 
+    // A read-out whose figures change while the disc plays or a search is
+    // held: while it shows, a new caption waits for the window's next paint
+    // turn (QtWindow::takePaintTurn), so that the window repaints once a
+    // second for all its read-outs. The first caption given once it is
+    // shown, and the name for assistive technology, do not wait.
+    void paceCaption() { paced_ = true; }
+    // The paint turn: shows the caption that waited for it.
+    void takePaintTurn();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -48,6 +57,8 @@ private:
     std::optional<CaptionFitter> fitter_;
     qreal scale_ = 1;  // the caption's fit
     bool pressed_ = false;
+    bool paced_ = false;
+    bool justShown_ = false; // shown since the last turn, and no caption given since
     const Label* namedAfter_ = nullptr;
 };
 

@@ -18,11 +18,8 @@ void QtToolkit::setMainWindow(QtWindow* window)
     window_ = window;
     if (window_ == nullptr) return;
     // Any input callback ends every doEventsUntilInput under way: each one
-    // leaves its loop once control comes back to it.
-    window_->setOnInputHandled([this] {
-        ++inputsHandled_;
-        for (QEventLoop* loop : untilInput_) loop->quit();
-    });
+    // leaves once control comes back to it.
+    window_->setOnInputHandled([this] { ++inputsHandled_; });
 }
 
 void QtToolkit::messageBox(std::string_view title, std::string_view text)
@@ -38,14 +35,22 @@ void QtToolkit::doEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void QtToolkit::runLoop(Milliseconds duration, QEventLoop& loop)
+void QtToolkit::handleEvents(Milliseconds duration, bool untilInput)
 {
-    QTimer end;
-    end.setSingleShot(true);
-    end.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    end.start(static_cast<int>(std::min<Milliseconds::rep>(duration.count(), std::numeric_limits<int>::max())));
-    loop.exec();
+    if (depth_ == waits_.size()) {
+        auto& added = waits_.emplace_back(std::make_unique<NestedWait>());
+        added->end.setSingleShot(true);
+        added->end.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&added->end, &QTimer::timeout, [nested = added.get()] { nested->due = true; });
+    }
+    NestedWait& nested = *waits_[depth_++];
+    nested.due = false;
+    nested.end.start(static_cast<int>(std::min<Milliseconds::rep>(duration.count(), std::numeric_limits<int>::max())));
+    const unsigned long before = inputsHandled_;
+    while (!nested.due && !(untilInput && inputsHandled_ != before))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    nested.end.stop();  // when input ended the wait first
+    --depth_;
 }
 
 void QtToolkit::doEventsFor(Milliseconds duration)
@@ -55,8 +60,7 @@ void QtToolkit::doEventsFor(Milliseconds duration)
         return;
     }
     if (window_) window_->runHeld();
-    QEventLoop loop;
-    runLoop(duration, loop);
+    handleEvents(duration);
 }
 
 void QtToolkit::doEventsUntilInput(Milliseconds atMost)
@@ -68,10 +72,7 @@ void QtToolkit::doEventsUntilInput(Milliseconds atMost)
     const unsigned long before = inputsHandled_;
     if (window_) window_->runHeld();
     if (inputsHandled_ == before) {
-        QEventLoop loop;
-        untilInput_.push_back(&loop);
-        runLoop(atMost, loop);
-        untilInput_.pop_back();
+        handleEvents(atMost, true);
         if (inputsHandled_ == before) return;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -81,8 +82,7 @@ void QtToolkit::waitWithoutInput(Milliseconds duration)
 {
     if (duration.count() <= 0) return;
     const EventHold hold(window_ ? &window_->heldEvents() : nullptr);
-    QEventLoop loop;
-    runLoop(duration, loop);
+    handleEvents(duration);
 }
 
 } // namespace spindl::qt

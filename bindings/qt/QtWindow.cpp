@@ -60,11 +60,11 @@ Widget* follow(Widget* widget, Control& model, const QRect& place)
 }
 
 // Runs `also` after each change of `model`, beside its widget's observer.
-void watchBesides(Control& model, std::function<void()> also)
+void watchBesides(Control& model, std::function<void(Change)> also)
 {
     model.setObserver([observer = model.observer(), also = std::move(also)](Change change) {
         if (observer) observer(change);
-        also();
+        also(change);
     });
 }
 
@@ -72,7 +72,7 @@ void watchBesides(Control& model, std::function<void()> also)
 
 QtWindow::QtWindow(Form1& form)
     : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess),
-      held_(new HeldEvents(*this))
+      held_(new HeldEvents(*this)), paintTurn_(new QTimer(this))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -107,14 +107,36 @@ QtWindow::QtWindow(Form1& form)
         auto* shown = static_cast<LabelWidget*>(widgetFor(*value));
         shown->nameAfter(*caption);
         shown->sync();
-        watchBesides(*caption, [shown] { shown->sync(); });
+        watchBesides(*caption, [shown](Change) { shown->sync(); });
     }
     for (auto [button, indicator] : {std::pair{&form.cmd_prog, &form.lbl_prog}, {&form.cmd_shuf, &form.lbl_shuf},
                                      {&form.cmd_rand, &form.lbl_rand}, {&form.cmd_rep, &form.lbl_rep}}) {
         auto* shown = static_cast<ButtonWidget*>(widgetFor(*button));
         shown->showModeBy(*indicator);
-        watchBesides(*indicator, [shown] { shown->modeChanged(); });
+        watchBesides(*indicator, [shown](Change) { shown->modeChanged(); });
     }
+
+    // The refresh tick's labels and the search's read-outs change while the
+    // disc plays: one paint turn a second for them, at the end of each
+    // refresh tick.
+    for (Label* readOut : {&form.Label2, &form.lblsl4, &form.lblet5, &form.Label6, &form.lblsf, &form.lblsr}) {
+        auto* shown = static_cast<LabelWidget*>(widgetFor(*readOut));
+        shown->paceCaption();
+        pacedReadOuts_.push_back(shown);
+    }
+    paintTurn_->setSingleShot(true);
+    paintTurn_->setInterval(std::chrono::seconds(1));
+    connect(paintTurn_, &QTimer::timeout, this, [this] { takePaintTurn(); });
+    form.Timer1.onTick = [this, refresh = std::move(form.Timer1.onTick)] {
+        refreshTicking_ = true;
+        if (refresh) refresh();
+        takePaintTurn();
+    };
+    watchBesides(form.Timer1, [this](Change change) {
+        if (change != Change::TimerDisabled) return;
+        refreshTicking_ = false;
+        takePaintTurn();
+    });
 
     QWidget* previous = nullptr;
     for (Control* control : form_.tabOrder()) {
@@ -222,6 +244,17 @@ void QtWindow::tickFellDue(TimerBinding& binding)
     Timer& model = *binding.model;
     auto tick = [this, &model] { run([this, &model] { form_.deliverTick(model); }); };
     if (!held_->holdTick(&model, tick)) tick();
+}
+
+void QtWindow::waitForPaintTurn()
+{
+    if (!paintTurn_->isActive()) paintTurn_->start();
+}
+
+void QtWindow::takePaintTurn()
+{
+    paintTurn_->stop();
+    for (LabelWidget* readOut : pacedReadOuts_) readOut->takePaintTurn();
 }
 
 QWidget* QtWindow::widgetFor(const Control& control) const

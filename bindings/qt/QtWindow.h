@@ -18,6 +18,8 @@ class QTimer;
 
 namespace spindl::qt {
 
+class LabelWidget;
+
 // The property of a button's or a label's widget that holds the scale its
 // caption is drawn at when it had to be narrowed to fit (CaptionFitter);
 // unset while the caption has fitted as it is.
@@ -80,6 +82,17 @@ public:
     // has returned.
     HeldEvents& heldEvents() { return *held_; }
     void runHeld() { held_->runHeld(); }
+
+    // Paint turns. While the refresh timer ticks, the read-outs that change
+    // as the disc plays or a search is held (LabelWidget::paceCaption) show
+    // their new captions together once a second: at the end of each refresh
+    // tick, or a second after the first of them changed should no tick come
+    // by then. So the window repaints once a second for them all.
+    bool pacesReadOuts() const { return refreshTicking_; }
+    // A paced read-out's caption waits for the next turn.
+    void waitForPaintTurn();
+    // Every paced read-out shows its caption now.
+    void takePaintTurn();
 
     // Told after each input callback has run (not after ticks).
     void setOnInputHandled(std::function<void()> handled) { onInputHandled_ = std::move(handled); }
@@ -166,6 +179,9 @@ private:
     bool runHeldPosted_ = false; // a request to run the held events is queued
     std::function<void()> onInputHandled_;
     bool shownBefore_ = false;
+    std::vector<LabelWidget*> pacedReadOuts_;
+    bool refreshTicking_ = false; // a refresh tick has run since the timer was switched on
+    QTimer* paintTurn_;           // the turn when no refresh tick comes first
 };
 
 } // namespace spindl::qt

@@ -3,6 +3,7 @@
 #include "bindings/qt/WidgetLook.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace spindl::qt {
 
@@ -16,6 +17,11 @@ ShapeWidget::ShapeWidget(QWidget* parent, Shape& model) : QWidget(parent), model
 void ShapeWidget::sync()
 {
     setVisible(model_.visible());
+}
+
+void ShapeWidget::resizeEvent(QResizeEvent*)
+{
+    setMask(QRegion(rect()) - QRegion(rect().adjusted(1, 1, -1, -1)));
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*)

@@ -6,7 +6,9 @@
 
 namespace spindl::qt {
 
-// A shape: a one-pixel outline, transparent inside and to the mouse.
+// A shape: a one-pixel outline, transparent inside and to the mouse. The
+// widget is its outline alone, so what changes inside it (the labels it
+// frames) never has it painted again.
 class ShapeWidget final : public QWidget {
 public:
     ShapeWidget(QWidget* parent, Shape& model);
@@ -15,6 +17,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     Shape& model_;

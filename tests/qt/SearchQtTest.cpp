@@ -32,6 +32,7 @@ TEST_F(SearchQtTest, AReleaseDuringTheWaitJumpsAheadAndPlaysOn)
         std::string driveMode;
         bool readOutShown = false;
         QString readOut;
+        QString shownReadOut;
         bool statusShown = true;
     } atRelease;
     QTimer::singleShot(400, &window, [&] {
@@ -39,7 +40,9 @@ TEST_F(SearchQtTest, AReleaseDuringTheWaitJumpsAheadAndPlaysOn)
         atRelease.pressRunning = window.busy();
         atRelease.driveMode = drive.mode();
         atRelease.readOutShown = shown(form.lblsf);
-        atRelease.readOut = shownText(form.lblsf);
+        // The seconds counted; the window paints them once a second.
+        atRelease.readOut = QString::fromStdString(form.lblsf.caption());
+        atRelease.shownReadOut = shownText(form.lblsf);
         atRelease.statusShown = shown(form.lblds);
         QTest::mouseRelease(search, Qt::LeftButton);
     });
@@ -67,6 +70,7 @@ TEST_F(SearchQtTest, AReleaseDuringTheWaitJumpsAheadAndPlaysOn)
     EXPECT_FALSE(atRelease.statusShown);
     const QString prefix = QStringLiteral("Forward Search (Seconds): ");
     ASSERT_TRUE(atRelease.readOut.startsWith(prefix)) << atRelease.readOut.toStdString();
+    EXPECT_TRUE(atRelease.shownReadOut.startsWith(prefix)) << atRelease.shownReadOut.toStdString();
     const int seconds = atRelease.readOut.mid(prefix.size()).toInt();
     EXPECT_GE(seconds, 1);
     EXPECT_FALSE(window.busy());
