@@ -2,8 +2,9 @@
 // Starts the player and the two reference windows in turn, each with the
 // same environment, and prints each figure's median, the player's ratio to
 // the floor and to the empty window, and the goal. Where valgrind is
-// installed it also counts instructions with callgrind.
-//   spindl-bench [--pairs N] [--no-callgrind] [--default-source]
+// installed it also counts instructions with callgrind. A held search is
+// measured beside its floor in the same run, `--search-pairs` times each.
+//   spindl-bench [--pairs N] [--search-pairs N] [--no-callgrind] [--default-source]
 #include "bench/CallgrindDumps.h"
 #include "bench/Desktop.h"
 #include "bench/Process.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -28,14 +30,18 @@ namespace {
 using namespace spindl::bench;
 using std::chrono::seconds;
 
-constexpr const char* usage = "usage: spindl-bench [--pairs N] [--no-callgrind] [--default-source]\n";
+constexpr const char* usage =
+    "usage: spindl-bench [--pairs N] [--search-pairs N] [--no-callgrind] [--default-source]\n";
 // The A-B pass timed for its CPU, and the shorter one counted under callgrind.
 constexpr int passSeconds = 20;
 constexpr int countedPassSeconds = 5;
 constexpr int drivePolls = 20000;
+// How long each held search of the comparison with its floor lasts.
+constexpr int searchSeconds = 15;
 
 struct Options {
     int pairs = 15;
+    int searchPairs = 3;
     bool callgrind = true;
     bool defaultSource = false;
 };
@@ -48,6 +54,9 @@ std::optional<Options> readOptions(int argc, char** argv)
         if (option == "--pairs" && i + 1 < argc) {
             options.pairs = std::atoi(argv[++i]);
             if (options.pairs < 1) return std::nullopt;
+        } else if (option == "--search-pairs" && i + 1 < argc) {
+            options.searchPairs = std::atoi(argv[++i]);
+            if (options.searchPairs < 1) return std::nullopt;
         } else if (option == "--no-callgrind") {
             options.callgrind = false;
         } else if (option == "--help") {
@@ -382,6 +391,78 @@ void addPlayingRows(Table& table, const Fields& repeat, const Instructions& coun
     }
 }
 
+// A held search beside its floor, on one source: % of a core, the medians
+// over the pairs.
+struct HeldSearchFigures {
+    std::string source;
+    double player = 0, floor = 0, ratio = 0;
+};
+
+// A disc image of two tracks of silence in `folder`: what the search costs
+// beside its floor with a source that costs next to nothing to read.
+std::string writeSilentImage(const std::string& folder)
+{
+    const std::string bin = folder + "/silence.bin", cue = folder + "/silence.cue";
+    constexpr long sectors = 2L * 5 * 60 * 75;  // two tracks of five minutes
+    std::ofstream(bin).close();
+    std::filesystem::resize_file(bin, sectors * 2352);
+    std::ofstream(cue) << "FILE \"silence.bin\" BINARY\n"
+                          "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                          "  TRACK 02 AUDIO\n    INDEX 01 05:00:00\n";
+    return cue;
+}
+
+// The player's held search (its `search` mode) and the floor's
+// (spindl-bench-floor-search) in turn, `pairs` times, the order turning.
+HeldSearchFigures heldSearch(const std::string& source, const Program& player, const Program& floor, int pairs)
+{
+    std::vector<double> players, floors, ratios;
+    for (int pair = 0; pair < pairs; ++pair) {
+        double percent[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + pair) % 2;
+            const Program& program = which == 0 ? player : floor;
+            const Fields held = readLine(program.name, runChecked(program.name, {program.path}, program.environment,
+                                                                   seconds(searchSeconds + 60)),
+                                         "search");
+            const double heldMs = number(held, "held_ms");
+            percent[which] = heldMs > 0 ? 100 * number(held, "cpu_ms") / heldMs : 0;
+        }
+        players.push_back(percent[0]);
+        floors.push_back(percent[1]);
+        if (percent[1] > 0) ratios.push_back(percent[0] / percent[1]);
+    }
+    return {source, median(players), median(floors), median(ratios)};
+}
+
+std::vector<HeldSearchFigures> heldSearches(const std::string& folder, const Environment& common, int pairs)
+{
+    const ScratchFolder scratch;
+    Environment onImage = common;
+    onImage.set("SPINDL_CDAUDIO", writeSilentImage(scratch.path()));
+    Environment floorEnvironment = common;
+    floorEnvironment.set("SPINDL_BENCH_PASS_SECONDS", std::to_string(searchSeconds));
+    const Program floor{"spindl-bench-floor-search", folder + "/spindl-bench-floor-search", floorEnvironment};
+    std::vector<HeldSearchFigures> figures;
+    for (const auto& [source, environment] :
+         {std::pair{std::string("the built-in discs"), common}, std::pair{std::string("a disc image"), onImage}}) {
+        progress("a held search of " + std::to_string(searchSeconds) + " s beside its floor, on " + source + ", " +
+                 std::to_string(pairs) + (pairs == 1 ? " pair" : " pairs"));
+        const Program player{"the held search", folder + "/spindl-bench-player",
+                             withMode(environment, "search", searchSeconds)};
+        figures.push_back(heldSearch(source, player, floor, pairs));
+    }
+    return figures;
+}
+
+void addHeldSearchRows(Table& table, const std::vector<HeldSearchFigures>& searches)
+{
+    for (const HeldSearchFigures& search : searches)
+        table.add({"Forward search held " + std::to_string(searchSeconds) + " s, % of a core, on " + search.source,
+                   fixed(search.player, 2), fixed(search.floor, 2), "", times(search.ratio), "", "≤ 0.7× the floor",
+                   verdict(search.ratio <= 0.7)});
+}
+
 std::string programFolder()
 {
     std::error_code error;
@@ -394,8 +475,8 @@ int benchmark(const Options& options)
     const std::string folder = programFolder();
     const std::string playerPath = folder + "/spindl-bench-player";
     const std::string drivePath = folder + "/spindl-bench-drive";
-    for (const std::string& path :
-         {playerPath, drivePath, folder + "/spindl-bench-floor", folder + "/spindl-bench-empty"}) {
+    for (const std::string& path : {playerPath, drivePath, folder + "/spindl-bench-floor",
+                                    folder + "/spindl-bench-empty", folder + "/spindl-bench-floor-search"}) {
         if (access(path.c_str(), X_OK) != 0)
             throw std::runtime_error(path + " is missing; build the bench folder first");
     }
@@ -421,6 +502,8 @@ int benchmark(const Options& options)
         runChecked("the A-B repeat pass", {playerPath}, withMode(common, "repeat", passSeconds), seconds(120));
     const Fields repeat = readLine("the A-B repeat pass", repeatRun, "repeat", "end");
 
+    const std::vector<HeldSearchFigures> searches = heldSearches(folder, common, options.searchPairs);
+
     progress("the drive polls");
     const Finished driveRun = runChecked("spindl-bench-drive", {drivePath}, common, seconds(120));
 
@@ -441,6 +524,7 @@ int benchmark(const Options& options)
     Table table({"Figure", "Player", "Floor", "Empty", "Player/floor", "Player/empty", "Goal", ""});
     addFirstShowRows(table, figures, counted);
     addPlayingRows(table, repeat, counted);
+    addHeldSearchRows(table, searches);
     table.print(stdout);
 
     if (options.defaultSource) {

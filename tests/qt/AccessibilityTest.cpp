@@ -14,8 +14,6 @@ class AccessibilityTest : public QtDriveTest {
 public:
     AccessibilityTest() : QtDriveTest({"3:12", "0:30", "0:30"}) {}
 
-    void click(const Control& control) { QTest::mouseClick(window.widgetFor(control), Qt::LeftButton); }
-
     QAccessibleInterface* accessible(const Control& control)
     {
         return QAccessible::queryAccessibleInterface(window.widgetFor(control));

@@ -82,6 +82,14 @@ public:
     }
 
     QString shownText(const Label& label) { return widget<QLabel>(label)->text(); }
+    // A left click on `control`'s widget.
+    void click(const Control& control) { QTest::mouseClick(window.widgetFor(control), Qt::LeftButton); }
+    // The centre of `control`'s widget in window coordinates.
+    QPoint centreOf(const Control& control)
+    {
+        QWidget* shown = window.widgetFor(control);
+        return shown->mapTo(&window, shown->rect().center());
+    }
     bool shown(const Control& control) { return window.widgetFor(control)->isVisible(); }
 
     // The index of the first call at or after `from` whose command is

@@ -23,12 +23,6 @@ public:
         QTest::mouseMove(handle, centreOf(away) + QPoint(3, 1));
     }
 
-    QPoint centreOf(const Control& control)
-    {
-        QWidget* shown = window.widgetFor(control);
-        return shown->mapTo(&window, shown->rect().center());
-    }
-
     // Only a guard against a hang: `rescue` runs should the test not be
     // over in 20 s.
     void guardWith(std::function<void()> rescue)

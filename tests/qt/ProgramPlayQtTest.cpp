@@ -14,8 +14,6 @@ class ProgramPlayQtTest : public QtDriveTest {
 public:
     ProgramPlayQtTest() : QtDriveTest({"0:01", "0:03", "0:01"}) {}
 
-    void click(const Control& control) { QTest::mouseClick(window.widgetFor(control), Qt::LeftButton); }
-
     // The cells whose text shows red, by index.
     std::vector<int> redCells()
     {
