@@ -127,9 +127,10 @@ QtWindow::QtWindow(Form1& form)
     paintTurn_->setSingleShot(true);
     paintTurn_->setInterval(std::chrono::seconds(1));
     connect(paintTurn_, &QTimer::timeout, this, [this] { takePaintTurn(); });
-    form.Timer1.onTick = [this, refresh = std::move(form.Timer1.onTick)] {
+    refreshHandler_ = std::move(form.Timer1.onTick);
+    form.Timer1.onTick = [this] {
         refreshTicking_ = true;
-        if (refresh) refresh();
+        if (refreshHandler_) refreshHandler_();
         takePaintTurn();
     };
     watchBesides(form.Timer1, [this](Change change) {
@@ -157,11 +158,12 @@ void QtWindow::setTrackTitles(const std::vector<std::string>& titles)
 
 QtWindow::~QtWindow()
 {
-    // The models outlive the window: leave them without an observer.
+    // The models outlive the window: leave them without an observer, and the
+    // refresh timer with its own handler.
     for (Control* control : controls_) control->setObserver({});
+    form_.Timer1.onTick = std::move(refreshHandler_);
     for (TimerBinding& binding : timers_) binding.timer->stop();
 }
-
 
 QWidget* QtWindow::createWidget(Control& control)
 {

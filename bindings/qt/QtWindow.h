@@ -180,7 +180,8 @@ private:
     std::function<void()> onInputHandled_;
     bool shownBefore_ = false;
     std::vector<LabelWidget*> pacedReadOuts_;
-    bool refreshTicking_ = false; // a refresh tick has run since the timer was switched on
+    std::function<void()> refreshHandler_; // the refresh timer's tick handler, run by the window's own
+    bool refreshTicking_ = false;          // a refresh tick has run since the timer was switched on
     QTimer* paintTurn_;           // the turn when no refresh tick comes first
 };
 
