@@ -8,8 +8,10 @@
 #include "app/TitlesDesktop.h"
 #include "app/TitlesDialog.h"
 #include "app/Version.h"
+#include "bindings/door/DoorFollower.h"
 #include "bindings/media/PlaybackWatcher.h"
 #include "bindings/qt/DesktopNotifier.h"
+#include "bindings/qt/DoorFollowing.h"
 #include "bindings/qt/Mpris.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
@@ -88,12 +90,15 @@ struct WiredPlayer::Parts {
                  titlesSetupFromEnvironment(), say),
           titledDrive(watched, [this] { titles.driveCalled(); }),
           called(hooks.windowDrive ? hooks.windowDrive(titledDrive) : titledDrive),
-          form({called, toolkit, random, clock}),
+          follower(called, toolkit),
+          form({called, follower.toolkit(), random, clock}),
           window(form),
+          doorFollowing(window, follower),
           mediaControls(window, form, watched, qt::Mpris::Desktop{&titles, &sources, tellUser}),
           menu(window),
           titlesDialog(titles, &window)
     {
+        follower.attach(form);
         toolkit.setMainWindow(&window);
         menu.addEntry(QStringLiteral("Disc Titles\u2026"), [this] { titlesDialog.showAnew(); });
         // Titles show in the stream's name, the cells and the media controls.
@@ -123,8 +128,11 @@ struct WiredPlayer::Parts {
     MciService& called;
     ClockSeededRandom random;
     qt::QtToolkit toolkit;
+    // The window follows what the user's hands do to the drive.
+    DoorFollower follower;
     Form1 form;
     qt::QtWindow window;
+    qt::DoorFollowing doorFollowing;
     qt::Mpris mediaControls;
     // The window's menu, and the dialog where the user names the disc.
     qt::WindowMenu menu;

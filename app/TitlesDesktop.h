@@ -103,6 +103,7 @@ public:
         return result;
     }
     Milliseconds modeSteadyFor() override { return inner_.modeSteadyFor(); }
+    HandChanges handChanges() override { return inner_.handChanges(); }
 
 private:
     MciService& inner_;

@@ -6,7 +6,7 @@ namespace spindl::bench {
 
 // A measurement that stands between the window and its drive: it passes
 // every call on (a subclass watches them on the way) and the drive's pacing
-// hint with them.
+// hint and hand changes with them.
 class WindowDrive : public MciService {
 public:
     // The service the window is to call: `drive`, watched.
@@ -17,6 +17,7 @@ public:
     }
 
     Milliseconds modeSteadyFor() override { return drive_->modeSteadyFor(); }
+    HandChanges handChanges() override { return drive_->handChanges(); }
 
 protected:
     MciService* drive_ = nullptr;

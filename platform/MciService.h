@@ -34,6 +34,22 @@ public:
     // program (a disc pushed in by hand) is not foreseen. Cheap, sends no
     // command and changes nothing; may be called at any time.
     virtual Milliseconds modeSteadyFor() { return Milliseconds(0); }
+
+    // What the user's hands did to the drive, no command asking: how many
+    // times its tray came out or went in (its eject button, a tray pushed)
+    // or its disc changed behind a closed door, counted since the service
+    // was made and only once the tray has settled; and whether the tray is
+    // out now. For a window that follows the drive. Looks at the drive as a
+    // status query does (a real drive: one cheap system call, none while
+    // udev tells), sends no command and may be called at any time. A drive
+    // whose door only commands move (the built-in discs, disc images)
+    // answers {0, false} for ever.
+    struct HandChanges {
+        std::uint64_t count = 0;
+        bool trayOut = false;
+        friend bool operator==(const HandChanges&, const HandChanges&) = default;
+    };
+    virtual HandChanges handChanges() { return {}; }
 };
 
 } // namespace spindl

@@ -142,6 +142,7 @@ bool HeadlessToolkit::runNextDue(Milliseconds limit, unsigned long actionsBefore
     const Milliseconds interval(nextTimer->timer->intervalMs());
     nextTimer->due += interval;
     if (nextTimer->due <= clock_.now()) nextTimer->due = clock_.now() + interval;
+    if (beforeTick) beforeTick();
     if (form_ != nullptr) form_->deliverTick(*nextTimer->timer);
     return true;
 }

@@ -79,6 +79,8 @@ public:
     void keepMessageBoxes(bool keep) { keepBoxes_ = keep; }
     // Called with every box as it is shown (transcripts use it).
     std::function<void(const MessageBoxShown&)> onMessageBox;
+    // Called before each tick is handed to the window.
+    std::function<void()> beforeTick;
 
 private:
     enum class Input { Press, Release, Click };

@@ -26,6 +26,7 @@ public:
                                 std::uint16_t callback) override;
     // The inner service's; not logged.
     Milliseconds modeSteadyFor() override { return inner_.modeSteadyFor(); }
+    HandChanges handChanges() override { return inner_.handChanges(); }
 
     // The calls logged so far, unless keeping them was turned off.
     const std::vector<Call>& calls() const { return calls_; }

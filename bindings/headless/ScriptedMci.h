@@ -41,6 +41,7 @@ public:
     // Zero while a rule answers or fails "status cdaudio mode" (nobody can
     // tell how long a script keeps it so); else the inner service's.
     Milliseconds modeSteadyFor() override;
+    HandChanges handChanges() override { return inner_.handChanges(); }
 
 private:
     struct FailRule {

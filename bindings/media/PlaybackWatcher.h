@@ -63,6 +63,7 @@ public:
                                 std::uint16_t callback) override;
     // The drive's own hint, passed on.
     Milliseconds modeSteadyFor() override { return inner_.modeSteadyFor(); }
+    HandChanges handChanges() override { return inner_.handChanges(); }
 
     const Playback& playback() const { return playback_; }
     // The time within the track at the last position reply; it changes with

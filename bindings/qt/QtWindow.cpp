@@ -244,7 +244,12 @@ void QtWindow::tickFellDue(TimerBinding& binding)
     if (binding.due <= now) binding.due = now + interval;
     binding.timer->start(std::chrono::ceil<std::chrono::milliseconds>(binding.due - now));
     Timer& model = *binding.model;
-    auto tick = [this, &model] { run([this, &model] { form_.deliverTick(model); }); };
+    auto tick = [this, &model] {
+        run([this, &model] {
+            if (beforeTick_) beforeTick_();
+            form_.deliverTick(model);
+        });
+    };
     if (!held_->holdTick(&model, tick)) tick();
 }
 

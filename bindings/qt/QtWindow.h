@@ -96,6 +96,8 @@ public:
 
     // Told after each input callback has run (not after ticks).
     void setOnInputHandled(std::function<void()> handled) { onInputHandled_ = std::move(handled); }
+    // Runs before each tick is handed to the window, as part of it.
+    void setBeforeTick(std::function<void()> before) { beforeTick_ = std::move(before); }
 
     // Closing the window ends the program at once. When no handler runs, the
     // window just closes and the event loop ends. A handler that waits for
@@ -178,6 +180,7 @@ private:
     HeldEvents* held_;           // a child of the window
     bool runHeldPosted_ = false; // a request to run the held events is queued
     std::function<void()> onInputHandled_;
+    std::function<void()> beforeTick_;
     bool shownBefore_ = false;
     std::vector<LabelWidget*> pacedReadOuts_;
     std::function<void()> refreshHandler_; // the refresh timer's tick handler, run by the window's own

@@ -59,6 +59,7 @@ public:
         return result;
     }
     Milliseconds modeSteadyFor() override { return inner_.modeSteadyFor(); }
+    HandChanges handChanges() override { return inner_.handChanges(); }
 
 private:
     spindl::MciService& inner_;
