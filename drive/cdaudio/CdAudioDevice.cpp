@@ -249,6 +249,12 @@ Milliseconds CdAudioDevice::modeSteadyFor()
     return open_ ? mechanism_->steadyFor() : Milliseconds::max();
 }
 
+MciService::HandChanges CdAudioDevice::handChanges()
+{
+    const DriveStatus drive = mechanism_->status();
+    return {mechanism_->changesByHand(), drive.tray == TrayState::open};
+}
+
 std::string CdAudioDevice::mode() { return std::string(modeText(mechanism_->status())); }
 
 long CdAudioDevice::positionFrames()

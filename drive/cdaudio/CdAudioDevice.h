@@ -35,6 +35,9 @@ public:
     // From the mechanism while the device is open; max() before, when the
     // mode query fails until a command opens the device.
     Milliseconds modeSteadyFor() override;
+    // The mechanism's count, and its tray, as a status now finds them; costs
+    // no latency.
+    HandChanges handChanges() override;
 
     // Read-outs for tests; they cost no latency and change nothing.
     std::string mode();             // as "status cdaudio mode" would answer

@@ -13,25 +13,56 @@ std::size_t bytesOf(std::int64_t sectors)
     return static_cast<std::size_t>(sectors) * cd::bytesPerSector;
 }
 
+// One second of audio from the disc is 176.4 kB.
+constexpr int kilobytesPerSecondAt1x = 176;
+// More than any drive reads: SET STREAMING's "as fast as you can".
+constexpr int fastestKilobytesPerSecond = 0xFFFF;
+// A read that comes longer than this after the last one may find the drive
+// spun down: it is not judged for its pace.
+constexpr Milliseconds steadyReadingGap{3000};
+constexpr std::int64_t cleanMinute = 60 * cd::framesPerSecond;
+
+bool flagged(std::span<const std::uint8_t> pointers)
+{
+    return std::any_of(pointers.begin(), pointers.end(), [](std::uint8_t bits) { return bits != 0; });
+}
+
 } // namespace
 
-CdromReadAhead::CdromReadAhead(CdromSystem& system, int descriptor, Clock& clock)
-    : system_(system), descriptor_(descriptor), clock_(clock)
+CdromReadAhead::CdromReadAhead(CdromSystem& system, int descriptor, const CdromCapabilities& capabilities,
+                               Clock& clock)
+    : system_(system), descriptor_(descriptor), capabilities_(capabilities), clock_(clock)
 {
 }
 
-void CdromReadAhead::newDisc(std::int64_t firstLba)
+void CdromReadAhead::noDisc()
 {
-    firstLba_ = firstLba;
     count_ = 0;
     lastFrameEnd_ = -1;
     slowestAttempt_ = Milliseconds(0);
+    fast_ = false;
+}
+
+void CdromReadAhead::newDisc(std::int64_t firstLba, std::int64_t lastLba)
+{
+    noDisc();
+    firstLba_ = firstLba;
+    lastLba_ = lastLba;
+    setSpeed(quietSpeed);
+}
+
+void CdromReadAhead::setSpeed(int times)
+{
+    if (system_.selectSpeed(descriptor_, times) == 0)
+        return;
+    // A drive that cannot do it or refuses: playing goes on at its own speed.
+    system_.setStreaming(descriptor_, lastLba_, times == 0 ? fastestKilobytesPerSecond : times * kilobytesPerSecondAt1x);
 }
 
 std::int64_t CdromReadAhead::take(std::int64_t sector, std::int64_t end, std::int64_t trackEnd,
                                   std::span<std::byte> out, ReadResult& result)
 {
-    if ((sector < first_ || sector >= first_ + count_) && !readAhead(sector, trackEnd))
+    if ((sector < first_ || sector >= first_ + count_) && !readAhead(sector, trackEnd, result))
         return 0;
     const std::int64_t taken = std::min(end, first_ + count_) - sector;
     const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(bytesOf(sector - first_));
@@ -43,25 +74,27 @@ std::int64_t CdromReadAhead::take(std::int64_t sector, std::int64_t end, std::in
     return taken;
 }
 
-bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd)
+bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd, ReadResult& result)
 {
-    // CDROMREADAUDIO delivers the disc's samples as they are: 16-bit
-    // little-endian stereo, the byte order DiscSource promises.
     const Milliseconds started = clock_.now();
     const int frames = static_cast<int>(std::min<std::int64_t>(trackEnd - sector, cdromMaxFramesPerRead));
     first_ = sector;
     count_ = 0;
     bytes_.resize(bytesOf(frames));
-    sound_.assign(static_cast<std::size_t>(frames), SectorSound::asRead);
+    reads_.assign(static_cast<std::size_t>(frames), SectorRead::good);
+    c2_.assign(static_cast<std::size_t>(frames) * cdromC2BytesPerSector, 0);
     const std::int64_t lba = firstLba_ + sector;
-    const int error = system_.readAudio(descriptor_, lba, frames, bytes_);
+    const int error = readRun(lba, frames);
     if (error == ENOMEDIUM || (error != 0 && !discStillThere()))
         return false;
-    if (error != 0) {
-        if (!readAgain(lba, started))
-            return false;
+    if (error != 0 && !readAgain(lba, started))
+        return false;
+    const bool clean = std::all_of(reads_.begin(), reads_.end(), [](SectorRead r) { return r == SectorRead::good; });
+    if (clean)
+        sound_.assign(reads_.size(), SectorSound::asRead);
+    else
         sound_ = conceal(bytes_, reads_, c2_, lastFrameEnd_ == sector ? std::optional(lastFrame_) : std::nullopt);
-    }
+    pace(sector, frames, clock_.now() - started, clean, started, result);
     count_ = frames;
     const std::size_t last = bytesOf(frames) / 2 - 2;
     lastFrame_ = {sampleAt(bytes_, last), sampleAt(bytes_, last + 1)};
@@ -69,14 +102,51 @@ bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd)
     return true;
 }
 
+int CdromReadAhead::readRun(std::int64_t lba, int frames)
+{
+    if (pointers_ != C2::none) {
+        const int error = readRunWithPointers(lba, frames);
+        if (error != EOPNOTSUPP || pointers_ == C2::given)
+            return error;
+    }
+    // CDROMREADAUDIO delivers the disc's samples as they are: 16-bit
+    // little-endian stereo, the byte order DiscSource promises.
+    const int error = system_.readAudio(descriptor_, lba, frames, bytes_);
+    // The drive reads audio, only not with C2 pointers.
+    if (error == 0 && pointers_ == C2::unknown)
+        pointers_ = C2::none;
+    return error;
+}
+
+int CdromReadAhead::readRunWithPointers(std::int64_t lba, int frames)
+{
+    constexpr std::size_t perFrame = cd::bytesPerSector + cdromC2BytesPerSector;
+    const int perCommand = static_cast<int>(std::max<std::size_t>(1, capabilities_.largestTransfer / perFrame));
+    for (int done = 0; done < frames;) {
+        const int n = std::min(perCommand, frames - done);
+        const auto at = static_cast<std::size_t>(done);
+        const int error = system_.readAudioWithC2(
+            descriptor_, lba + done, n, std::span(bytes_).subspan(bytesOf(done), bytesOf(n)),
+            std::span(c2_).subspan(at * cdromC2BytesPerSector, static_cast<std::size_t>(n) * cdromC2BytesPerSector));
+        if (error != 0)
+            return error;
+        pointers_ = C2::given;
+        done += n;
+    }
+    for (std::size_t i = 0; i < reads_.size(); ++i)
+        if (flagged(std::span(c2_).subspan(i * cdromC2BytesPerSector, cdromC2BytesPerSector)))
+            reads_[i] = SectorRead::flagged;
+    return 0;
+}
+
 bool CdromReadAhead::readAgain(std::int64_t lba, Milliseconds started)
 {
     // In passes, as long as reading stays ahead of playing: the sound of the
     // read lasts frames / 75 s. A sector not tried in time counts as bad.
-    const auto frames = static_cast<std::int64_t>(sound_.size());
+    const auto frames = static_cast<std::int64_t>(reads_.size());
     const Milliseconds budget(cd::millisecondsOf(frames * 9) / 10);
-    reads_.assign(sound_.size(), SectorRead::bad);
-    c2_.assign(sound_.size() * cdromC2BytesPerSector, 0);
+    reads_.assign(reads_.size(), SectorRead::bad);
+    std::fill(c2_.begin(), c2_.end(), 0);
     for (int attempt = 0; attempt < attemptsPerSector; ++attempt) {
         for (std::size_t i = 0; i < reads_.size(); ++i) {
             if (reads_[i] == SectorRead::good)
@@ -107,16 +177,17 @@ SectorRead CdromReadAhead::readSector(std::int64_t lba, std::span<std::byte> out
     };
     if (pointers_ != C2::none) {
         const int error = system_.readAudioWithC2(descriptor_, lba, 1, out, c2);
-        if (error != EOPNOTSUPP) {
-            pointers_ = C2::given;
+        if (error != EOPNOTSUPP || pointers_ == C2::given) {
             if (error != 0)
                 return outcome(error);
-            return std::all_of(c2.begin(), c2.end(), [](std::uint8_t bits) { return bits == 0; }) ? SectorRead::good
-                                                                                                   : SectorRead::flagged;
+            pointers_ = C2::given;
+            return flagged(c2) ? SectorRead::flagged : SectorRead::good;
         }
-        pointers_ = C2::none;
     }
-    return outcome(system_.readAudio(descriptor_, lba, 1, out));
+    const int error = system_.readAudio(descriptor_, lba, 1, out);
+    if (error == 0 && pointers_ == C2::unknown)
+        pointers_ = C2::none;
+    return outcome(error);
 }
 
 bool CdromReadAhead::discStillThere()
@@ -124,6 +195,29 @@ bool CdromReadAhead::discStillThere()
     CdromDriveStatus status = CdromDriveStatus::noInfo;
     return system_.driveStatus(descriptor_, status) == 0 &&
            (status == CdromDriveStatus::discOk || status == CdromDriveStatus::noInfo);
+}
+
+void CdromReadAhead::pace(std::int64_t sector, int frames, Milliseconds took, bool clean, Milliseconds started,
+                          ReadResult& result)
+{
+    // Only a read going on from the one before, and soon after it, tells
+    // the drive's pace: a jump seeks, and a drive left idle spins up first.
+    const bool steady = sector == lastFrameEnd_ && started - lastReadEnded_ <= steadyReadingGap;
+    lastReadEnded_ = clock_.now();
+    if (!fast_) {
+        if (steady && took * 2 > Milliseconds(cd::millisecondsOf(frames))) {
+            setSpeed(0);
+            fast_ = true;
+            cleanFrames_ = 0;
+            result.readFaster = sector;
+        }
+        return;
+    }
+    cleanFrames_ = clean ? cleanFrames_ + frames : 0;
+    if (cleanFrames_ >= cleanMinute) {
+        setSpeed(quietSpeed);
+        fast_ = false;
+    }
 }
 
 } // namespace spindl

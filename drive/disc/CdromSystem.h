@@ -19,11 +19,13 @@ enum class CdromDriveStatus {
     discOk,   // closed, a disc is ready
 };
 
-// What a drive can do (CDROM_GET_CAPABILITY), as far as the player asks.
+// What a drive can do (CDROM_GET_CAPABILITY), as far as the player asks,
+// and the most one SCSI command may move to or from it (BLKSECTGET).
 struct CdromCapabilities {
     bool openTray = false;     // it can eject
     bool closeTray = false;    // it can pull its tray in (a slot-in drive cannot)
     bool mediaChanged = false; // it can tell that the disc was changed
+    std::size_t largestTransfer = 64 * 1024; // bytes
 };
 
 // The table of contents' first and last track numbers (CDROMREADTOCHDR).
@@ -95,8 +97,9 @@ public:
     // directory, in any order. Empty when /dev cannot be read.
     virtual std::vector<std::string> deviceNames() = 0;
 
-    // CDROM_GET_CAPABILITY. Fails (ENOTTY, EINVAL) on anything that is not a
-    // CD drive.
+    // CDROM_GET_CAPABILITY, and BLKSECTGET for the largest transfer (kept
+    // at its default where the driver does not tell). Fails (ENOTTY, EINVAL)
+    // on anything that is not a CD drive.
     virtual int capabilities(int descriptor, CdromCapabilities& out) = 0;
 
     // CDROM_DRIVE_STATUS for the drive's current slot.
@@ -139,7 +142,9 @@ public:
     // readAudio(), and `c2` (at least frames * cdromC2BytesPerSector bytes)
     // gets the pointers. A drive may deliver sectors it could not fully
     // correct this way, with their bad bytes flagged, where readAudio() fails.
-    // EOPNOTSUPP when the drive gives no C2 pointers (or takes no READ CD).
+    // One command: frames * (2352 + cdromC2BytesPerSector) bytes must not
+    // pass the largest transfer. EOPNOTSUPP when the drive gives no C2
+    // pointers (or takes no READ CD, or the driver no SG_IO).
     virtual int readAudioWithC2(int descriptor, std::int64_t lba, int frames, std::span<std::byte> out,
                                 std::span<std::uint8_t> c2) = 0;
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,9 +35,12 @@ struct ReadResult {
     bool noDisc = false;
     // What could not be read, in order; runs that touch differ in kind.
     std::vector<Unreadable> unreadable;
+    // Where the drive was set to read faster with this read, to keep up
+    // with a stretch that reads slowly (a CD drive's retries on a scratch).
+    std::optional<std::int64_t> readFaster;
 
     // The tray holds no disc.
-    static ReadResult withoutDisc() { return {true, {}}; }
+    static ReadResult withoutDisc() { return {true, {}, std::nullopt}; }
     // Every sector read as the disc holds it.
     bool clean() const { return !noDisc && unreadable.empty(); }
     // Adds `count` sectors from `first` (after every run so far), joined to
@@ -105,6 +109,14 @@ public:
     // While tray() reads settling, how long from now it settles; zero when
     // the source cannot tell (a real drive). Asked as tray() is, and as cheap.
     virtual Milliseconds settlesIn() { return Milliseconds(0); }
+
+    // How many times tray() has seen the tray come out or go in, or the disc
+    // change behind a closed door, without openTray() or closeTray() asking:
+    // what a user's hands did to the drive. Counted once the tray has
+    // settled; the first tray() counts nothing. Asked after tray(), on its
+    // thread, and as cheap. A source whose door only the player moves (disc
+    // images, the built-in discs) answers 0.
+    virtual std::uint64_t changesByHand() { return 0; }
 };
 
 } // namespace spindl

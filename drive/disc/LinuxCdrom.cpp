@@ -6,17 +6,11 @@
 #include <utility>
 
 namespace spindl {
-namespace {
-
-// One second of audio from the disc is 176.4 kB.
-constexpr int kilobytesPerSecondAt1x = 176;
-
-} // namespace
 
 LinuxCdrom::LinuxCdrom(CdromSystem& system, int descriptor, std::string path, CdromCapabilities capabilities,
                        Clock& clock)
     : system_(system), descriptor_(descriptor), path_(std::move(path)), capabilities_(capabilities),
-      ahead_(system, descriptor, clock)
+      ahead_(system, descriptor, capabilities, clock)
 {
     watch_ = system_.watch(path_, [this](CdromEvent event) {
         if (event == CdromEvent::ejectRequest)
@@ -41,13 +35,35 @@ TrayState LinuxCdrom::tray()
     if (watch_ && shown_ == TrayState::loaded && !told)
         return shown_;
     if (ejectRequested_.exchange(false)) {
-        // The user pressed the button: the door opens as on a player.
+        // The user pressed the button: the door opens as on a player, and
+        // the tray comes out by the user's hand.
         moveTrayOverScsi(false);
         setDisc(nullptr);
         return shown_ = TrayState::settling;
     }
     shown_ = askDrive();
+    noteSettled(shown_);
     return shown_;
+}
+
+void LinuxCdrom::noteSettled(TrayState now)
+{
+    if (now == TrayState::settling)
+        return;
+    Seen seen{now == TrayState::open, std::nullopt};
+    if (now == TrayState::loaded)
+        seen.disc = disc_->toc;
+    const bool discChanged = std::exchange(discChanged_, false);
+    const std::optional<bool> asked = std::exchange(expected_, std::nullopt);
+    if (!seen_) {
+        seen_ = std::move(seen);
+        return;
+    }
+    const bool changed = seen != *seen_ || (discChanged && seen.disc);
+    if (changed && asked != seen.out)
+        ++changesByHand_;
+    if (seen != *seen_)
+        seen_ = std::move(seen);
 }
 
 const DiscToc* LinuxCdrom::toc()
@@ -63,16 +79,10 @@ DiscInfo LinuxCdrom::info()
 void LinuxCdrom::setDisc(std::unique_ptr<CdromDisc> disc)
 {
     disc_ = std::move(disc);
-    ahead_.newDisc(disc_ ? disc_->firstLba : 0);
-}
-
-void LinuxCdrom::setQuietSpeed()
-{
-    if (system_.selectSpeed(descriptor_, playbackSpeed) == 0)
-        return;
-    // A drive that cannot do it or refuses: playing goes on at its own speed.
-    system_.setStreaming(descriptor_, disc_->firstLba + disc_->toc.leadOut() - 1,
-                         playbackSpeed * kilobytesPerSecondAt1x);
+    if (disc_)
+        ahead_.newDisc(disc_->firstLba, disc_->firstLba + disc_->toc.leadOut() - 1);
+    else
+        ahead_.noDisc();
 }
 
 TrayState LinuxCdrom::askDrive()
@@ -92,6 +102,7 @@ TrayState LinuxCdrom::askDrive()
     bool changed = false;
     if (capabilities_.mediaChanged)
         system_.mediaChanged(descriptor_, changed); // a failure leaves it false
+    discChanged_ = discChanged_ || changed;
     if (disc_ && !changed)
         return TrayState::loaded;
     auto fresh = readCdromDisc(system_, descriptor_);
@@ -99,10 +110,8 @@ TrayState LinuxCdrom::askDrive()
         setDisc(nullptr);
         return TrayState::empty; // a blank disc, or a table of contents that makes no sense
     }
-    if (!disc_ || *disc_ != *fresh) { // the same disc keeps its table, and toc()'s pointer
+    if (!disc_ || *disc_ != *fresh) // the same disc keeps its table, and toc()'s pointer
         setDisc(std::make_unique<CdromDisc>(std::move(*fresh)));
-        setQuietSpeed();
-    }
     return TrayState::loaded;
 }
 
@@ -163,6 +172,7 @@ bool LinuxCdrom::moveTray(bool load)
     }
     setDisc(nullptr);
     shown_ = TrayState::settling;
+    expected_ = !load;
     return true;
 }
 

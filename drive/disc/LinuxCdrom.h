@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,6 +29,11 @@ namespace spindl {
 // STREAMING). An eject button pressed while the door is locked (udev's eject
 // request) opens the tray.
 //
+// What the user's hands do is counted (changesByHand()): tray() compares
+// what it sees settled (the tray out, or in with a disc or without) with
+// what it saw settled before; a change that no openTray() or closeTray()
+// asked for, or a disc the drive says was changed, counts once.
+//
 // Sector 0 is the first track's start; data tracks are heard as silence.
 // read() reads ahead, retries and conceals as CdromReadAhead says, and
 // returns what it concealed.
@@ -42,8 +48,8 @@ namespace spindl {
 // contents from changing under a read.)
 class LinuxCdrom final : public DiscSource {
 public:
-    // Times the audio rate: quiet, with room to read a bad stretch again.
-    static constexpr int playbackSpeed = 4;
+    // Times the audio rate, from a new disc on (CdromReadAhead).
+    static constexpr int playbackSpeed = CdromReadAhead::quietSpeed;
 
     // Takes over `descriptor`, an open drive at `path` of `system` (which
     // must outlive this object) with the given capabilities; closes it when
@@ -75,10 +81,22 @@ public:
     // toc() is null.
     DiscInfo info() override;
 
+    std::uint64_t changesByHand() override { return changesByHand_; }
+
 private:
+    // What the drive was seen to hold, settled: the tray out, or in with the
+    // disc's table of contents or without a disc.
+    struct Seen {
+        bool out = false;
+        std::optional<DiscToc> disc;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+
     TrayState askDrive();
     void setDisc(std::unique_ptr<CdromDisc> disc);
-    void setQuietSpeed();
+    // Counts a change by hand when `now` has settled on something else than
+    // the drive was seen to hold, and no move of the player's explains it.
+    void noteSettled(TrayState now);
     bool moveTray(bool load);
     bool moveTrayOverScsi(bool load);
 
@@ -95,6 +113,10 @@ private:
     // Used only by tray() and the tray moves.
     TrayState shown_ = TrayState::settling;
     std::string lastError_;
+    std::optional<Seen> seen_;     // none before the first settled look
+    std::optional<bool> expected_; // a move the player asked for: out, or in
+    bool discChanged_ = false;     // the drive told of a new disc since the last look
+    std::uint64_t changesByHand_ = 0;
     // Used only by read(), holding drive_, and emptied with the disc.
     CdromReadAhead ahead_;
 

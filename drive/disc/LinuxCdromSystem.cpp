@@ -3,6 +3,7 @@
 #include "drive/disc/UdevWatchModule.h"
 
 #include <linux/cdrom.h>
+#include <linux/fs.h>
 #include <scsi/sg.h>
 
 #include <algorithm>
@@ -116,6 +117,10 @@ public:
         out.openTray = (bits & CDC_OPEN_TRAY) != 0;
         out.closeTray = (bits & CDC_CLOSE_TRAY) != 0;
         out.mediaChanged = (bits & CDC_MEDIA_CHANGED) != 0;
+        // The block layer's most sectors of 512 bytes in one request.
+        unsigned short sectors = 0;
+        if (::ioctl(descriptor, BLKSECTGET, &sectors) == 0 && sectors > 0)
+            out.largestTransfer = std::size_t{sectors} * 512;
         return 0;
     }
 

@@ -55,6 +55,7 @@ bool SourceSwitch::closeTray()
         next = std::move(next_);
     }
     if (next) {
+        earlierByHand_ = changesByHand_;
         retired_.push_back(std::move(owned_));
         owned_ = std::move(next);
         playing_.store(owned_.get(), std::memory_order_release);
@@ -71,6 +72,12 @@ std::string SourceSwitch::lastError() const
 Milliseconds SourceSwitch::settlesIn()
 {
     return setAside_ ? Milliseconds(0) : owned_->settlesIn();
+}
+
+std::uint64_t SourceSwitch::changesByHand()
+{
+    if (!setAside_) changesByHand_ = earlierByHand_ + owned_->changesByHand();
+    return changesByHand_;
 }
 
 } // namespace spindl

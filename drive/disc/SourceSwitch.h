@@ -43,6 +43,8 @@ public:
     bool closeTray() override;
     std::string lastError() const override;
     Milliseconds settlesIn() override;
+    // The playing source's, going on from where the one before left off.
+    std::uint64_t changesByHand() override;
 
 private:
     std::unique_ptr<DiscSource> owned_; // the source that plays
@@ -51,6 +53,10 @@ private:
     std::vector<std::unique_ptr<DiscSource>> retired_; // replaced by a close; destroyed at the next tray()
     mutable std::mutex nextLock_;
     std::unique_ptr<DiscSource> next_;
+    // The changes by hand told so far, and those of the sources before the
+    // one that plays.
+    std::uint64_t changesByHand_ = 0;
+    std::uint64_t earlierByHand_ = 0;
 };
 
 } // namespace spindl

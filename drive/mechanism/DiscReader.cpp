@@ -53,6 +53,12 @@ std::vector<Unreadable> DiscReader::takeUnreadable()
     return std::exchange(untold_, {});
 }
 
+std::optional<std::int64_t> DiscReader::takeReadFaster()
+{
+    std::lock_guard lock(unreadableMutex_);
+    return std::exchange(readFaster_, std::nullopt);
+}
+
 void DiscReader::read(const SampleRing::Job& job)
 {
     int count = std::min(job.count, SampleRing::sectorsPerJob);
@@ -83,7 +89,12 @@ void DiscReader::read(const SampleRing::Job& job)
         filteredGeneration_ = job.generation;
         filteredUpTo_ = job.sector + count;
     }
-    if (ring_.deliver(job, samples, false) && !result.unreadable.empty()) keepUnreadable(job, result);
+    if (!ring_.deliver(job, samples, false)) return;
+    if (!result.unreadable.empty()) keepUnreadable(job, result);
+    if (result.readFaster) {
+        std::lock_guard lock(unreadableMutex_);
+        readFaster_ = result.readFaster;
+    }
 }
 
 } // namespace spindl

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     // The runs that each began a stretch the source could not read, in
     // order, since the last call; emptied. Any thread.
     std::vector<Unreadable> takeUnreadable();
+    // Where the source last set its drive to read faster (ReadResult::
+    // readFaster), if it did since the last call; emptied. Any thread.
+    std::optional<std::int64_t> takeReadFaster();
 
 private:
     void read(const SampleRing::Job& job);
@@ -53,6 +57,7 @@ private:
     std::int64_t filteredUpTo_ = -1;
     std::mutex unreadableMutex_;
     std::vector<Unreadable> untold_;
+    std::optional<std::int64_t> readFaster_; // the sector
     Unreadable lastRun_{-1, 0, false}; // the last run kept or gone on with
     std::uint64_t lastRunGeneration_ = 0;
     std::thread thread_;

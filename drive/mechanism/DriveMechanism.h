@@ -87,6 +87,12 @@ public:
     // door settles. Milliseconds::max() when nothing is under way; zero when
     // the mechanism cannot tell. Never more than the truth.
     virtual Milliseconds steadyFor() = 0;
+
+    // What the user's hands did to the drive, as of the last status(): how
+    // many times its tray came out or went in, or its disc changed, with no
+    // door command (DiscSource::changesByHand). A mechanism whose door only
+    // commands move answers 0.
+    virtual std::uint64_t changesByHand() const { return 0; }
 };
 
 } // namespace spindl

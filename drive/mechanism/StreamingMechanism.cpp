@@ -57,12 +57,16 @@ DriveStatus StreamingMechanism::status()
         if (std::exchange(resumeIfRefused_, false) && !moved) resume();
     }
     const TrayState tray = source_.tray();
+    // A disc changed by hand is a new disc, even under a play.
+    const std::uint64_t byHand = source_.changesByHand();
+    const bool changedByHand = byHand != changesByHand_;
+    changesByHand_ = byHand;
     const DiscToc* toc = tray == TrayState::loaded ? source_.toc() : nullptr;
     if (!toc) {
         if (loaded_) forget();
         return {tray == TrayState::loaded ? TrayState::empty : tray, TransportState::stopped, 0};
     }
-    if (!loaded_ || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
+    if (!loaded_ || changedByHand || (transport_ == TransportState::stopped && *toc != sourceToc_)) load(*toc);
     if (!toc_) return {TrayState::empty, TransportState::stopped, 0};
 
     if (transport_ != TransportState::playing) {
@@ -87,13 +91,19 @@ const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
 
 void StreamingMechanism::tellUnreadable()
 {
+    const auto where = [this](std::int64_t sector) {
+        const std::size_t track = toc_->trackAt(sector);
+        return "track " + std::to_string(track + 1) + " at " + cd::minutesSecondsText(sector - toc_->tracks[track].start);
+    };
     for (const Unreadable& run : stream_->reader.takeUnreadable()) {
         if (!options_.report) continue;
-        const std::size_t track = toc_->trackAt(run.first);
-        options_.report("cannot read track " + std::to_string(track + 1) + " at " +
-                        cd::minutesSecondsText(run.first - toc_->tracks[track].start) +
+        options_.report("cannot read " + where(run.first) +
                         (run.concealed ? "; the sound there is concealed" : "; it plays as silence"));
     }
+    const std::optional<std::int64_t> faster = stream_->reader.takeReadFaster();
+    if (faster && options_.report)
+        options_.report("the disc reads slowly at " + where(*faster) +
+                        "; the drive reads faster until a minute of it reads cleanly");
 }
 
 void StreamingMechanism::forget()
@@ -103,6 +113,7 @@ void StreamingMechanism::forget()
         stream_->sink->setPaused(true);
         stream_->sink->discard();
         stream_->reader.takeUnreadable(); // of the disc gone by
+        stream_->reader.takeReadFaster();
     }
     loaded_ = false;
     toc_.reset();

@@ -99,6 +99,7 @@ public:
     // settles, what the source foresees (zero for a real drive, which cannot
     // tell, and while a door move runs on its thread).
     Milliseconds steadyFor() override;
+    std::uint64_t changesByHand() const override { return changesByHand_; }
 
     // How a door move ended: whether the source took it, and why not.
     struct DoorOutcome {
@@ -140,6 +141,7 @@ private:
     Options options_;
     std::unique_ptr<Stream> stream_;
     bool loaded_ = false;  // sourceToc_ holds the source's table of contents
+    std::uint64_t changesByHand_ = 0; // the source's, as of the last look
     DiscToc sourceToc_;    // as the source gave it, to notice a change
     DiscInfo info_;
     std::vector<std::string> titles_; // what the sound output is told, one a track

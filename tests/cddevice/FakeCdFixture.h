@@ -3,6 +3,8 @@
 #include "drive/disc/CdromDiscovery.h"
 #include "drive/disc/CdromSystem.h"
 #include "tests/fakecd/FakeCdNode.h"
+#include "tests/support/AudibleDrive.h"
+#include "tests/support/PatternCapture.h"
 #include "tests/support/DiscPattern.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +20,15 @@ namespace spindl::fakecd {
 inline const std::string fakeDrivePath = "/dev/spindl-fake-sr0";
 
 // The fake drive at its node, on a simulated clock, with the real Linux
-// drive code over it (openCdromDrive through linuxCdromSystem()).
-class FakeCdFixture : public ::testing::Test {
+// drive code over it (openCdromDrive through linuxCdromSystem()), and the
+// cdaudio device over that as the player plays it, keeping what it hears.
+class FakeCdRig {
 public:
-    explicit FakeCdFixture(Drive::Options options = {}, Node::Options node = {})
+    explicit FakeCdRig(Drive::Options options = {}, Node::Options node = {})
         : drive(std::move(options), &clock), node_(std::make_unique<Node>(fakeDrivePath, drive, node))
     {
     }
+    virtual ~FakeCdRig() = default;
 
     // The source, opened on first use.
     LinuxCdrom& source()
@@ -47,13 +51,47 @@ public:
         return text;
     }
 
+    // The device over the source, opened in tmsf, on first use.
+    test::AudibleDrive& player()
+    {
+        if (!player_) {
+            player_ = std::make_unique<test::AudibleDrive>(source(), clock);
+            player_->capture = true;
+            command("open cdaudio");
+            command("set cdaudio time format tmsf");
+        }
+        return *player_;
+    }
+    void command(const char* text) { EXPECT_EQ(player().device.mciSendString(text, nullptr, 0, 0), 0u) << text; }
+    std::string reply(const char* query)
+    {
+        char text[64] = {};
+        EXPECT_EQ(player().device.mciSendString(query, text, sizeof text, 0), 0u) << query;
+        return text;
+    }
+    // Lets `duration` pass, asking for the mode every 100 ms as the window does.
+    void play(Milliseconds duration)
+    {
+        for (const Milliseconds end = clock.now() + duration; clock.now() < end;) {
+            clock.advanceBy(Milliseconds(100));
+            reply("status cdaudio mode");
+        }
+    }
+    // What was heard, as stretches of the disc, and what the drive told.
+    std::vector<test::Stretch> heard() { return test::stretchesOf(player().sink->captured()); }
+    const std::vector<std::string>& told() { return player().reported; }
+
     SimulatedClock clock;
     Drive drive;
 
 private:
+    // Destroyed in reverse: the player, then the source, then the node.
     std::unique_ptr<Node> node_;
-    std::unique_ptr<LinuxCdrom> source_; // destroyed before the node
+    std::unique_ptr<LinuxCdrom> source_;
+    std::unique_ptr<test::AudibleDrive> player_;
 };
+
+class FakeCdFixture : public ::testing::Test, public FakeCdRig {};
 
 // `count` sectors' bytes, as read() fills them.
 inline std::vector<std::byte> sectorBytes(int count)

@@ -62,47 +62,74 @@ TEST_F(KernelDrive, ReadsTheCdTextAndTheCatalogueNumber)
     EXPECT_EQ(info.tracks[1].performer, "Guest");
 }
 
-TEST_F(KernelDrive, TheTrayFollowsTheHandsOnTheDriveWhateverSenseItGives)
+TEST(KernelDriveTray, FollowsTheHandsOnTheDriveWhateverSenseItGives)
 {
     for (const bool plainSense : {true, false}) {
         SCOPED_TRACE(plainSense ? "02/3A/00" : "02/3A/01 and 02/3A/02");
-        SimulatedClock time;
         Drive::Options options;
         options.plainNoMedium = plainSense;
-        Drive own(options, &time);
-        Node at("/dev/spindl-fake-sr1", own);
-        std::string error;
-        auto drive = openCdromDrive(linuxCdromSystem(), at.path(), time, error);
-        ASSERT_TRUE(drive) << error;
+        FakeCdRig rig(options);
+        LinuxCdrom& drive = rig.source();
 
-        EXPECT_EQ(drive->tray(), TrayState::empty);
-        own.pressEjectButton();
-        EXPECT_EQ(drive->tray(), TrayState::open);
-        own.insert(Disc::audio({1000}));
-        EXPECT_EQ(drive->tray(), TrayState::open);
-        own.pushTrayIn();
-        EXPECT_EQ(drive->tray(), TrayState::settling); // spinning up
-        time.advanceBy(Milliseconds(1500));
-        EXPECT_EQ(drive->tray(), TrayState::loaded);
-        own.pressEjectButton();
-        own.insert(std::nullopt);
-        own.pushTrayIn();
-        EXPECT_EQ(drive->tray(), TrayState::empty);
+        EXPECT_EQ(drive.tray(), TrayState::empty);
+        rig.drive.pressEjectButton();
+        EXPECT_EQ(drive.tray(), TrayState::open);
+        rig.drive.insert(Disc::audio({1000}));
+        EXPECT_EQ(drive.tray(), TrayState::open);
+        rig.drive.pushTrayIn();
+        EXPECT_EQ(drive.tray(), TrayState::settling); // spinning up
+        rig.clock.advanceBy(Milliseconds(1500));
+        EXPECT_EQ(drive.tray(), TrayState::loaded);
+        rig.drive.pressEjectButton();
+        rig.drive.insert(std::nullopt);
+        rig.drive.pushTrayIn();
+        EXPECT_EQ(drive.tray(), TrayState::empty);
     }
 }
 
-TEST_F(KernelDrive, ReadsEverySampleOfTheDiscAsItIs)
+TEST(KernelDriveReads, AskForC2PointersWhereTheDriveGivesThemAndReadEverySampleAsItIs)
 {
-    drive.insert(Disc::audio({100, 100}));
-    clock.advanceBy(Milliseconds(2000));
-    ASSERT_EQ(source().tray(), TrayState::loaded);
-    node().clearCalls();
-    auto bytes = sectorBytes(150);
-    EXPECT_EQ(source().read(20, 150, bytes), test::allRead);
-    EXPECT_EQ(sectorsHeard(bytes), run(20, 150));
-    EXPECT_EQ(calls(), "CDROMREADAUDIO 20+75 = 0\n"
-                       "CDROMREADAUDIO 95+5 = 0\n"
-                       "CDROMREADAUDIO 100+75 = 0\n"); // a second ahead, within the track
+    struct Case {
+        const char* name;
+        bool c2Pointers;
+        bool packetCommands; // the driver takes SG_IO
+        const char* calls;
+    } const cases[] = {
+        // A second's read with its pointers is more than the queue takes at once.
+        {"C2 pointers", true, true,
+         "SG_IO READ CD 20+49 C2 = GOOD\n"
+         "SG_IO READ CD 69+26 C2 = GOOD\n"
+         "SG_IO READ CD 95+5 C2 = GOOD\n"
+         "SG_IO READ CD 100+49 C2 = GOOD\n"
+         "SG_IO READ CD 149+26 C2 = GOOD\n"},
+        // The first refusal tells; the driver's own audio read from then on.
+        {"no C2 pointers", false, true,
+         "SG_IO READ CD 20+49 C2 = CHECK CONDITION 05/24/00\n"
+         "CDROMREADAUDIO 20+75 = 0\n"
+         "CDROMREADAUDIO 95+5 = 0\n"
+         "CDROMREADAUDIO 100+75 = 0\n"},
+        {"no SG_IO", true, false,
+         "SG_IO = ENOTTY\n"
+         "CDROMREADAUDIO 20+75 = 0\n"
+         "CDROMREADAUDIO 95+5 = 0\n"
+         "CDROMREADAUDIO 100+75 = 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive::Options options;
+        options.c2Pointers = c.c2Pointers;
+        Node::Options driver;
+        driver.packetCommands = c.packetCommands;
+        FakeCdRig rig(options, driver);
+        rig.drive.insert(Disc::audio({100, 100}));
+        rig.clock.advanceBy(Milliseconds(2000));
+        ASSERT_EQ(rig.source().tray(), TrayState::loaded);
+        rig.node().clearCalls();
+        auto bytes = sectorBytes(150);
+        EXPECT_TRUE(rig.source().read(20, 150, bytes).clean());
+        EXPECT_EQ(sectorsHeard(bytes), run(20, 150));
+        EXPECT_EQ(rig.calls(), c.calls);
+    }
 }
 
 TEST(KernelDriveDoor, OpensThoughAnotherProgramHoldsTheDriveOrLockedItsDoor)
@@ -130,17 +157,12 @@ TEST(KernelDriveDoor, OpensThoughAnotherProgramHoldsTheDriveOrLockedItsDoor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimulatedClock clock;
-        Drive drive({}, &clock);
-        drive.insert(Disc::audio({1000}));
         Node::Options options;
         options.readOnly = c.readOnly;
-        Node node(fakeDrivePath, drive, options);
-        std::string error;
-        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, error);
-        ASSERT_TRUE(source) << error;
-        clock.advanceBy(Milliseconds(2000));
-        ASSERT_EQ(source->tray(), TrayState::loaded);
+        FakeCdRig rig({}, options);
+        rig.drive.insert(Disc::audio({1000}));
+        rig.clock.advanceBy(Milliseconds(2000));
+        ASSERT_EQ(rig.source().tray(), TrayState::loaded);
 
         // Another program (a file manager, say) has the drive open.
         const int other = ::open(fakeDrivePath.c_str(), O_RDONLY | O_NONBLOCK);
@@ -148,12 +170,10 @@ TEST(KernelDriveDoor, OpensThoughAnotherProgramHoldsTheDriveOrLockedItsDoor)
         if (c.locked) {
             ASSERT_EQ(::ioctl(other, CDROM_LOCKDOOR, 1), 0);
         }
-        node.clearCalls();
-        EXPECT_EQ(source->openTray(), c.opened);
-        EXPECT_EQ(drive.trayOut(), c.opened);
-        std::string calls;
-        for (const std::string& call : node.calls()) calls += call + "\n";
-        EXPECT_EQ(calls, c.calls);
+        rig.node().clearCalls();
+        EXPECT_EQ(rig.source().openTray(), c.opened);
+        EXPECT_EQ(rig.drive.trayOut(), c.opened);
+        EXPECT_EQ(rig.calls(), c.calls);
         ::close(other);
     }
 }
@@ -175,19 +195,16 @@ TEST(KernelDriveSpeed, ANewDiscIsReadAtTheQuietSpeedByWhicheverCommandTheDriveTa
         Drive::Options options;
         options.setCdSpeed = c.setCdSpeed;
         options.setStreaming = c.setStreaming;
-        Drive drive(options);
-        drive.insert(Disc::audio({1000}));
         Node::Options access;
         access.readOnly = c.readOnly;
-        Node node(fakeDrivePath, drive, access);
-        SimulatedClock clock;
-        std::string error;
-        auto source = openCdromDrive(linuxCdromSystem(), fakeDrivePath, clock, error);
-        ASSERT_TRUE(source) << error;
-        ASSERT_EQ(source->tray(), TrayState::loaded);
-        EXPECT_EQ(drive.speed(), c.speed);
+        FakeCdRig rig(options, access);
+        rig.drive.insert(Disc::audio({1000}));
+        rig.clock.advanceBy(Milliseconds(2000));
+        LinuxCdrom& source = rig.source();
+        ASSERT_EQ(source.tray(), TrayState::loaded);
+        EXPECT_EQ(rig.drive.speed(), c.speed);
         auto bytes = sectorBytes(10);
-        EXPECT_EQ(source->read(0, 10, bytes), test::allRead); // it plays at any speed
+        EXPECT_EQ(source.read(0, 10, bytes), test::allRead); // it plays at any speed
         EXPECT_EQ(sectorsHeard(bytes), run(0, 10));
     }
 }

@@ -39,7 +39,8 @@ struct FakeDisc {
 struct FakeDrive {
     CdromDriveStatus status = CdromDriveStatus::discOk;
     std::optional<FakeDisc> disc;
-    CdromCapabilities capabilities{true, true, true};
+    // A driver that moves a second's read with its C2 pointers in one command.
+    CdromCapabilities capabilities{true, true, true, 256 * 1024};
     bool mediaChangedFlag = false;
     int ejectError = 0;      // what CDROMEJECT answers
     int closeError = 0;      // what CDROMCLOSETRAY answers
