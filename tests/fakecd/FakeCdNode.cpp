@@ -351,6 +351,7 @@ int Node::ioctl(int flags, unsigned long request, void* argument, int& result)
     case BLKSECTGET:
         line = "BLKSECTGET";
         *static_cast<unsigned short*>(argument) = queueSectors;
+        said = std::to_string(queueSectors) + " sectors";
         break;
     case SG_IO: error = passThrough(flags, argument, line); break;
     default: {
