@@ -21,6 +21,9 @@ bool clickable(const CommandButton& button)
 NowPlaying::Status NowPlaying::status() const
 {
     using Mode = PlaybackWatcher::Mode;
+    // Nothing plays while the window shows its door open (the user's hands
+    // may have opened it under a pause or a mode).
+    if (form_.lbldoor.visible()) return Status::stopped;
     if (form_.playMode() == Form1::PlayMode::repeat) return Status::playing;
     if (form_.paused()) return Status::paused;
     if (form_.playMode() != Form1::PlayMode::none || form_.searching()) return Status::playing;

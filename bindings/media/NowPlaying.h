@@ -25,7 +25,8 @@ public:
     // outlive this object.
     NowPlaying(const Form1& form, const PlaybackWatcher& watched) : form_(form), watched_(watched) {}
 
-    // Paused while the window says the disc is paused (also after next,
+    // Stopped while the window shows its door open. Paused while the
+    // window says the disc is paused (also after next,
     // previous or first track moved the paused drive: Play resumes there).
     // Playing while a play mode plays on by itself (the repeat's passes,
     // shuffle, random, a program's list; the drive stands still a moment

@@ -108,6 +108,22 @@ TEST(NowPlaying, FollowsEachClickAtOnce)
     }
 }
 
+// The tray pulled out by hand under a pause or a mode: the window's door
+// handlers run (as the window's door follower runs them) and nothing plays.
+TEST(NowPlaying, NothingPlaysWhileTheWindowShowsItsDoorOpen)
+{
+    for (const bool shuffle : {false, true}) {
+        SCOPED_TRACE(shuffle ? "shuffle" : "paused");
+        WatchedPlayer p({tocOfLengths({"3:00", "2:30", "4:00"})});
+        p.click(shuffle ? static_cast<Control&>(p.form.cmd_shuf) : p.form.Command1);
+        if (!shuffle) p.click(p.form.Command2);
+        ASSERT_NE(p.now.status(), Status::stopped);
+        p.form.Command4_MouseDown();
+        p.form.Command4_Click();
+        EXPECT_EQ(p.now.status(), Status::stopped);
+    }
+}
+
 // What the drive does by itself is read by the status refresh: a play that
 // reaches the end of the disc stops; between a mode's tracks the mode plays
 // on.
