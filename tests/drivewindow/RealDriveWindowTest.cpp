@@ -7,6 +7,7 @@
 #include "app/SourceChoice.h"
 #include "bindings/qt/Mpris.h"
 #include "tests/fakecd/FakeCdNode.h"
+#include "tests/support/PrivateEnvironment.h"
 #include "tests/qt/DriveFixture.h"
 
 #include <QDBusConnection>
@@ -32,7 +33,14 @@ bool waitFor(const std::function<bool()>& condition)
 
 class RealDriveWindow : public ::testing::Test {
 protected:
-    RealDriveWindow() { drive.insert(Disc::audio({3000, 3000, 3000, 3000, 3000})); }
+    RealDriveWindow()
+    {
+        // Nothing reaches the network or the user's own files.
+        environment.set("SPINDL_LOOKUP", "off");
+        for (const char* place : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            environment.set(place, scratch.path().string());
+        drive.insert(Disc::audio({3000, 3000, 3000, 3000, 3000}));
+    }
 
     // Runs the player on the drive, does `scenario` once the window shows,
     // then closes the window.
@@ -82,6 +90,8 @@ protected:
         return asked.get();
     }
 
+    spindl::test::ScratchDirectory scratch;
+    spindl::test::ScopedEnvironment environment;
     SteadyClock clock;
     fakecd::Drive drive; // no clock: a disc is ready at once, reads take no time
     fakecd::Node node{drivePath, drive};
