@@ -138,8 +138,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers(argv).data(), pointers(entries).data()) != 0)
-            pid_ = 0;
+        const int spawned =
+            posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers(argv).data(), pointers(entries).data());
+        if (spawned != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Running()
@@ -214,7 +215,8 @@ public:
         : environment_(environment), running_({SPINDL_BINARY, (dir / "disc.cue").string()}, environment)
     {
         if (running_.pid() <= 0) throw std::runtime_error(std::string("cannot start ") + SPINDL_BINARY);
-        if (!runProgram({"/bin/bash", SPINDL_DRIVE_PLAYER, "start-up"}, environment_, std::chrono::seconds(60)).succeeded())
+        const Finished startUp = runProgram({"/bin/bash", SPINDL_DRIVE_PLAYER, "start-up"}, environment_, 60s);
+        if (!startUp.succeeded())
             throw std::runtime_error("the player's start-up boxes did not close");
         // The media controls answer once the start-up is done.
         int tries = 0;
@@ -353,9 +355,10 @@ int run(int seconds)
     writeFiles(dir, tone(seconds + 60));
     pid_t server = serverPid();
     // A bus of its own: the private sound server's script points the bus at
-    // nothing.
+    // nothing. The player looks no titles up on the network.
     Environment inherited = Environment::inherited();
     inherited.unset("DBUS_SESSION_BUS_ADDRESS");
+    inherited.set("SPINDL_LOOKUP", "off");
     Desktop desktop(inherited);
     for (const std::string& note : desktop.notes()) std::printf("%s\n", note.c_str());
 
@@ -368,8 +371,12 @@ int run(int seconds)
 
         // Pause, Play and a jump at the monitor, five times each.
         std::vector<std::optional<double>> paused, played, jumped, restarted;
+        // The recording keeps the null sink 10 ms ahead of the ear, so that a
+        // frame's time at the monitor is when it is heard; what the sink had
+        // rendered ahead before it (and cannot rewind any more) plays out first.
         Monitor monitor;
         if (!monitor.start()) throw std::runtime_error("the monitor cannot be recorded");
+        std::this_thread::sleep_for(2s);
         for (int i = 0; i < 5; ++i) {
             auto at = Steady::now();
             player.jump();

@@ -55,10 +55,13 @@ public:
         const std::int64_t known = std::min(unheard, keptCount_);
         Head next{unheard - known, {}};
         next.frames.reserve(static_cast<std::size_t>(2 * (known + headLeft())));
-        for (std::int64_t i = supplied_ - known; i < supplied_; ++i) {
-            const auto slot = static_cast<std::size_t>(2 * (i % capacity_));
-            next.frames.insert(next.frames.end(), kept_.begin() + static_cast<std::ptrdiff_t>(slot),
-                               kept_.begin() + static_cast<std::ptrdiff_t>(slot + 2));
+        // At most two runs of the ring: up to its end, then from its start.
+        for (std::int64_t i = supplied_ - known; i < supplied_;) {
+            const std::int64_t slot = i % capacity_;
+            const std::int64_t run = std::min(supplied_ - i, capacity_ - slot);
+            const auto from = kept_.begin() + static_cast<std::ptrdiff_t>(2 * slot);
+            next.frames.insert(next.frames.end(), from, from + 2 * run);
+            i += run;
         }
         const std::int64_t silenceLeft = std::max<std::int64_t>(0, head_.silence - headAt_);
         next.frames.insert(next.frames.end(), static_cast<std::size_t>(2 * silenceLeft), std::int16_t{0});
@@ -96,22 +99,25 @@ private:
     {
         std::lock_guard lock(mutex_);
         if (!open_) return {};
-        const auto fromHead = static_cast<std::size_t>(std::min<std::int64_t>(headLeft(), static_cast<std::int64_t>(frames)));
+        const std::int64_t fromHead = std::min(headLeft(), static_cast<std::int64_t>(frames));
         if (!out.empty()) {
-            const auto silent = static_cast<std::size_t>(std::clamp<std::int64_t>(head_.silence - headAt_, 0, static_cast<std::int64_t>(fromHead)));
+            // The head's silence first, then its frames.
+            const std::int64_t silent = std::clamp<std::int64_t>(head_.silence - headAt_, 0, fromHead);
+            const auto framesAt = head_.frames.begin() + 2 * (headAt_ + silent - head_.silence);
             std::fill_n(out.begin(), 2 * silent, std::int16_t{0});
-            const auto framesAt = static_cast<std::ptrdiff_t>(2 * (headAt_ + static_cast<std::int64_t>(silent) - head_.silence));
-            std::copy_n(head_.frames.begin() + framesAt, 2 * (fromHead - silent), out.begin() + static_cast<std::ptrdiff_t>(2 * silent));
+            std::copy_n(framesAt, 2 * (fromHead - silent), out.begin() + 2 * silent);
         }
-        headAt_ += static_cast<std::int64_t>(fromHead);
-        Supplied got{fromHead, false};
-        if (fromHead < frames) {
-            const Supplied rest = out.empty() ? upstream_.skip(frames - fromHead) : upstream_.supply(out.subspan(2 * fromHead));
-            got.frames += std::min(rest.frames, frames - fromHead);
+        headAt_ += fromHead;
+        const auto taken = static_cast<std::size_t>(fromHead);
+        Supplied got{taken, false};
+        if (taken < frames) {
+            const Supplied rest =
+                out.empty() ? upstream_.skip(frames - taken) : upstream_.supply(out.subspan(2 * taken));
+            got.frames += std::min(rest.frames, frames - taken);
             got.endOfPlay = rest.endOfPlay;
         }
-        keep(out.empty() ? std::span<const std::int16_t>() : std::span<const std::int16_t>(out).first(2 * got.frames),
-             static_cast<std::int64_t>(got.frames));
+        const auto supplied = out.empty() ? std::span<const std::int16_t>() : out.first(2 * got.frames);
+        keep(supplied, static_cast<std::int64_t>(got.frames));
         supplied_ += static_cast<std::int64_t>(got.frames);
         return got;
     }

@@ -271,7 +271,8 @@ TEST(FollowingSink, AfterALossInAPausePlayGoesOnFromTheFrameAfterTheLastHeard)
         const std::vector<std::int16_t> taken = rig.playing->captured();
         const auto silent = static_cast<std::size_t>(framesIn(c.silence));
         ASSERT_GT(taken.size() / 2, silent);
-        for (std::size_t i = 0; i < silent; i += 441) ASSERT_EQ(CountingSupplier::indexOf(taken, i), -1) << "frame " << i;
+        for (std::size_t i = 0; i < silent; i += 441)
+            ASSERT_EQ(CountingSupplier::indexOf(taken, i), -1) << "frame " << i;
         for (std::size_t i = silent; i < taken.size() / 2; i += 441)
             ASSERT_EQ(CountingSupplier::indexOf(taken, i), paused + static_cast<std::int64_t>(i)) << "frame " << i;
     }
