@@ -42,6 +42,9 @@ public:
         return true;
     }
     std::string lastError() const override { return name() + "'s error"; }
+    std::uint64_t changesByHand() override { return byHand; }
+
+    std::uint64_t byHand = 0; // what its tray saw a user's hands do
 
 private:
     std::string name() const { return "source " + std::to_string(static_cast<int>(mark_)); }
@@ -137,6 +140,33 @@ TEST(SourceSwitch, ACloseTakesUpTheSourceNamedWhileTheDoorWasOpen)
 
 // The window's thread names sources and asks which plays while door cycles
 // run on another thread (run under ThreadSanitizer by the test command).
+// The window follows the count: a source coming in goes on from it, and
+// nothing a source set aside sees counts.
+TEST(SourceSwitch, ChangesByHandGoOnAcrossASwitch)
+{
+    std::vector<std::string> log;
+    auto first = std::make_unique<MarkedSource>(std::byte{1}, 2, log);
+    MarkedSource& one = *first;
+    SourceSwitch bay(std::move(first));
+    one.byHand = 2;
+    bay.tray();
+    EXPECT_EQ(bay.changesByHand(), 2u);
+
+    auto second = std::make_unique<MarkedSource>(std::byte{2}, 3, log);
+    MarkedSource& two = *second;
+    bay.switchAtNextDoor(std::move(second));
+    ASSERT_TRUE(bay.openTray());
+    one.byHand = 5; // set aside
+    bay.tray();
+    EXPECT_EQ(bay.changesByHand(), 2u);
+    ASSERT_TRUE(bay.closeTray());
+    bay.tray();
+    EXPECT_EQ(bay.changesByHand(), 2u);
+    two.byHand = 1;
+    bay.tray();
+    EXPECT_EQ(bay.changesByHand(), 3u);
+}
+
 TEST(SourceSwitch, SourcesAreNamedWhileTheDoorMovesOnAnotherThread)
 {
     // A log each: a source's door moves on one thread, it may be destroyed on the other.

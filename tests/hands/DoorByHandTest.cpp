@@ -159,6 +159,21 @@ TEST(DoorByHand, ATrayPushedInEmptyShowsTheEmptyTrayWithOneBoxAtMost)
     EXPECT_GT(clicked.errors(), 1u) << "the click's own boxes are the click's";
 }
 
+// A click that comes before the window has looked at the drive meets the
+// tray out: its failures and the door handlers that follow show one box.
+TEST(DoorByHand, AClickThatMeetsTheTrayOutFirstShowsOneBoxForTheWholeChange)
+{
+    HandsPlayer clicked(fiveTracks(), {}, "/dev/spindl-fake-sr9");
+    clicked.toolkit.click(clicked.form().Command4);
+
+    HandsPlayer p(fiveTracks());
+    p.drive.pressEjectButton();
+    p.toolkit.click(p.form().Command1); // Play: three of its commands fail
+    ASSERT_TRUE(timeUntil(p, [&] { return doorShown(p); }));
+    EXPECT_EQ(p.errors(), 1u);
+    EXPECT_EQ(states(p.form()), states(clicked.form()));
+}
+
 TEST(DoorByHand, TheWindowsOwnDoorClicksAreNotFollowedAgain)
 {
     HandsPlayer p(fiveTracks());
