@@ -38,7 +38,7 @@ void DoorFollower::follow()
 void DoorFollower::OneBoxPerChange::messageBox(std::string_view title, std::string_view text)
 {
     // An error report of a handler that met the change before the follower
-    // did (a tick nested in a wait, say) counts as the change's box.
+    // did (a click that came first) counts as the change's box.
     const bool ofAChange = title == errorReportTitle && text == errorReportText &&
                            (follower_.following_ || follower_.changed());
     if (ofAChange && std::exchange(shown_, true)) return;

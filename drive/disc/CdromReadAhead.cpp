@@ -84,7 +84,7 @@ bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd, ReadR
     reads_.assign(static_cast<std::size_t>(frames), SectorRead::good);
     c2_.assign(static_cast<std::size_t>(frames) * cdromC2BytesPerSector, 0);
     const std::int64_t lba = firstLba_ + sector;
-    const int error = readRun(lba, frames);
+    const int error = readSectors(lba, 0, frames);
     if (error == ENOMEDIUM || (error != 0 && !discStillThere()))
         return false;
     if (error != 0 && !readAgain(lba, started))
@@ -102,40 +102,46 @@ bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd, ReadR
     return true;
 }
 
-int CdromReadAhead::readRun(std::int64_t lba, int frames)
+int CdromReadAhead::readSectors(std::int64_t lba, std::size_t index, int frames)
 {
+    const auto bytes = std::span(bytes_).subspan(bytesOf(static_cast<std::int64_t>(index)), bytesOf(frames));
     if (pointers_ != C2::none) {
-        const int error = readRunWithPointers(lba, frames);
+        const int error = readWithPointers(lba, index, frames);
         if (error != EOPNOTSUPP || pointers_ == C2::given)
             return error;
     }
     // CDROMREADAUDIO delivers the disc's samples as they are: 16-bit
     // little-endian stereo, the byte order DiscSource promises.
-    const int error = system_.readAudio(descriptor_, lba, frames, bytes_);
+    const int error = system_.readAudio(descriptor_, lba, frames, bytes);
+    if (error != 0)
+        return error;
     // The drive reads audio, only not with C2 pointers.
-    if (error == 0 && pointers_ == C2::unknown)
+    if (pointers_ == C2::unknown)
         pointers_ = C2::none;
-    return error;
+    std::fill_n(reads_.begin() + static_cast<std::ptrdiff_t>(index), frames, SectorRead::good);
+    return 0;
 }
 
-int CdromReadAhead::readRunWithPointers(std::int64_t lba, int frames)
+int CdromReadAhead::readWithPointers(std::int64_t lba, std::size_t index, int frames)
 {
     constexpr std::size_t perFrame = cd::bytesPerSector + cdromC2BytesPerSector;
     const int perCommand = static_cast<int>(std::max<std::size_t>(1, capabilities_.largestTransfer / perFrame));
     for (int done = 0; done < frames;) {
         const int n = std::min(perCommand, frames - done);
-        const auto at = static_cast<std::size_t>(done);
-        const int error = system_.readAudioWithC2(
-            descriptor_, lba + done, n, std::span(bytes_).subspan(bytesOf(done), bytesOf(n)),
-            std::span(c2_).subspan(at * cdromC2BytesPerSector, static_cast<std::size_t>(n) * cdromC2BytesPerSector));
+        const std::size_t at = index + static_cast<std::size_t>(done);
+        const auto pointers = std::span(c2_).subspan(at * cdromC2BytesPerSector, static_cast<std::size_t>(n) * cdromC2BytesPerSector);
+        const int error = system_.readAudioWithC2(descriptor_, lba + done, n,
+                                                  std::span(bytes_).subspan(bytesOf(static_cast<std::int64_t>(at)), bytesOf(n)), pointers);
         if (error != 0)
             return error;
         pointers_ = C2::given;
+        for (int k = 0; k < n; ++k)
+            reads_[at + static_cast<std::size_t>(k)] =
+                flagged(pointers.subspan(static_cast<std::size_t>(k) * cdromC2BytesPerSector, cdromC2BytesPerSector))
+                    ? SectorRead::flagged
+                    : SectorRead::good;
         done += n;
     }
-    for (std::size_t i = 0; i < reads_.size(); ++i)
-        if (flagged(std::span(c2_).subspan(i * cdromC2BytesPerSector, cdromC2BytesPerSector)))
-            reads_[i] = SectorRead::flagged;
     return 0;
 }
 
@@ -146,7 +152,6 @@ bool CdromReadAhead::readAgain(std::int64_t lba, Milliseconds started)
     const auto frames = static_cast<std::int64_t>(reads_.size());
     const Milliseconds budget(cd::millisecondsOf(frames * 9) / 10);
     reads_.assign(reads_.size(), SectorRead::bad);
-    std::fill(c2_.begin(), c2_.end(), 0);
     for (int attempt = 0; attempt < attemptsPerSector; ++attempt) {
         for (std::size_t i = 0; i < reads_.size(); ++i) {
             if (reads_[i] == SectorRead::good)
@@ -155,39 +160,14 @@ bool CdromReadAhead::readAgain(std::int64_t lba, Milliseconds started)
             const Milliseconds attemptFrom = clock_.now();
             if (attemptFrom - started + slowestAttempt_ >= budget)
                 break;
-            bool gone = false;
-            const SectorRead got =
-                readSector(lba + static_cast<std::int64_t>(i), std::span(bytes_).subspan(bytesOf(static_cast<std::int64_t>(i)), bytesOf(1)),
-                           std::span(c2_).subspan(i * cdromC2BytesPerSector, cdromC2BytesPerSector), gone);
-            if (gone)
+            const int error = readSectors(lba + static_cast<std::int64_t>(i), i, 1);
+            if (error == ENOMEDIUM)
                 return false;
-            if (got != SectorRead::good)
+            if (error != 0)
                 slowestAttempt_ = std::max(slowestAttempt_, clock_.now() - attemptFrom);
-            reads_[i] = got;
         }
     }
     return true;
-}
-
-SectorRead CdromReadAhead::readSector(std::int64_t lba, std::span<std::byte> out, std::span<std::uint8_t> c2, bool& gone)
-{
-    auto outcome = [&gone](int error) {
-        gone = error == ENOMEDIUM;
-        return error == 0 ? SectorRead::good : SectorRead::bad;
-    };
-    if (pointers_ != C2::none) {
-        const int error = system_.readAudioWithC2(descriptor_, lba, 1, out, c2);
-        if (error != EOPNOTSUPP || pointers_ == C2::given) {
-            if (error != 0)
-                return outcome(error);
-            pointers_ = C2::given;
-            return flagged(c2) ? SectorRead::flagged : SectorRead::good;
-        }
-    }
-    const int error = system_.readAudio(descriptor_, lba, 1, out);
-    if (error == 0 && pointers_ == C2::unknown)
-        pointers_ = C2::none;
-    return outcome(error);
 }
 
 bool CdromReadAhead::discStillThere()

@@ -60,13 +60,14 @@ public:
 
 private:
     bool readAhead(std::int64_t sector, std::int64_t trackEnd, ReadResult& result);
-    // The whole read: with C2 pointers where the drive gives them, else
-    // without. 0 or an errno; marks the flagged sectors.
-    int readRun(std::int64_t lba, int frames);
-    int readRunWithPointers(std::int64_t lba, int frames);
+    // Reads `frames` sectors from `lba` into the read's sectors from
+    // `index` on, marking how each came (good or flagged): with C2 pointers
+    // where the drive gives them, else without. 0 or an errno, when the
+    // marks of the sectors not read stay as they were.
+    int readSectors(std::int64_t lba, std::size_t index, int frames);
+    int readWithPointers(std::int64_t lba, std::size_t index, int frames);
     // The sectors of the read, again one by one within the read's budget.
     bool readAgain(std::int64_t lba, Milliseconds started);
-    SectorRead readSector(std::int64_t lba, std::span<std::byte> out, std::span<std::uint8_t> c2, bool& gone);
     bool discStillThere();
     // After a read of `frames` that took `took`: the speed as the rule above says.
     void pace(std::int64_t sector, int frames, Milliseconds took, bool clean, Milliseconds started, ReadResult& result);

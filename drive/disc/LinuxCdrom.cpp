@@ -62,8 +62,7 @@ void LinuxCdrom::noteSettled(TrayState now)
     const bool changed = seen != *seen_ || (discChanged && seen.disc);
     if (changed && asked != seen.out)
         ++changesByHand_;
-    if (seen != *seen_)
-        seen_ = std::move(seen);
+    seen_ = std::move(seen);
 }
 
 const DiscToc* LinuxCdrom::toc()

@@ -43,6 +43,15 @@ public:
 
     Node& node() { return *node_; }
 
+    // Puts `disc` in, lets it spin up and has the source take it up.
+    LinuxCdrom& loaded(Disc disc)
+    {
+        drive.insert(std::move(disc));
+        clock.advanceBy(Milliseconds(2000));
+        EXPECT_EQ(source().tray(), TrayState::loaded);
+        return source();
+    }
+
     // The calls on the node since the last clearCalls(), as one text a line.
     std::string calls() const
     {

@@ -31,9 +31,7 @@ TEST_F(KernelDrive, ReadsTheTableOfContentsOfEveryKindOfDisc)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        drive.insert(c.disc);
-        clock.advanceBy(Milliseconds(2000)); // spun up
-        ASSERT_EQ(source().tray(), TrayState::loaded);
+        loaded(c.disc);
         ASSERT_NE(source().toc(), nullptr);
         EXPECT_EQ(source().toc()->tracks, c.tracks);
     }
@@ -48,10 +46,7 @@ TEST_F(KernelDrive, ReadsTheCdTextAndTheCatalogueNumber)
     Disc disc = Disc::audio({1000, 1000});
     disc.cdText = packs.bytes;
     disc.catalogue = "0123456789012";
-    drive.insert(disc);
-    clock.advanceBy(Milliseconds(2000));
-
-    ASSERT_EQ(source().tray(), TrayState::loaded);
+    loaded(disc);
     const DiscInfo info = source().info();
     EXPECT_EQ(info.title, "Disc");
     EXPECT_EQ(info.performer, "Band");
@@ -121,9 +116,7 @@ TEST(KernelDriveReads, AskForC2PointersWhereTheDriveGivesThemAndReadEverySampleA
         Node::Options driver;
         driver.packetCommands = c.packetCommands;
         FakeCdRig rig(options, driver);
-        rig.drive.insert(Disc::audio({100, 100}));
-        rig.clock.advanceBy(Milliseconds(2000));
-        ASSERT_EQ(rig.source().tray(), TrayState::loaded);
+        rig.loaded(Disc::audio({100, 100}));
         rig.node().clearCalls();
         auto bytes = sectorBytes(150);
         EXPECT_TRUE(rig.source().read(20, 150, bytes).clean());
@@ -160,9 +153,7 @@ TEST(KernelDriveDoor, OpensThoughAnotherProgramHoldsTheDriveOrLockedItsDoor)
         Node::Options options;
         options.readOnly = c.readOnly;
         FakeCdRig rig({}, options);
-        rig.drive.insert(Disc::audio({1000}));
-        rig.clock.advanceBy(Milliseconds(2000));
-        ASSERT_EQ(rig.source().tray(), TrayState::loaded);
+        rig.loaded(Disc::audio({1000}));
 
         // Another program (a file manager, say) has the drive open.
         const int other = ::open(fakeDrivePath.c_str(), O_RDONLY | O_NONBLOCK);
@@ -198,10 +189,7 @@ TEST(KernelDriveSpeed, ANewDiscIsReadAtTheQuietSpeedByWhicheverCommandTheDriveTa
         Node::Options access;
         access.readOnly = c.readOnly;
         FakeCdRig rig(options, access);
-        rig.drive.insert(Disc::audio({1000}));
-        rig.clock.advanceBy(Milliseconds(2000));
-        LinuxCdrom& source = rig.source();
-        ASSERT_EQ(source.tray(), TrayState::loaded);
+        LinuxCdrom& source = rig.loaded(Disc::audio({1000}));
         EXPECT_EQ(rig.drive.speed(), c.speed);
         auto bytes = sectorBytes(10);
         EXPECT_EQ(source.read(0, 10, bytes), test::allRead); // it plays at any speed

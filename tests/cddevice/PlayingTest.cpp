@@ -38,8 +38,7 @@ TEST(PlayingWithC2, AMarginalSectorReadWithAGoodStatusIsConcealedAndToldOnceWher
         Drive::Options options;
         options.c2Pointers = c.c2Pointers;
         FakeCdRig rig(options);
-        rig.drive.insert(marginalDisc());
-        rig.clock.advanceBy(2s);
+        rig.loaded(marginalDisc());
         rig.command("play cdaudio from 1 to 1:00:04:00");
         rig.play(5s);
         if (c.concealed) {
@@ -69,8 +68,7 @@ TEST_F(SlowStretch, IsReadFasterAndTheQuietSpeedComesBackAfterAMinuteReadCleanly
 {
     Disc disc = Disc::audio({30000}); // 6:40
     for (std::int64_t s = 750; s < 755; ++s) disc.unreadable[s] = -1; // a scratch at 0:10
-    drive.insert(disc);
-    clock.advanceBy(2s);
+    loaded(disc);
     command("play cdaudio from 1");
     ASSERT_EQ(drive.speed(), LinuxCdrom::playbackSpeed);
 
@@ -96,8 +94,7 @@ using DataTrack = FakeCdFixture;
 
 TEST_F(DataTrack, EndsAPlayOnAnEnhancedCdAndNoneOfItIsRead)
 {
-    drive.insert(Disc::enhanced({1500, 1500}, 3000));
-    clock.advanceBy(2s);
+    loaded(Disc::enhanced({1500, 1500}, 3000));
     EXPECT_EQ(reply("status cdaudio number of tracks"), "3");
     node().clearCalls();
     command("play cdaudio from 2");

@@ -89,6 +89,22 @@ mode_t modeOf(int flags, va_list arguments)
     return takesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// A node's path opens the node; any other goes to `real`.
+int openFile(OpenCall real, const char* path, int flags, mode_t mode)
+{
+    if (int result; openNode(path, flags, result)) return result;
+    return real(path, flags, mode);
+}
+
+// The same, relative to a directory: only a path from the root or the
+// working directory can be a node's.
+int openFileAt(OpenAtCall real, int directory, const char* path, int flags, mode_t mode)
+{
+    const bool mayBeNode = directory == AT_FDCWD || (path && path[0] == '/');
+    if (int result; mayBeNode && openNode(path, flags, result)) return result;
+    return real(directory, path, flags, mode);
+}
+
 } // namespace
 
 void registerNode(const std::string& path, Node* node)
@@ -122,60 +138,54 @@ int spindl_fake_ioctl(int descriptor, unsigned long request, ...) __asm__("ioctl
 
 int spindl_fake_open(const char* path, int flags, ...)
 {
+    static const auto real = next<OpenCall>("open");
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (int result; openNode(path, flags, result)) return result;
-    static const auto real = next<OpenCall>("open");
-    return real(path, flags, mode);
+    return openFile(real, path, flags, mode);
 }
 
 int spindl_fake_open64(const char* path, int flags, ...)
 {
+    static const auto real = next<OpenCall>("open64");
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (int result; openNode(path, flags, result)) return result;
-    static const auto real = next<OpenCall>("open64");
-    return real(path, flags, mode);
+    return openFile(real, path, flags, mode);
 }
 
 int spindl_fake_open_2(const char* path, int flags)
 {
-    if (int result; openNode(path, flags, result)) return result;
     static const auto real = next<OpenCall>("open");
-    return real(path, flags);
+    return openFile(real, path, flags, 0);
 }
 
 int spindl_fake_open64_2(const char* path, int flags)
 {
-    if (int result; openNode(path, flags, result)) return result;
     static const auto real = next<OpenCall>("open64");
-    return real(path, flags);
+    return openFile(real, path, flags, 0);
 }
 
 int spindl_fake_openat(int directory, const char* path, int flags, ...)
 {
+    static const auto real = next<OpenAtCall>("openat");
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (int result; (directory == AT_FDCWD || (path && path[0] == '/')) && openNode(path, flags, result)) return result;
-    static const auto real = next<OpenAtCall>("openat");
-    return real(directory, path, flags, mode);
+    return openFileAt(real, directory, path, flags, mode);
 }
 
 int spindl_fake_openat64(int directory, const char* path, int flags, ...)
 {
+    static const auto real = next<OpenAtCall>("openat64");
     va_list arguments;
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (int result; (directory == AT_FDCWD || (path && path[0] == '/')) && openNode(path, flags, result)) return result;
-    static const auto real = next<OpenAtCall>("openat64");
-    return real(directory, path, flags, mode);
+    return openFileAt(real, directory, path, flags, mode);
 }
 
 int spindl_fake_close(int descriptor)

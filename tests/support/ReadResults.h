@@ -33,7 +33,7 @@ inline const ReadResult gone = ReadResult::withoutDisc();
 // These runs could not be read.
 inline ReadResult unreadable(std::vector<Unreadable> runs)
 {
-    return {false, std::move(runs)};
+    return {false, std::move(runs), std::nullopt};
 }
 // `count` sectors from `first`, silent.
 inline ReadResult silentAt(std::int64_t first, std::int64_t count)
