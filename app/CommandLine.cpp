@@ -20,8 +20,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             line.action = CommandLine::Action::help;
         } else if (!optionsEnded && argument == "--version") {
             if (line.action != CommandLine::Action::help) line.action = CommandLine::Action::version;
-        } else if (!optionsEnded && argument == "--disc-info") {
-            if (line.action == CommandLine::Action::run) line.action = CommandLine::Action::discInfo;
+        } else if (!optionsEnded && (argument == "--disc-info" || argument == "--list-drives")) {
+            const auto asked = argument == "--disc-info" ? CommandLine::Action::discInfo : CommandLine::Action::listDrives;
+            if (line.action == CommandLine::Action::run) {
+                line.action = asked;
+            } else if (line.action != CommandLine::Action::help && line.action != CommandLine::Action::version &&
+                       line.action != asked) {
+                return refuse("--disc-info and --list-drives cannot be asked together");
+            }
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return refuse("unknown option '" + argument + "'");
         } else {
@@ -30,12 +36,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     }
     if (line.action == CommandLine::Action::discInfo && line.sources.size() > 1)
         return refuse("--disc-info takes one SOURCE");
+    if (line.action == CommandLine::Action::listDrives && !line.sources.empty())
+        return refuse("--list-drives takes no SOURCE");
     return line;
 }
 
 std::string usageLine()
 {
-    return "usage: spindl [--help] [--version] [--disc-info] [SOURCE...]";
+    return "usage: spindl [--help] [--version] [--disc-info] [--list-drives] [SOURCE...]";
 }
 
 std::string helpText()
@@ -44,7 +52,8 @@ std::string helpText()
                          "Play audio CDs and CD images with the buttons of a home CD player.\n"
                          "\n"
                          "SOURCE (or the environment variable SPINDL_CDAUDIO; the arguments win):\n"
-                         "  auto           the first CD drive found, else the built-in discs (default)\n"
+                         "  auto           the CD drive chosen last in the window's menu, else the first\n"
+                         "                 CD drive found, else the built-in discs (default)\n"
                          "  virtual        the built-in discs\n"
                          "  /dev/sr0       a CD drive\n"
                          "  album.cue      a disc image; several sheets joined by ':' form a disc set\n"
@@ -70,7 +79,8 @@ std::string helpText()
                          "  -h, --help     show this help and exit\n"
                          "  --version      show the version and exit\n"
                          "  --disc-info    print the disc's IDs, its TOC and the titles the player\n"
-                         "                 would show, with where they came from, and exit\n";
+                         "                 would show, with where they came from, and exit\n"
+                         "  --list-drives  print the CD drives, one a line, and exit\n";
 }
 
 std::string versionText()

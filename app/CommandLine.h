@@ -6,10 +6,11 @@
 namespace spindl::app {
 
 // What the player's command line asks for:
-// `spindl [--help] [--version] [--disc-info] [SOURCE...]`.
+// `spindl [--help] [--version] [--disc-info] [--list-drives] [SOURCE...]`.
 struct CommandLine {
-    // discInfo: print the identity and titles of the disc in SOURCE.
-    enum class Action { run, help, version, discInfo, usageError };
+    // discInfo: print the identity and titles of the disc in SOURCE;
+    // listDrives: print the CD drives.
+    enum class Action { run, help, version, discInfo, listDrives, usageError };
     Action action = Action::run;
     std::vector<std::string> sources; // the SOURCE arguments, in order
     std::string error;                // with usageError: one line saying what is wrong
@@ -18,7 +19,7 @@ struct CommandLine {
 // Reads the arguments after the program name. "--" ends the options, so a
 // source whose name starts with '-' can still be given. Several sources
 // (as a file manager hands several files over) are for playing alone;
-// --disc-info takes one.
+// --disc-info takes one, --list-drives none.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The one-line synopsis, and the texts --help and --version print.

@@ -1,6 +1,7 @@
 #include "app/DiscInfoCommand.h"
 
 #include "app/CoverLookup.h"
+#include "app/DriveChoice.h"
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
 #include "app/TitlesDesktop.h"
@@ -48,7 +49,8 @@ int printDiscInfo(int argc, char** argv, const std::string& named)
 {
     SteadyClock clock;
     std::string error;
-    const auto choice = readSourceChoice(named, error);
+    auto choice = readSourceChoice(named, error);
+    if (choice && choice->kind == SourceChoice::Kind::automatic) choice->drive = chosenDrive();
     auto opened = choice ? openSource(*choice, clock, error) : std::nullopt;
     if (!opened) {
         say(error);

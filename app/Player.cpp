@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DiscInfoCommand.h"
+#include "app/DriveChoice.h"
 #include "app/Handover.h"
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
@@ -61,6 +62,7 @@ std::optional<int> answerAtOnce(const CommandLine& line)
     case CommandLine::Action::usageError:
         std::fprintf(stderr, "spindl: %s; %s\n", line.error.c_str(), usageLine().c_str());
         return 2;
+    case CommandLine::Action::listDrives: return printDrives();
     case CommandLine::Action::run:
     case CommandLine::Action::discInfo: break;
     }
@@ -100,7 +102,8 @@ int runPlayer(int argc, char** argv, const PlayerHooks& hooks)
 
     SteadyClock clock;
     std::string error;
-    const auto choice = readSourceChoice(namedSources(line), error);
+    auto choice = readSourceChoice(namedSources(line), error);
+    if (choice && choice->kind == SourceChoice::Kind::automatic) choice->drive = chosenDrive();
     if (!displayNamed()) {
         // No window can open: the refusal, or the missing display, on
         // standard error alone.

@@ -5,14 +5,17 @@
 class QWidget;
 
 namespace spindl {
+class CdromSystem;
+class DeviceNodes;
 class MciService;
-}
+} // namespace spindl
 
 namespace spindl::app {
 
 // What a caller may add to a run of the player. The benchmark uses it to
 // close the start-up boxes as they come, to watch the window and to count
-// the window's commands; the player itself adds nothing.
+// the window's commands, the tests to put CD drives of their own in; the
+// player itself adds nothing.
 struct PlayerHooks {
     // After the application exists, before the start-up boxes.
     std::function<void()> applicationStarted;
@@ -22,6 +25,10 @@ struct PlayerHooks {
     // window is to call instead: one that passes every call on to `drive`
     // unchanged and outlives the run. Called once, before the window exists.
     std::function<MciService&(MciService& drive)> windowDrive;
+    // The CD drives' system calls and the names of their nodes, in place of
+    // the machine's (null); they outlive the run.
+    CdromSystem* cdroms = nullptr;
+    DeviceNodes* deviceNodes = nullptr;
 };
 
 // The whole player: reads the command line and the environment, opens the

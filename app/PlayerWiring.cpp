@@ -4,6 +4,7 @@
 #include "app/PlayerWiring.h"
 
 #include "app/BackgroundWork.h"
+#include "app/PlayerMenu.h"
 #include "app/PlayerSources.h"
 #include "app/TitlesDesktop.h"
 #include "app/TitlesDialog.h"
@@ -75,7 +76,9 @@ struct WiredPlayer::Parts {
               say(line);
               notifier.notify(line);
           }),
-          sources(clock, std::move(opened), work, [this](bool thenPlay) { window.queueDiscChange(thenPlay); }),
+          cdroms(hooks.cdroms != nullptr ? *hooks.cdroms : linuxCdromSystem()),
+          deviceNodes(hooks.deviceNodes != nullptr ? *hooks.deviceNodes : linuxDeviceNodes()),
+          sources(clock, std::move(opened), work, [this](bool thenPlay) { window.queueDiscChange(thenPlay); }, cdroms),
           madeMechanism(std::make_unique<StreamingMechanism>(
               sources.source(), StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser),
                                                             say, settings.deemphasis})),
@@ -96,6 +99,7 @@ struct WiredPlayer::Parts {
           doorFollowing(window, follower),
           mediaControls(window, form, watched, qt::Mpris::Desktop{&titles, &sources, tellUser}),
           menu(window),
+          playerMenu(menu, window, sources, work, {cdroms, deviceNodes}, tellUser),
           titlesDialog(titles, &window)
     {
         follower.attach(form);
@@ -116,6 +120,8 @@ struct WiredPlayer::Parts {
     // user sees it without a terminal.
     qt::DesktopNotifier notifier;
     const std::function<void(const std::string&)> tellUser;
+    CdromSystem& cdroms;
+    DeviceNodes& deviceNodes;
     PlayerSources sources;
     std::unique_ptr<StreamingMechanism> madeMechanism; // handed to the drive
     StreamingMechanism& mechanism;
@@ -134,8 +140,10 @@ struct WiredPlayer::Parts {
     qt::QtWindow window;
     qt::DoorFollowing doorFollowing;
     qt::Mpris mediaControls;
-    // The window's menu, and the dialog where the user names the disc.
+    // The window's menu: what to play, and the dialog where the user names
+    // the disc.
     qt::WindowMenu menu;
+    PlayerMenu playerMenu;
     TitlesDialog titlesDialog;
     // What is handed over is opened on threads of their own; the answers
     // come as the window's input. Destroyed first: no answer comes after.
@@ -162,6 +170,7 @@ void WiredPlayer::start()
 Form1& WiredPlayer::form() { return parts_->form; }
 qt::QtWindow& WiredPlayer::window() { return parts_->window; }
 PlayerSources& WiredPlayer::sources() { return parts_->sources; }
+PlayerMenu& WiredPlayer::menu() { return parts_->playerMenu; }
 MciService& WiredPlayer::drive() { return parts_->called; }
 
 int runWiredPlayer(Clock& clock, OpenedSource opened, const PlayerSettings& settings, const PlayerHooks& hooks)

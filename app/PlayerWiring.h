@@ -17,6 +17,7 @@ class QtWindow;
 
 namespace spindl::app {
 
+class PlayerMenu;
 class PlayerSources;
 
 // What the environment chooses for a player that plays.
@@ -49,6 +50,7 @@ public:
     Form1& form();
     qt::QtWindow& window();
     PlayerSources& sources();
+    PlayerMenu& menu();
     // The service the window calls.
     MciService& drive();
 

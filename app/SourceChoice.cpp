@@ -137,13 +137,21 @@ std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& err
     return openSoundFileDisc(*image, error, openSoundFile);
 }
 
-std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error)
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error,
+                                       CdromSystem& system)
 {
     OpenedSource opened;
     switch (choice.kind) {
     case SourceChoice::Kind::automatic: {
         std::string why;
-        if (auto drive = findCdromDrive(linuxCdromSystem(), clock, why)) {
+        if (!choice.drive.empty()) {
+            if (auto drive = openCdromDrive(system, choice.drive, clock, why)) {
+                opened.said = "playing the CD drive " + drive->path() + ", chosen last";
+                opened.source = std::move(drive);
+                return opened;
+            }
+        }
+        if (auto drive = findCdromDrive(system, clock, why)) {
             opened.said = "playing the CD drive " + drive->path();
             opened.source = std::move(drive);
         } else {
@@ -156,7 +164,7 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
         takeBuiltInDiscs(opened, clock);
         return opened;
     case SourceChoice::Kind::drive:
-        opened.source = openCdromDrive(linuxCdromSystem(), choice.drive, clock, error);
+        opened.source = openCdromDrive(system, choice.drive, clock, error);
         if (!opened.source) return std::nullopt;
         return opened;
     case SourceChoice::Kind::images: {

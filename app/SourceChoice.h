@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "drive/disc/CdromSystem.h"
 #include "drive/disc/CueDisc.h"
 #include "drive/disc/DiscSource.h"
 #include "drive/disc/ImageChanger.h"
@@ -20,7 +21,9 @@ namespace spindl::app {
 struct SourceChoice {
     enum class Kind { automatic, builtIn, drive, images };
     Kind kind = Kind::automatic;
-    std::string drive;               // with Kind::drive
+    // With Kind::drive, the drive; with Kind::automatic, the drive to try
+    // first (the one chosen last), empty for none.
+    std::string drive;
     std::vector<std::string> images; // with Kind::images, in the order of the disc set
 };
 
@@ -60,9 +63,10 @@ struct OpenedSource {
     std::map<const DiscToc*, std::string> imagePaths;
 };
 
-// Opens the choice: a drive through the Linux CD-ROM calls, disc images and
+// Opens the choice: a drive through `system`'s CD-ROM calls, disc images and
 // the built-in discs in a changer on `clock` (closing its door takes up the next
 // disc of the set). nullopt with `error` set to one line when it cannot.
-std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error);
+std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error,
+                                       CdromSystem& system = linuxCdromSystem());
 
 } // namespace spindl::app

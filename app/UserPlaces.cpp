@@ -3,6 +3,7 @@
 #include "platform/UserFile.h"
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include <pwd.h>
@@ -40,6 +41,20 @@ bool skipped(const std::string& line)
     return text.empty() || text.front() == '#';
 }
 
+// The lines of a settings file; nullopt when one is neither a setting nor
+// skipped.
+std::optional<std::vector<std::string>> settingLines(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    std::vector<std::string> read;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!skipped(line) && line.find('=') == std::string::npos) return std::nullopt;
+        read.push_back(line);
+    }
+    return read;
+}
+
 } // namespace
 
 std::string cacheFolder() { return folder("XDG_CACHE_HOME", ".cache"); }
@@ -54,14 +69,10 @@ Settings::Settings(std::string path) : path_(std::move(path))
         complaint_ = error;
         return;
     }
-    std::istringstream lines(*text);
-    bool reads = text->find('\0') == std::string::npos;
-    for (std::string line; reads && std::getline(lines, line);) {
-        reads = skipped(line) || line.find('=') != std::string::npos;
-        lines_.push_back(line);
+    if (auto lines = settingLines(*text)) {
+        lines_ = std::move(*lines);
+        return;
     }
-    if (reads) return;
-    lines_.clear();
     const std::string aside = setAside(path_);
     complaint_ = "the settings in '" + path_ + "' do not read; " +
                  (aside.empty() ? std::string("the defaults apply") : "kept as '" + aside + "', the defaults apply");
@@ -88,6 +99,11 @@ bool Settings::flag(const std::string& key, bool otherwise) const
 
 bool Settings::set(const std::string& key, const std::string& value, std::string& error)
 {
+    // Another part of the player, or another player, may have set something
+    // since the file was read: that stays.
+    std::string unread;
+    if (const auto text = readWholeFile(path_, unread))
+        if (auto lines = settingLines(*text)) lines_ = std::move(*lines);
     bool replaced = false;
     for (std::string& line : lines_) {
         if (skipped(line) || trimmed(line.substr(0, line.find('='))) != key) continue;

@@ -24,7 +24,8 @@ public:
     std::string value(const std::string& key, const std::string& otherwise = {}) const;
     // "true"/"on"/"yes"/"1" and "false"/"off"/"no"/"0"; else `otherwise`.
     bool flag(const std::string& key, bool otherwise) const;
-    // Sets `key` and writes the file safely, keeping its other lines. False
+    // Sets `key` and writes the file safely, keeping its other lines as the
+    // file has them now (set by another Settings of the same file too). False
     // with `error` set when it could not be written (the value then holds
     // for this run alone).
     bool set(const std::string& key, const std::string& value, std::string& error);

@@ -58,7 +58,9 @@ long srNumber(const std::string& name)
     return fault == std::errc{} && stop == end ? number : -1;
 }
 
-std::vector<std::string> candidates(CdromSystem& system)
+} // namespace
+
+std::vector<std::string> cdromCandidates(CdromSystem& system)
 {
     std::vector<std::pair<long, std::string>> numbered;
     for (auto& name : system.deviceNames())
@@ -71,8 +73,6 @@ std::vector<std::string> candidates(CdromSystem& system)
     return paths;
 }
 
-} // namespace
-
 std::unique_ptr<LinuxCdrom> openCdromDrive(CdromSystem& system, const std::string& path, Clock& clock,
                                            std::string& error)
 {
@@ -84,7 +84,7 @@ std::unique_ptr<LinuxCdrom> openCdromDrive(CdromSystem& system, const std::strin
 std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, std::string& error)
 {
     std::string denied, other;
-    for (const auto& path : candidates(system)) {
+    for (const auto& path : cdromCandidates(system)) {
         Attempt attempt = tryDrive(system, path, clock);
         if (attempt.drive)
             return std::move(attempt.drive);

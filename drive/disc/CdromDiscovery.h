@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace spindl {
 
@@ -18,8 +19,11 @@ namespace spindl {
 std::unique_ptr<LinuxCdrom> openCdromDrive(CdromSystem& system, const std::string& path, Clock& clock,
                                            std::string& error);
 
-// The first usable drive of /dev/cdrom, then /dev/sr0, /dev/sr1, ... in
-// numeric order. Null when none can be used, with `error` set to one line:
+// The nodes where CD drives are looked for: /dev/cdrom, then the /dev/sr*
+// there are, /dev/sr0, /dev/sr1, ... in numeric order.
+std::vector<std::string> cdromCandidates(CdromSystem& system);
+
+// The first usable drive of cdromCandidates(). Null when none can be used, with `error` set to one line:
 // the first refusal of permission if there was one (the user can mend that),
 // else the first other failure, else that there is no drive at all.
 std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, std::string& error);

@@ -18,7 +18,7 @@ run() {
 run --help
 [ "$status" -eq 0 ] || fail "--help exited $status"
 [ -z "$err" ] || fail "--help wrote to standard error: $err"
-[[ "$out" == "usage: spindl [--help] [--version] [--disc-info] [SOURCE...]"* ]] || fail "--help printed: $out"
+[[ "$out" == "usage: spindl [--help] [--version] [--disc-info] [--list-drives] [SOURCE...]"* ]] || fail "--help printed: $out"
 
 run --version
 [ "$status" -eq 0 ] || fail "--version exited $status"
@@ -79,6 +79,17 @@ SPINDL_LOOKUP=off run --disc-info "$folder/none.cue"
 [ "$status" -eq 2 ] || fail "--disc-info on a missing sheet exited $status"
 [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "--disc-info on a missing sheet: $err"
 rm -rf "$folder"
+
+# --list-drives needs no display: a line a drive, or one line that there is none.
+run --list-drives
+if [ "$status" -eq 0 ]; then
+    while IFS= read -r drive; do
+        [[ "$drive" == /dev/*": "* ]] || fail "--list-drives printed: $drive"
+    done <<<"$out"
+else
+    [ "$status" -eq 1 ] || fail "--list-drives exited $status"
+    [ "$err" = "spindl: no CD drive found (no /dev/cdrom, no /dev/sr*)" ] || fail "--list-drives: $err"
+fi
 
 run
 [ "$status" -eq 1 ] || fail "no display: exited $status"
