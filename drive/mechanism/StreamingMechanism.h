@@ -63,8 +63,9 @@ public:
         // Makes the sound output, on the first play. Required.
         SinkFactory sink;
         // Told, one line each, when the drive refuses to move its door (on
-        // the window thread, in a command), and what the source cannot read
-        // (see above).
+        // the window thread, in a command), what the source cannot read
+        // (see above), and where the source's drive was set to read faster
+        // to keep up (ReadResult::readFaster), on the next status.
         Reporter report;
         // Tracks marked as pre-emphasised play through the de-emphasis filter.
         bool deemphasis = true;
