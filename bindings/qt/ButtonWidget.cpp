@@ -41,7 +41,7 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event)
 {
     if (heldFromTheKeyboard() && isHoldKey(event)) {
         event->accept();
-        if (event->isAutoRepeat() || keyHeld_) return;
+        if (window_.keyRepeats().repeats(*event) || keyHeld_) return;
         keyHeld_ = true;
         setDown(true);
         // The press handler may wait with events let through: the key's
@@ -54,7 +54,7 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (!event->isAutoRepeat()) click();
+    if (!window_.keyRepeats().repeats(*event)) click();
 }
 
 void ButtonWidget::keyReleaseEvent(QKeyEvent* event)

@@ -1,8 +1,11 @@
 #include "bindings/qt/HeldEvents.h"
 
+#include "bindings/qt/KeyRepeats.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -14,6 +17,8 @@ namespace spindl::qt {
 HeldEvents::HeldEvents(QWidget& window) : QObject(&window), window_(window)
 {
     QCoreApplication::instance()->installEventFilter(this);
+    // Installed after this filter, so it sees each key event first.
+    keyRepeats_ = new KeyRepeats(this);
 }
 
 HeldEvents::~HeldEvents()
@@ -100,8 +105,17 @@ bool HeldEvents::eventFilter(QObject* receiver, QEvent* event)
         return false;
     const QPointer<QObject> target(receiver);
     if (!isMouseEvent(*event)) {
-        // Keys and the rest carry values of their own.
-        const std::shared_ptr<QEvent> copy(event->clone());
+        // Keys and the rest carry values of their own; a press that repeats
+        // its key stays known as one.
+        std::shared_ptr<QEvent> copy;
+        if (event->type() == QEvent::KeyPress && keyRepeats_->repeats(static_cast<const QKeyEvent&>(*event))) {
+            const auto& press = static_cast<const QKeyEvent&>(*event);
+            copy = std::make_shared<QKeyEvent>(press.type(), press.key(), press.modifiers(), press.nativeScanCode(),
+                                               press.nativeVirtualKey(), press.nativeModifiers(), press.text(),
+                                               true, press.count(), press.device());
+        } else {
+            copy.reset(event->clone());
+        }
         input_.push_back({[target, copy] {
             if (target) QCoreApplication::sendEvent(target, copy.get());
         }});

@@ -10,6 +10,8 @@
 
 namespace spindl::qt {
 
+class KeyRepeats;
+
 // What a window keeps back while one of its handlers waits without letting
 // events through: the input meant for it, in the order it came, and one tick
 // of each timer whose tick fell due. Everything else goes on meanwhile:
@@ -46,6 +48,10 @@ public:
 
     bool empty() const { return input_.empty() && ticks_.empty(); }
 
+    // Which key presses repeat a key held down; a held press that repeats its
+    // key is kept marked as auto-repeat.
+    const KeyRepeats& keyRepeats() const { return *keyRepeats_; }
+
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
@@ -63,6 +69,7 @@ private:
     bool holdingInput() const { return holds_ > 0 || !input_.empty(); }
 
     QWidget& window_;
+    KeyRepeats* keyRepeats_; // a child
     int holds_ = 0;
     std::deque<HeldInput> input_;
     std::vector<HeldTick> ticks_;

@@ -49,7 +49,7 @@ void PictureBoxWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (!event->isAutoRepeat()) clickCell();
+    if (!window_.keyRepeats().repeats(*event)) clickCell();
 }
 
 void PictureBoxWidget::clickCell()

@@ -2,6 +2,7 @@
 
 #include "bindings/qt/CaptionFit.h"
 #include "bindings/qt/HeldEvents.h"
+#include "bindings/qt/KeyRepeats.h"
 #include "ui/Form1.h"
 
 #include <QWidget>
@@ -81,6 +82,8 @@ public:
     // input and ticks run at runHeld(), or soon after the running handler
     // has returned.
     HeldEvents& heldEvents() { return *held_; }
+    // Which key presses repeat a key held down.
+    const KeyRepeats& keyRepeats() const { return held_->keyRepeats(); }
     void runHeld() { held_->runHeld(); }
 
     // Paint turns. While the refresh timer ticks, the read-outs that change

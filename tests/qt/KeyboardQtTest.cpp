@@ -121,6 +121,61 @@ TEST_F(KeyboardQtTest, HoldingSpaceOnASearchButtonSearches)
     EXPECT_EQ(unexpectedBoxes.closed, std::vector<std::string>{});
 }
 
+// A key held down on a control clicks it once, however many presses the
+// repeat sends without a release between (the X server's detectable
+// auto-repeat marks none of them), and a press that goes on after the key
+// went down elsewhere clicks nothing.
+TEST_F(KeyboardQtTest, AKeyHeldDownClicksOnceWhateverItsPressesSay)
+{
+    start();
+    activate();
+    int clicks = 0;
+    form.Command10.onClick = [&] { ++clicks; };
+    form.lbl1[1].onClick = [&] { ++clicks; };
+    QWindow* handle = window.windowHandle();
+    const struct {
+        const char* name;
+        Control* focused;
+        Qt::Key key;
+    } cases[] = {
+        {"Return on a button", &form.Command10, Qt::Key_Return},
+        {"Space on a cell", &form.Picture1[1], Qt::Key_Space},
+        {"Return on a cell", &form.Picture1[1], Qt::Key_Return},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        window.widgetFor(*row.focused)->setFocus(Qt::TabFocusReason);
+        clicks = 0;
+        for (int press = 0; press < 4; ++press) QTest::keyPress(handle, row.key);
+        QTest::keyRelease(handle, row.key);
+        EXPECT_EQ(clicks, 1);
+        QTest::keyPress(handle, row.key);
+        QTest::keyRelease(handle, row.key);
+        EXPECT_EQ(clicks, 2) << "a new press after the release clicks again";
+    }
+
+    // Held on the next control when the focus moves there: no click of its own.
+    window.widgetFor(form.Command10)->setFocus(Qt::TabFocusReason);
+    clicks = 0;
+    QTest::keyPress(handle, Qt::Key_Return);
+    window.widgetFor(form.Picture1[1])->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(handle, Qt::Key_Return);
+    QTest::keyRelease(handle, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+
+    // Held back by a wait, the presses still know which of them repeat.
+    window.widgetFor(form.Command10)->setFocus(Qt::TabFocusReason);
+    clicks = 0;
+    QTimer::singleShot(20, &window, [&] {
+        for (int press = 0; press < 4; ++press) QTest::keyPress(handle, Qt::Key_Return);
+        QTest::keyRelease(handle, Qt::Key_Return);
+    });
+    toolkit.waitWithoutInput(Milliseconds(200));
+    EXPECT_EQ(clicks, 0) << "held during the wait";
+    toolkit.doEvents();
+    EXPECT_EQ(clicks, 1);
+}
+
 // Each shown cell is a button for a screen reader; its Press clicks the
 // cell, which marks it, and the mark is its checked state.
 TEST_F(KeyboardQtTest, EachTrackCellIsAButtonWithPressAndItsMarkAsChecked)
