@@ -17,11 +17,11 @@ class QtWindow;
 // state and visibility from its model; a click runs onClick, a press of any
 // mouse button onMouseDown and its release onMouseUp. A mode's button is
 // checked for assistive technology while the mode's indicator shows. A
-// button held rather
-// than clicked (a search: press and release handlers, no click handler) is
-// held from the keyboard too: Space, Return or Enter going down runs
-// onMouseDown, coming up onMouseUp; auto-repeat is ignored. With the focus
-// a button shows a plain mark in the window's yellow.
+// button held rather than clicked (a search: press and release handlers, no
+// click handler) is held from the keyboard too: Space, Return or Enter going
+// down runs onMouseDown, coming up onMouseUp; a repeat of a key held down
+// (KeyRepeats) is ignored. With the focus a button shows a plain mark in the
+// window's yellow.
 class ButtonWidget final : public QPushButton, public CheckableControl {
 public:
     ButtonWidget(QtWindow& window, CommandButton& model, CaptionFaces& faces);

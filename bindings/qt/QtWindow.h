@@ -46,7 +46,10 @@ inline constexpr const char* captionScaleProperty = "captionScale";
 // first control of the tab order that takes it; a focused button shows a
 // plain yellow mark. Buttons and cells have accessible names (a button's
 // role or caption, "Track 5"); track cells are buttons for accessibility,
-// with a Press action and their red mark as the checked state. The
+// with a Press action and their red mark as the checked state; a mode's
+// button is checked while its mode runs; the read-outs of a track's length
+// and elapsed time are named with their caption ("Length: 03:12"); a hidden
+// control is not in the accessible tree (Accessibility.h). The
 // transport buttons show their role as a tooltip. Each timer model has a
 // QTimer that follows it and hands every tick that falls due to
 // Form1::deliverTick, which decides whether it runs.
