@@ -66,8 +66,8 @@ void PlayerMenu::askForDisc(bool folder)
         dialog->setOption(QFileDialog::ShowDirsOnly);
     } else {
         dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilters({QStringLiteral("Disc images (*.cue *.wav *.flac *.aif *.aiff *.mp3 *.CUE *.WAV "
-                                               "*.FLAC *.AIF *.AIFF *.MP3)"),
+        dialog->setNameFilters({QStringLiteral("Disc images (*.cue *.wav *.wave *.flac *.aif *.aiff *.mp3 *.CUE *.WAV "
+                                               "*.WAVE *.FLAC *.AIF *.AIFF *.MP3)"),
                                 QStringLiteral("All files (*)")});
     }
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& chosen) {

@@ -44,4 +44,24 @@ readelf -S "$prefix/bin/spindl" | grep -q '\.symtab' && fail "bin/spindl is not 
 desktop-file-validate "$share/applications/org.example.spindl.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --explain "$share/metainfo/org.example.spindl.metainfo.xml" || fail "metainfo"
 grep -q '^Icon=org.example.spindl$' "$share/applications/org.example.spindl.desktop" || fail "desktop entry names another icon"
+
+# The manual names every option and variable the help names and every file
+# installed (an icon by its folder pattern, a module by its name).
+# Set in one long line, without hyphenation, in plain ASCII.
+manual=$(groff -man -Tascii -rLL=4000n -rHY=0 -P-bcou "$share/man/man1/spindl.1" 2>/dev/null | tr -s ' \n' ' ')
+help=$("$prefix/bin/spindl" --help)
+for word in $(grep -oE -- '--[a-z-]+|SPINDL_[A-Z_]+' <<<"$help" | sort -u); do
+    [[ "$manual" == *"$word"* ]] || fail "the manual does not name $word"
+done
+while IFS= read -r file; do
+    file=${file#"$prefix"/}
+    case "$file" in
+        share/icons/hicolor/*) named="share/icons/hicolor/*/apps/org.example.spindl.*" ;;
+        lib*/spindl/*) named="spindl/ ${file##*/}" ;;
+        *) named=$file ;;
+    esac
+    for part in $named; do
+        [[ "$manual" == *"$part"* ]] || fail "the manual does not name $file"
+    done
+done < <(find "$prefix" -type f)
 echo "install: ok"
