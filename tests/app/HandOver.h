@@ -21,48 +21,27 @@ using app::PlayerSources;
 
 class HandOver {
 public:
-    HandOver(Clock& clock, OpenedSource opened, CdromSystem& system = linuxCdromSystem())
-        : sources(clock, std::move(opened), work_, [this](bool thenPlay) { changes.push_back(thenPlay); }, system)
+    HandOver(Clock& clock, OpenedSource opened, CdromSystem& system = linuxCdromSystem(),
+             SoundFileOpener openSoundFile = openSoundFileThroughModule)
+        : sources(clock, std::move(opened), work_, [this](bool thenPlay) { changes.push_back(thenPlay); }, system,
+                  std::move(openSoundFile))
     {
     }
 
-    // Hands `handed` over, waits for the answer of its work and runs it.
-    DiscOpener::Outcome open(const std::vector<std::string>& handed)
-    {
-        return answered([&](const DiscOpener::Done& done) { sources.open(handed, done); });
-    }
-    DiscOpener::Outcome chooseDrive(const std::string& node)
-    {
-        return answered([&](const DiscOpener::Done& done) { sources.chooseDrive(node, done); });
-    }
+    // The outcome of a hand-over, once it has come.
+    using Outcome = std::shared_ptr<std::optional<DiscOpener::Outcome>>;
 
-    // Opens and closes the bay's door, each move settled.
-    void cycleDoor(SimulatedClock& clock)
+    // Hands `handed` over; its outcome comes at finish().
+    Outcome begin(const std::vector<std::string>& handed)
     {
-        DiscSource& bay = sources.source();
-        bay.openTray();
-        clock.advanceBy(Milliseconds(10000));
-        bay.tray();
-        bay.closeTray();
-        clock.advanceBy(Milliseconds(10000));
-        bay.tray();
+        auto outcome = std::make_shared<std::optional<DiscOpener::Outcome>>();
+        sources.open(handed, [outcome](const DiscOpener::Outcome& given) { *outcome = given; });
+        return outcome;
     }
-    // The track count of the disc in the bay; 0 for none.
-    std::size_t tracks()
+    // Waits for the answer of its work and runs it.
+    DiscOpener::Outcome finish(const Outcome& outcome)
     {
-        const DiscToc* toc = sources.source().toc();
-        return toc ? toc->tracks.size() : 0;
-    }
-
-    std::vector<bool> changes; // thenPlay of each change of disc asked of the window
-
-private:
-    template <typename Start>
-    DiscOpener::Outcome answered(Start start)
-    {
-        std::optional<DiscOpener::Outcome> outcome;
-        start([&outcome](const DiscOpener::Outcome& given) { outcome = given; });
-        while (!outcome) {
+        while (!*outcome) {
             std::function<void()> answer;
             {
                 std::unique_lock lock(mutex_);
@@ -76,9 +55,44 @@ private:
             }
             answer();
         }
-        return *outcome;
+        return **outcome;
+    }
+    DiscOpener::Outcome open(const std::vector<std::string>& handed) { return finish(begin(handed)); }
+    DiscOpener::Outcome chooseDrive(const std::string& node)
+    {
+        auto outcome = std::make_shared<std::optional<DiscOpener::Outcome>>();
+        sources.chooseDrive(node, [outcome](const DiscOpener::Outcome& given) { *outcome = given; });
+        return finish(outcome);
+    }
+    // Whether an answer has come and waits to be run.
+    bool answered()
+    {
+        const std::lock_guard lock(mutex_);
+        return !answers_.empty();
     }
 
+    // Opens and closes the bay's door, each move settled.
+    void cycleDoor(SimulatedClock& clock)
+    {
+        DiscSource& bay = sources.source();
+        bay.openTray();
+        clock.advanceBy(Milliseconds(10000));
+        bay.tray();
+        bay.closeTray();
+        clock.advanceBy(Milliseconds(10000));
+        // A drive answers "not ready" for a while after its tray went in.
+        for (int poll = 0; poll < 10 && bay.tray() == TrayState::settling; ++poll) {}
+    }
+    // The track count of the disc in the bay; 0 for none.
+    std::size_t tracks()
+    {
+        const DiscToc* toc = sources.source().toc();
+        return toc ? toc->tracks.size() : 0;
+    }
+
+    std::vector<bool> changes; // thenPlay of each change of disc asked of the window
+
+private:
     std::mutex mutex_;
     std::condition_variable came_;
     std::deque<std::function<void()>> answers_;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -211,6 +212,41 @@ TEST_F(DesktopFolder, AnImageHandedOverIsTakenUpByTheNextCycleOfTheDoor)
         cycled.push_back(sources.source().toc()->leadOut());
     }
     EXPECT_EQ(cycled, (std::vector<std::int64_t>{75, 225, 150}));
+}
+
+// A sheet whose sound file hangs in its opening (a network mount that does
+// not answer) holds up its own thread alone: the window's thread goes on,
+// and the answer comes when the file does.
+TEST_F(DesktopFolder, AHandOverThatHangsHoldsUpNothingButItsThread)
+{
+    const std::string playing = writeSheet("a", "first.cue", "first.bin", 75);
+    fs::create_directories(root / "slow");
+    std::ofstream(root / "slow/track.wav") << "RIFF";
+    std::ofstream(root / "slow/slow.cue") << "FILE \"track.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    std::promise<void> mountAnswers;
+    std::shared_future<void> answered = mountAnswers.get_future().share();
+    const auto hanging = [answered](Descriptor, std::string& error) -> std::unique_ptr<SoundFile> {
+        answered.wait();
+        error = "the mount gave up";
+        return nullptr;
+    };
+    std::string error;
+    auto opened = openSource(*readSourceChoice(playing, error), clock, error);
+    ASSERT_TRUE(opened) << error;
+    test::HandOver hand(clock, std::move(*opened), linuxCdromSystem(), hanging);
+    const auto outcome = hand.begin({(root / "slow/slow.cue").string()});
+    // The window's thread asks the drive on as before.
+    for (int poll = 0; poll < 100; ++poll) {
+        EXPECT_EQ(hand.sources.source().tray(), TrayState::loaded);
+        EXPECT_EQ(hand.sources.loadedImage(), playing);
+    }
+    EXPECT_FALSE(*outcome);
+    EXPECT_FALSE(hand.answered());
+    mountAnswers.set_value();
+    const auto refused = hand.finish(outcome);
+    EXPECT_FALSE(refused.taken);
+    EXPECT_NE(refused.line.find("the mount gave up"), std::string::npos) << refused.line;
+    EXPECT_TRUE(hand.changes.empty());
 }
 
 // A disc set handed over in one go: the first plays, the others follow it
