@@ -36,9 +36,7 @@ protected:
     RealDriveWindow()
     {
         // Nothing reaches the network or the user's own files.
-        environment.set("SPINDL_LOOKUP", "off");
-        for (const char* place : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            environment.set(place, scratch.path().string());
+        spindl::test::isolatePlayer(environment, scratch.path());
         drive.insert(Disc::audio({3000, 3000, 3000, 3000, 3000}));
     }
 

@@ -9,6 +9,7 @@
 
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
+#include "tests/support/PrivateEnvironment.h"
 
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -44,9 +45,7 @@ class OpeningPlays : public ::testing::Test {
 public:
     OpeningPlays()
     {
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-            qputenv(variable, folder.path().toUtf8());
-        qputenv("SPINDL_LOOKUP", "off");
+        spindl::test::isolatePlayer(environment, folder.path().toStdString());
         // First disc: two tracks, 30 s; the second: three, a minute.
         firstSheet = writeSheet("first", {0, 10});
         secondSheet = writeSheet("second", {0, 20, 40}, 60);
@@ -143,6 +142,7 @@ public:
     }
 
     QTemporaryDir folder;
+    spindl::test::ScopedEnvironment environment;
     SteadyClock clock;
     std::string firstSheet, secondSheet, badSheet;
     std::optional<RecordingMci> recorder;

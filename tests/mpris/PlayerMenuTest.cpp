@@ -9,6 +9,7 @@
 #include "app/PlayerSources.h"
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
+#include "tests/support/PrivateEnvironment.h"
 #include "tests/cdrom/FakeDrives.h"
 
 #include <QApplication>
@@ -25,9 +26,7 @@ class PlayerMenuTest : public ::testing::Test {
 public:
     PlayerMenuTest()
     {
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-            qputenv(variable, folder.path().toUtf8());
-        qputenv("SPINDL_LOOKUP", "off");
+        spindl::test::isolatePlayer(environment, folder.path().toStdString());
         std::string error;
         auto opened = app::openSource(*app::readSourceChoice("virtual", error), clock, error);
         EXPECT_TRUE(opened) << error;
@@ -65,6 +64,7 @@ public:
     }
 
     QTemporaryDir folder;
+    spindl::test::ScopedEnvironment environment;
     spindl::test::FakeDrives machine;
     SteadyClock clock;
     std::optional<app::WiredPlayer> player;

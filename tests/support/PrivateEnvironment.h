@@ -1,7 +1,7 @@
 #pragma once
 
-// For tests of the sound output that must not reach the user's own sound
-// server or files: sets environment variables for the test's length and
+// For tests of the sound output and the player that must not reach the
+// user's own sound server, the network or the user's files: sets environment variables for the test's length and
 // restores them afterwards, and makes a scratch directory that is removed.
 
 #include <cstdlib>
@@ -73,6 +73,15 @@ inline void isolateSoundClient(ScopedEnvironment& environment, const std::filesy
     environment.set("XDG_CONFIG_HOME", (home / "config").string());
     environment.set("XDG_RUNTIME_DIR", home.string());
     environment.set("PULSE_SERVER", server);
+}
+
+// Keeps a player the test runs off the network, and its user's own files
+// (settings, titles, the lookups' cache) in `home`.
+inline void isolatePlayer(ScopedEnvironment& environment, const std::filesystem::path& home)
+{
+    environment.set("SPINDL_LOOKUP", "off");
+    for (const char* place : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        environment.set(place, home.string());
 }
 
 } // namespace spindl::test
