@@ -142,11 +142,11 @@ void PlayerSources::takeUp(Opened& opened, bool thenPlay, const Done& done)
         if (auto* changer = dynamic_cast<ImageChanger*>(&bay_.playing())) {
             // The changer that plays takes them behind its door; a drive
             // named next no longer comes in.
-            bay_.switchAtNextDoor(nullptr);
             if (!changer->insertNext(std::move(opened.discs))) {
                 done({false, "'" + first + "' holds no tracks"});
                 return;
             }
+            bay_.switchAtNextDoor(nullptr);
         } else {
             bay_.switchAtNextDoor(std::make_unique<ImageChanger>(clock_, std::move(opened.discs)));
         }
