@@ -364,10 +364,12 @@ void QtWindow::clickNow(CommandButton& button, CommandButton* otherwise)
 void QtWindow::queueDiscChange(bool thenPlay)
 {
     postInput([this, thenPlay] {
+        // As the mouse clicks it: a press that disables the button leaves no click.
         const auto mouseClick = [this](CommandButton& button) {
             if (!takesClick(button)) return;
-            for (const auto* handler : {&button.onMouseDown, &button.onMouseUp, &button.onClick})
-                if (*handler) (*handler)();
+            if (button.onMouseDown) button.onMouseDown();
+            if (button.onMouseUp) button.onMouseUp();
+            if (button.onClick && takesClick(button)) button.onClick();
         };
         if (form_.cmd_rep.caption() == "Stop Repeating") clickNow(form_.cmd_rep);
         clickNow(form_.Command5);
