@@ -99,6 +99,11 @@ std::string fileUriOf(std::string_view absolutePath)
 std::optional<std::string> pathNamed(std::string_view text, std::string& error)
 {
     if (isFileUri(text)) return localPathOfUri(text, error);
+    constexpr std::string_view audioCd = "cdda://";
+    if (text.size() > audioCd.size() && equalsIgnoringCase(text.substr(0, audioCd.size()), audioCd)) {
+        const std::string_view drive = text.substr(audioCd.size(), text.find('/', audioCd.size()) - audioCd.size());
+        if (!drive.empty()) return "/dev/" + std::string(drive);
+    }
     return std::string(text);
 }
 

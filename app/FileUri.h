@@ -25,7 +25,8 @@ std::optional<std::string> localPathOfUri(std::string_view uri, std::string& err
 std::string fileUriOf(std::string_view absolutePath);
 
 // `text` as a path: a file URI decoded (nullopt, `error` set, when it names
-// no local file), anything else as it is.
+// no local file), the cdda:// URI the desktop names an audio CD by as its
+// drive's node ("cdda://sr0" is /dev/sr0), anything else as it is.
 std::optional<std::string> pathNamed(std::string_view text, std::string& error);
 
 } // namespace spindl::app

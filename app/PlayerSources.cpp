@@ -87,7 +87,9 @@ void PlayerSources::take(const std::vector<std::string>& sources, bool thenPlay,
     // Whoever hands sources over names them whole: a relative path would be
     // taken from wherever this player happened to start.
     for (const std::string& source : sources) {
-        if (!isFileUri(source) && source.rfind('/', 0) != 0) {
+        std::string unread; // a URI's fault is told once it is read
+        const auto path = pathNamed(source, unread);
+        if (path && path->rfind('/', 0) != 0) {
             done({false, "'" + source + "' names no file: hand over an absolute path or a file:// URI"});
             return;
         }

@@ -46,8 +46,9 @@ public:
     MprisRoot(QObject* object, QtWindow& window);
 
     // What the Player's OpenUri takes: file URIs of disc images (CUE
-    // sheets, sound files, folders) and of CD drives.
-    static QStringList uriSchemes() { return {QStringLiteral("file")}; }
+    // sheets, sound files, folders) and of CD drives, and the cdda:// URIs
+    // of audio CDs.
+    static QStringList uriSchemes() { return {QStringLiteral("file"), QStringLiteral("cdda")}; }
     static QStringList mimeTypes()
     {
         return {QStringLiteral("application/x-cue"), QStringLiteral("audio/flac"),  QStringLiteral("audio/x-flac"),

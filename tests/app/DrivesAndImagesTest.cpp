@@ -44,7 +44,7 @@ TEST(DrivesAndImages, EachKindOfSourceComesInWithACycleOfTheDoor)
     EXPECT_EQ(hand.sources.source().toc()->leadOut(), 150);
     EXPECT_EQ(machine.withAudio.ejects, 0) << "the drive's tray stayed where it was";
 
-    const auto drive = hand.open({"file:///dev/sr1"});
+    const auto drive = hand.open({"cdda://sr1/"});
     ASSERT_TRUE(drive.taken) << drive.line;
     EXPECT_EQ(drive.line, "playing the CD drive /dev/sr1");
     hand.cycleDoor(clock);

@@ -38,6 +38,7 @@ TEST(SourceChoice, ReadsEveryKindAndRefusesAMixedSet)
         {"file:///m/a.cue:FILE:/m/b.cue", Kind::images, "", {"/m/a.cue", "/m/b.cue"}},
         {"a.cue:file:///m/caf%E9.cue", Kind::images, "", {"a.cue", "/m/caf\xE9.cue"}},
         {"file:///dev/sr1", Kind::drive, "/dev/sr1", {}},
+        {"cdda://sr1/", Kind::drive, "/dev/sr1", {}}, // as the desktop names an audio CD
         {"file:///m/a%00b.cue", std::nullopt, "", {}},
         {"a.cue:file://elsewhere/b.cue", std::nullopt, "", {}},
     };

@@ -15,7 +15,7 @@ TEST_F(MprisOnTheBus, ThePropertiesSayWhoThePlayerIsAndWhatItCanDo)
         {"HasTrackList", false},
         {"Identity", "SPINDL"},
         {"DesktopEntry", "org.example.spindl"},
-        {"SupportedUriSchemes", QStringList{"file"}},
+        {"SupportedUriSchemes", QStringList{"file", "cdda"}},
         {"SupportedMimeTypes", QStringList{"application/x-cue", "audio/flac", "audio/x-flac", "audio/x-wav",
                                            "audio/wav", "audio/x-aiff", "audio/mpeg", "inode/directory"}},
     };
