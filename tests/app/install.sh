@@ -46,7 +46,7 @@ appstreamcli validate --no-net --explain "$share/metainfo/org.example.spindl.met
 grep -q '^Icon=org.example.spindl$' "$share/applications/org.example.spindl.desktop" || fail "desktop entry names another icon"
 
 # The manual names every option and variable the help names and every file
-# installed (an icon by its folder pattern, a module by its name).
+# the player installs (an icon by its folder pattern, a module by its name).
 # Set in one long line, without hyphenation, in plain ASCII.
 manual=$(groff -man -Tascii -rLL=4000n -rHY=0 -P-bcou "$share/man/man1/spindl.1" 2>/dev/null | tr -s ' \n' ' ')
 help=$("$prefix/bin/spindl" --help)
@@ -56,6 +56,7 @@ done
 while IFS= read -r file; do
     file=${file#"$prefix"/}
     case "$file" in
+        libexec/installed-tests/*) continue ;; # the tests' own package, spindl-tests
         share/icons/hicolor/*) named="share/icons/hicolor/*/apps/org.example.spindl.*" ;;
         lib*/spindl/*) named="spindl/ ${file##*/}" ;;
         *) named=$file ;;
