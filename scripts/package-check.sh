@@ -71,9 +71,9 @@ FILE "album.bin" BINARY
 SHEET
 entry=/usr/share/applications/org.example.spindl.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[ "${exec_line% %f}" = spindl ] || fail "the desktop entry runs '$exec_line'"
-# The file manager gives the file for %f; standard error is no terminal.
-SPINDL_AUDIO=none SPINDL_LOOKUP=off spindl "$work/Live: 1999/album.cue" >"$work/player.log" 2>&1 &
+[ "${exec_line% %U}" = spindl ] || fail "the desktop entry runs '$exec_line'"
+# The file manager gives the file's URI for %U; standard error is no terminal.
+SPINDL_AUDIO=none SPINDL_LOOKUP=off spindl "file://$work/Live%3A%201999/album.cue" >"$work/player.log" 2>&1 &
 player_pid=$!
 bash tests/support/drive-player.sh start-up
 property() {
