@@ -1,17 +1,10 @@
 #include "app/QtHttpClient.h"
 
-#include "app/Version.h"
-
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
 namespace spindl::app {
-
-std::string lookupUserAgent()
-{
-    return "SPINDL/" SPINDL_PRODUCT_VERSION " ( spindl@example.org )";
-}
 
 QtHttpClient::QtHttpClient()
 {

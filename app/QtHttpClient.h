@@ -13,10 +13,8 @@ class QNetworkReply;
 
 namespace spindl::app {
 
-// How the player names itself to the web services: "SPINDL/1.00 ( contact )".
-std::string lookupUserAgent();
-
-// The lookups' HTTP client, over Qt Network, as titles::HttpClient says.
+// The lookups' HTTP client, over Qt Network, as titles::HttpClient says;
+// the player loads it from the network module (app/HttpClientModule.h).
 // Redirects are followed (at most 5, never from https to http); an answer
 // longer than `largestAnswer` bytes is cut off and counts as no answer.
 class QtHttpClient final : public QObject, public titles::HttpClient {

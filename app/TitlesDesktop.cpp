@@ -1,5 +1,7 @@
 #include "app/TitlesDesktop.h"
 
+#include "app/Version.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -31,6 +33,11 @@ titles::WebService::Options webOptions(const TitlesSetup& setup)
 }
 
 } // namespace
+
+std::string lookupUserAgent()
+{
+    return "SPINDL/" SPINDL_PRODUCT_VERSION " ( spindl@example.org )";
+}
 
 TitlesSetup titlesSetupFromEnvironment()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QtHttpClient.h"
+#include "app/HttpClientModule.h"
 #include "app/UserPlaces.h"
 #include "bindings/media/DiscTitles.h"
 #include "platform/Clock.h"
@@ -32,6 +32,9 @@ struct TitlesSetup {
 
 // The setup the environment and the user's folders give.
 TitlesSetup titlesSetupFromEnvironment();
+
+// How the player names itself to the web services: "SPINDL/1.00 ( contact )".
+std::string lookupUserAgent();
 
 // The titles of the disc in the drive for the desktop: the keeper put
 // together with Qt Network, a timer for the lookups' times and the user's
@@ -80,7 +83,7 @@ private:
     Drive drive_;
     std::string musicBrainz_;
     Settings settings_;
-    QtHttpClient client_;
+    ModuleHttpClient client_;
     QTimer wake_;
     std::unique_ptr<titles::WebService> web_;             // null with SPINDL_LOOKUP=off
     std::unique_ptr<titles::MusicBrainzLookup> lookup_;

@@ -19,7 +19,7 @@ expected=(
     share/icons/hicolor/scalable/apps/org.example.spindl.svg
 )
 # The optional modules, beside the binary's run path.
-for module in sndfile pulse; do
+for module in sndfile pulse network; do
     found=$(find "$prefix" -path "*/spindl/libspindl-$module.so" | head -n1)
     [ -n "$found" ] || fail "missing the $module module under lib*/spindl"
     expected+=("${found#"$prefix"/}")
@@ -40,6 +40,12 @@ done
 
 readelf -S "$prefix/bin/spindl" | grep -q '\.symtab' && fail "bin/spindl is not stripped"
 "$prefix/bin/spindl" --version >/dev/null || fail "the installed binary does not run"
+# A start loads no library beyond the window's: the sound client, the file
+# library, libudev and Qt Network come with their modules.
+needed=$(readelf -d "$prefix/bin/spindl" | grep NEEDED)
+for library in libpulse libsndfile libudev libQt6Network libnettle; do
+    [[ "$needed" == *"$library"* ]] && fail "bin/spindl needs $library itself, not through its module"
+done
 
 desktop-file-validate "$share/applications/org.example.spindl.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --explain "$share/metainfo/org.example.spindl.metainfo.xml" || fail "metainfo"

@@ -1,6 +1,7 @@
 // The lookup through the player's own HTTP client, against a server of the
 // test's own on 127.0.0.1, in simulated time.
 #include "app/QtHttpClient.h"
+#include "app/TitlesDesktop.h"
 #include "titles_desktop/LocalServer.h"
 #include "titles/MusicBrainz.h"
 
