@@ -138,9 +138,18 @@ public:
         EXPECT_FALSE(form().lbl_shuf.visible());
         EXPECT_FALSE(form().lbl_rep.visible());
         EXPECT_EQ(form().cmd_rep.caption(), "Start Repeat");
-        EXPECT_TRUE(window().isActiveWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
 
+    // Another window has the focus, as the file manager's would.
+    void lookAway()
+    {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+
+    QWidget elsewhere;
     QTemporaryDir folder;
     spindl::test::ScopedEnvironment environment;
     SteadyClock clock;
@@ -196,6 +205,7 @@ class FromEveryState : public OpeningPlays, public ::testing::WithParamInterface
 
 TEST_P(FromEveryState, ASheetOpenedThroughOpenUriPlaysFromItsFirstTrack)
 {
+    lookAway();
     GetParam().reach(*this);
     auto reply = openUri(secondSheet);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
@@ -217,6 +227,7 @@ TEST_P(FromEveryState, ASheetOpenedThroughOpenUriPlaysFromItsFirstTrack)
 
 TEST_P(FromEveryState, ASecondStartWithASheetPlaysItInThisPlayer)
 {
+    lookAway();
     GetParam().reach(*this);
     // The repeat's second click runs from the event loop; the start waits
     // for the answer while it repeats.
@@ -255,10 +266,7 @@ INSTANTIATE_TEST_SUITE_P(OpeningPlays, FromAStateWithoutARepeat,
 
 TEST_F(OpeningPlays, ASecondBareStartRaisesTheWindowAndEnds)
 {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    lookAway();
     window().showMinimized();
     EXPECT_EQ(secondStart({}), 0);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
