@@ -20,7 +20,10 @@ class BackgroundWork {
 public:
     using Deliver = std::function<void(std::function<void()> answer)>;
 
-    explicit BackgroundWork(Deliver deliver) : shared_(std::make_shared<Shared>()) { shared_->deliver = std::move(deliver); }
+    explicit BackgroundWork(Deliver deliver) : shared_(std::make_shared<Shared>())
+    {
+        shared_->deliver = std::move(deliver);
+    }
     ~BackgroundWork()
     {
         const std::lock_guard lock(shared_->mutex);

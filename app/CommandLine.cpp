@@ -21,7 +21,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         } else if (!optionsEnded && argument == "--version") {
             if (line.action != CommandLine::Action::help) line.action = CommandLine::Action::version;
         } else if (!optionsEnded && (argument == "--disc-info" || argument == "--list-drives")) {
-            const auto asked = argument == "--disc-info" ? CommandLine::Action::discInfo : CommandLine::Action::listDrives;
+            const auto asked =
+                argument == "--disc-info" ? CommandLine::Action::discInfo : CommandLine::Action::listDrives;
             if (line.action == CommandLine::Action::run) {
                 line.action = asked;
             } else if (line.action != CommandLine::Action::help && line.action != CommandLine::Action::version &&

@@ -55,8 +55,8 @@ Handover handOver(const SourceChoice* choice, std::string& line)
         return QDBusMessage::createMethodCall(player, QString::fromLatin1(qt::Mpris::objectPath),
                                               QString::fromLatin1(interface), QString::fromLatin1(method));
     };
-    QDBusMessage request = uris.isEmpty() ? call(qt::Mpris::rootInterface, "Raise")
-                                          : call(qt::Mpris::discsInterface, "Open");
+    QDBusMessage request =
+        uris.isEmpty() ? call(qt::Mpris::rootInterface, "Raise") : call(qt::Mpris::discsInterface, "Open");
     if (!uris.isEmpty()) request << uris;
     const QDBusMessage reply = (*connection).call(request, QDBus::Block, answerTimeoutMs);
     if (reply.type() != QDBusMessage::ErrorMessage) return Handover::taken;

@@ -29,8 +29,10 @@ std::uint64_t ModuleHttpClient::get(const std::string& url, const std::string& u
 
 void ModuleHttpClient::abort(std::uint64_t request)
 {
-    if (loaded_) loaded_->abort(request);
-    else refused_.erase(request);
+    if (loaded_)
+        loaded_->abort(request);
+    else
+        refused_.erase(request);
 }
 
 } // namespace spindl::app

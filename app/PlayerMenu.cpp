@@ -22,8 +22,8 @@ QString entryText(const CdromDriveEntry& drive)
 {
     QString places = QString::fromStdString(drive.node);
     for (const std::string& link : drive.links) places += QStringLiteral(", ") + QString::fromStdString(link);
-    const QString model = drive.identity.model.empty() ? QStringLiteral("CD drive")
-                                                       : QString::fromStdString(drive.identity.model);
+    const QString model =
+        drive.identity.model.empty() ? QStringLiteral("CD drive") : QString::fromStdString(drive.identity.model);
     QString text = model + QStringLiteral(" (") + places + QStringLiteral(")");
     if (!drive.refusal.empty()) return text + QStringLiteral(": cannot open, ") + QString::fromStdString(drive.refusal);
     return drive.audioDisc ? text + QStringLiteral(", audio CD") : text;
@@ -40,7 +40,11 @@ std::string canonical(const std::string& path)
 
 PlayerMenu::PlayerMenu(qt::WindowMenu& menu, QWidget& window, PlayerSources& sources, BackgroundWork& work,
                        Drives drives, std::function<void(const std::string&)> tell)
-    : window_(window), sources_(sources), work_(work), system_(drives), tell_(std::move(tell))
+    : window_(window),
+      sources_(sources),
+      work_(work),
+      system_(drives),
+      tell_(std::move(tell))
 {
     menu.addEntry(QStringLiteral("Open Disc Image\u2026"), [this] { askForDisc(false); });
     menu.addEntry(QStringLiteral("Open Folder\u2026"), [this] { askForDisc(true); });
@@ -58,8 +62,8 @@ void PlayerMenu::askForDisc(bool folder)
     const std::string image = sources_.loadedImage();
     const QString start = image.empty() ? QStandardPaths::writableLocation(QStandardPaths::MusicLocation)
                                         : QFileInfo(QString::fromStdString(image)).absolutePath();
-    auto* dialog = new QFileDialog(&window_, folder ? QStringLiteral("Open Folder") : QStringLiteral("Open Disc Image"),
-                                   start);
+    auto* dialog =
+        new QFileDialog(&window_, folder ? QStringLiteral("Open Folder") : QStringLiteral("Open Disc Image"), start);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (folder) {
         dialog->setFileMode(QFileDialog::Directory);

@@ -32,8 +32,12 @@ std::string canonicalNode(const std::string& path)
 
 PlayerSources::PlayerSources(Clock& clock, OpenedSource opened, BackgroundWork& work, ChangeDisc changeDisc,
                              CdromSystem& system, SoundFileOpener openSoundFile)
-    : clock_(clock), work_(work), changeDisc_(std::move(changeDisc)), system_(system),
-      openSoundFile_(std::move(openSoundFile)), bay_(std::move(opened.source))
+    : clock_(clock),
+      work_(work),
+      changeDisc_(std::move(changeDisc)),
+      system_(system),
+      openSoundFile_(std::move(openSoundFile)),
+      bay_(std::move(opened.source))
 {
     for (const auto& [toc, path] : opened.imagePaths) images_[toc] = {path, findCover(path)};
 }
@@ -137,8 +141,8 @@ void PlayerSources::takeUp(Opened& opened, bool thenPlay, const Done& done)
     } else {
         const std::string first = opened.images.front().path;
         const std::size_t behind = opened.discs.size() - 1;
-        line = "playing '" + first + "'" +
-               (behind > 0 ? " and " + std::to_string(behind) + " more behind the door" : "");
+        line =
+            "playing '" + first + "'" + (behind > 0 ? " and " + std::to_string(behind) + " more behind the door" : "");
         for (std::size_t disc = 0; disc < opened.discs.size(); ++disc)
             images_[&opened.discs[disc]->toc()] = std::move(opened.images[disc]);
         if (auto* changer = dynamic_cast<ImageChanger*>(&bay_.playing())) {

@@ -17,12 +17,12 @@
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "bindings/qt/WindowMenu.h"
-#include "platform/RandomSource.h"
 #include "drive/audio/FollowingSink.h"
 #include "drive/audio/PulseSinkModule.h"
 #include "drive/audio/SilentSink.h"
 #include "drive/cdaudio/CdAudioDevice.h"
 #include "drive/mechanism/StreamingMechanism.h"
+#include "platform/RandomSource.h"
 #include "ui/Form1.h"
 
 #include <QApplication>
@@ -78,7 +78,8 @@ struct WiredPlayer::Parts {
           }),
           cdroms(hooks.cdroms != nullptr ? *hooks.cdroms : linuxCdromSystem()),
           deviceNodes(hooks.deviceNodes != nullptr ? *hooks.deviceNodes : linuxDeviceNodes()),
-          sources(clock, std::move(opened), work, [this](bool thenPlay) { window.queueDiscChange(thenPlay); }, cdroms),
+          sources(
+              clock, std::move(opened), work, [this](bool thenPlay) { window.queueDiscChange(thenPlay); }, cdroms),
           madeMechanism(std::make_unique<StreamingMechanism>(
               sources.source(), StreamingMechanism::Options{true, soundOutput(clock, settings.soundServer, tellUser),
                                                             say, settings.deemphasis})),
@@ -167,11 +168,26 @@ void WiredPlayer::start()
     parts_->window.show();
 }
 
-Form1& WiredPlayer::form() { return parts_->form; }
-qt::QtWindow& WiredPlayer::window() { return parts_->window; }
-PlayerSources& WiredPlayer::sources() { return parts_->sources; }
-PlayerMenu& WiredPlayer::menu() { return parts_->playerMenu; }
-MciService& WiredPlayer::drive() { return parts_->called; }
+Form1& WiredPlayer::form()
+{
+    return parts_->form;
+}
+qt::QtWindow& WiredPlayer::window()
+{
+    return parts_->window;
+}
+PlayerSources& WiredPlayer::sources()
+{
+    return parts_->sources;
+}
+PlayerMenu& WiredPlayer::menu()
+{
+    return parts_->playerMenu;
+}
+MciService& WiredPlayer::drive()
+{
+    return parts_->called;
+}
 
 int runWiredPlayer(Clock& clock, OpenedSource opened, const PlayerSettings& settings, const PlayerHooks& hooks)
 {

@@ -127,7 +127,8 @@ std::optional<SourceChoice> readSourceChoice(const std::vector<std::string>& tex
     return choice;
 }
 
-std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& error, const SoundFileOpener& openSoundFile)
+std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& error,
+                                       const SoundFileOpener& openSoundFile)
 {
     const auto image = discImageOf(path, error);
     if (!image) return nullptr;
@@ -160,9 +161,7 @@ std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock,
         }
         return opened;
     }
-    case SourceChoice::Kind::builtIn:
-        takeBuiltInDiscs(opened, clock);
-        return opened;
+    case SourceChoice::Kind::builtIn: takeBuiltInDiscs(opened, clock); return opened;
     case SourceChoice::Kind::drive:
         opened.source = openCdromDrive(system, choice.drive, clock, error);
         if (!opened.source) return std::nullopt;

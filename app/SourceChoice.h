@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Clock.h"
 #include "drive/disc/CdromSystem.h"
 #include "drive/disc/CueDisc.h"
 #include "drive/disc/DiscSource.h"
 #include "drive/disc/ImageChanger.h"
+#include "platform/Clock.h"
 
 #include <map>
 #include <memory>

@@ -21,7 +21,8 @@ std::string environment(const char* name, const char* otherwise)
 
 bool isSheet(const std::string& path)
 {
-    return path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).compare(".cue", Qt::CaseInsensitive) == 0;
+    return path.size() >= 4 &&
+           QString::fromStdString(path.substr(path.size() - 4)).compare(".cue", Qt::CaseInsensitive) == 0;
 }
 
 titles::WebService::Options webOptions(const TitlesSetup& setup)
@@ -53,7 +54,10 @@ TitlesSetup titlesSetupFromEnvironment()
 
 TitlesDesktop::TitlesDesktop(Clock& clock, Drive drive, const TitlesSetup& setup,
                              std::function<void(const std::string&)> say)
-    : clock_(clock), drive_(std::move(drive)), musicBrainz_(setup.musicBrainz), settings_(setup.settingsPath),
+    : clock_(clock),
+      drive_(std::move(drive)),
+      musicBrainz_(setup.musicBrainz),
+      settings_(setup.settingsPath),
       web_(setup.network ? std::make_unique<titles::WebService>(
                                client_, clock_, [this](Milliseconds at) { wakeAt(at); }, webOptions(setup))
                          : nullptr),

@@ -23,11 +23,11 @@ namespace spindl::app {
 struct TitlesSetup {
     // False with SPINDL_LOOKUP=off: no request at all.
     bool network = true;
-    std::string musicBrainz = "https://musicbrainz.org";     // SPINDL_MUSICBRAINZ_URL
-    std::string coverArt = "https://coverartarchive.org";   // SPINDL_COVERART_URL
-    std::string cacheFolder;   // the lookups' answers and images
-    std::string ownFolder;     // the user's own titles, {disc ID}.json
-    std::string settingsPath;  // spindl.conf
+    std::string musicBrainz = "https://musicbrainz.org";  // SPINDL_MUSICBRAINZ_URL
+    std::string coverArt = "https://coverartarchive.org"; // SPINDL_COVERART_URL
+    std::string cacheFolder;                              // the lookups' answers and images
+    std::string ownFolder;                                // the user's own titles, {disc ID}.json
+    std::string settingsPath;                             // spindl.conf
 };
 
 // The setup the environment and the user's folders give.
@@ -85,7 +85,7 @@ private:
     Settings settings_;
     ModuleHttpClient client_;
     QTimer wake_;
-    std::unique_ptr<titles::WebService> web_;             // null with SPINDL_LOOKUP=off
+    std::unique_ptr<titles::WebService> web_; // null with SPINDL_LOOKUP=off
     std::unique_ptr<titles::MusicBrainzLookup> lookup_;
     titles::TitleKeeper keeper_;
     // The table of the disc last taken; by value, as a new table may come

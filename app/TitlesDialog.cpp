@@ -180,7 +180,8 @@ void TitlesDialog::fill(bool everything)
     lookUpAgain_->setEnabled(online && keeper.lookup() != titles::TitleKeeper::Lookup::asking);
     addDisc_->setVisible(identity.has_value() && keeper.lookup() == titles::TitleKeeper::Lookup::notFound);
     lookUp_->setEnabled(titles_.networkAllowed());
-    lookUp_->setToolTip(titles_.networkAllowed() ? QString() : QStringLiteral("SPINDL_LOOKUP=off: nothing is looked up"));
+    lookUp_->setToolTip(titles_.networkAllowed() ? QString()
+                                                 : QStringLiteral("SPINDL_LOOKUP=off: nothing is looked up"));
     state_->setText(lookupState(keeper, titles_.networkAllowed()));
     if (everything) problem_->clear();
 }
@@ -201,8 +202,7 @@ void TitlesDialog::accept()
             return;
         }
     }
-    if (lookUp_->isChecked() != titles_.onlineSetting() &&
-        !titles_.setLookingUp(lookUp_->isChecked(), error)) {
+    if (lookUp_->isChecked() != titles_.onlineSetting() && !titles_.setLookingUp(lookUp_->isChecked(), error)) {
         problem_->setText(QStringLiteral("The setting could not be saved: %1").arg(text(error)));
         return;
     }

@@ -57,9 +57,18 @@ std::optional<std::vector<std::string>> settingLines(const std::string& text)
 
 } // namespace
 
-std::string cacheFolder() { return folder("XDG_CACHE_HOME", ".cache"); }
-std::string dataFolder() { return folder("XDG_DATA_HOME", ".local/share"); }
-std::string configFolder() { return folder("XDG_CONFIG_HOME", ".config"); }
+std::string cacheFolder()
+{
+    return folder("XDG_CACHE_HOME", ".cache");
+}
+std::string dataFolder()
+{
+    return folder("XDG_DATA_HOME", ".local/share");
+}
+std::string configFolder()
+{
+    return folder("XDG_CONFIG_HOME", ".config");
+}
 
 Settings::Settings(std::string path) : path_(std::move(path))
 {

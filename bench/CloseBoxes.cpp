@@ -1,8 +1,8 @@
 #include "bench/CloseBoxes.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QDialog>
+#include <QEvent>
 #include <QMetaObject>
 
 namespace spindl::bench {

@@ -7,8 +7,8 @@
 // instructions / COUNT is one poll's instruction count.
 
 #include "bench/Callgrind.h"
-#include "platform/Clock.h"
 #include "drive/cdaudio/VirtualDrive.h"
+#include "platform/Clock.h"
 #include "tests/support/AudibleDrive.h"
 
 #include <array>
@@ -31,8 +31,14 @@ std::atomic<long> allocations{0};
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 

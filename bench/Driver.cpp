@@ -80,7 +80,7 @@ void progress(const std::string& line)
 // started for it are ended on the way out.
 [[noreturn]] void fail(const std::string& what, const Finished& run)
 {
-    const std::string why = !run.started ? "could not start"
+    const std::string why = !run.started   ? "could not start"
                             : run.timedOut ? "did not end in time"
                                            : "ended with status " + std::to_string(run.status);
     throw std::runtime_error(what + " " + why + "\n" + run.out + run.err);
@@ -196,9 +196,8 @@ std::vector<ShowFigures> firstShows(const std::vector<Program>& programs, int pa
         for (std::size_t i = 0; i < programs.size(); ++i) {
             const std::size_t which = (i + static_cast<std::size_t>(pair)) % programs.size();
             const Program& program = programs[which];
-            const Fields fields =
-                readLine(program.name, runChecked(program.name, {program.path}, program.environment, seconds(60)),
-                         "shown");
+            const Fields fields = readLine(
+                program.name, runChecked(program.name, {program.path}, program.environment, seconds(60)), "shown");
             ShowFigures& into = figures[which];
             into.ms.push_back(number(fields, "ms"));
             into.rssKib.push_back(number(fields, "rss_kib"));
@@ -279,10 +278,10 @@ long long dumped(const std::map<std::string, long long>& dumps, const std::strin
 
 // What callgrind counted.
 struct Instructions {
-    std::map<std::string, long long> firstShow;  // by program name
-    std::vector<double> ticks;                   // from the first tick after Play
+    std::map<std::string, long long> firstShow; // by program name
+    std::vector<double> ticks;                  // from the first tick after Play
     double aPassPoll = 0;
-    std::map<std::string, long long> drivePolls;  // by the drive program's measurement
+    std::map<std::string, long long> drivePolls; // by the drive program's measurement
 };
 
 Instructions countInstructions(const std::string& valgrind, const std::vector<Program>& programs,
@@ -306,8 +305,8 @@ Instructions countInstructions(const std::string& valgrind, const std::vector<Pr
             static_cast<double>(dumped(tickDumps, "tick " + std::to_string(tick), "the refresh ticks")));
 
     progress("callgrind: an A-B pass of " + std::to_string(countedPassSeconds) + " s (as long again to mark B)");
-    const auto passDumps = callgrind.dumps(
-        "pass", {player.path}, withMode(player.environment, "repeat", countedPassSeconds), false, run);
+    const auto passDumps =
+        callgrind.dumps("pass", {player.path}, withMode(player.environment, "repeat", countedPassSeconds), false, run);
     const double polls = number(readLine("the A-B pass", run, "repeat", "end"), "polls");
     if (polls > 0) counted.aPassPoll = static_cast<double>(dumped(passDumps, "repeat pass", "the A-B pass")) / polls;
 
@@ -329,8 +328,7 @@ void addFirstShowRows(Table& table, const std::vector<ShowFigures>& figures, con
         const double instructions = millions("player") / millions("floor");
         table.add({"Start to first show, M instructions (callgrind, one run)", fixed(millions("player"), 1),
                    fixed(millions("floor"), 1), fixed(millions("empty"), 1), times(instructions),
-                   times(millions("player") / millions("empty")), "≤ 1.15× the floor",
-                   verdict(instructions <= 1.15)});
+                   times(millions("player") / millions("empty")), "≤ 1.15× the floor", verdict(instructions <= 1.15)});
     }
     const auto mib = [](const ShowFigures& of) { return fixed(median(of.rssKib) / 1024, 1); };
     const double memory = pairRatio(player, floor, &ShowFigures::rssKib);
@@ -361,8 +359,9 @@ void addPlayingRows(Table& table, const Fields& repeat, const Instructions& coun
         const double steady = median(std::vector<double>(ticks.begin() + 4, ticks.end())) / 1000;
         const double largest = *std::max_element(ticks.begin(), ticks.end()) / 1000;
         const std::string count = std::to_string(ticks.size());
-        addPlayerRow(table, "Refresh tick while playing, k instructions: steady (median of ticks 5–" + count +
-                                " after Play)", fixed(steady, 1), "≤ 40 k", steady <= 40);
+        addPlayerRow(table,
+                     "Refresh tick while playing, k instructions: steady (median of ticks 5–" + count + " after Play)",
+                     fixed(steady, 1), "≤ 40 k", steady <= 40);
         addPlayerRow(table, "Refresh tick while playing, k instructions: the largest of ticks 1–" + count,
                      fixed(largest, 1), "≤ 100 k", largest <= 100);
     }
@@ -403,7 +402,7 @@ struct HeldSearchFigures {
 std::string writeSilentImage(const std::string& folder)
 {
     const std::string bin = folder + "/silence.bin", cue = folder + "/silence.cue";
-    constexpr long sectors = 2L * 5 * 60 * 75;  // two tracks of five minutes
+    constexpr long sectors = 2L * 5 * 60 * 75; // two tracks of five minutes
     std::ofstream(bin).close();
     std::filesystem::resize_file(bin, sectors * 2352);
     std::ofstream(cue) << "FILE \"silence.bin\" BINARY\n"
@@ -422,9 +421,9 @@ HeldSearchFigures heldSearch(const std::string& source, const Program& player, c
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (turn + pair) % 2;
             const Program& program = which == 0 ? player : floor;
-            const Fields held = readLine(program.name, runChecked(program.name, {program.path}, program.environment,
-                                                                   seconds(searchSeconds + 60)),
-                                         "search");
+            const Fields held = readLine(
+                program.name,
+                runChecked(program.name, {program.path}, program.environment, seconds(searchSeconds + 60)), "search");
             const double heldMs = number(held, "held_ms");
             percent[which] = heldMs > 0 ? 100 * number(held, "cpu_ms") / heldMs : 0;
         }

@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     QObject::connect(&refresh, &QTimer::timeout, [&] {
         ++refreshed;
         elapsed.setText(QString::asprintf("%02d:%02d", refreshed / 60, refreshed % 60));
-        remaining.setText(QString::asprintf("Time Remaining:   %02d:%02d", (299 - refreshed) / 60, (299 - refreshed) % 60));
+        remaining.setText(
+            QString::asprintf("Time Remaining:   %02d:%02d", (299 - refreshed) / 60, (299 - refreshed) % 60));
     });
 
     spindl::bench::reportAtFirstShow(window, [&] {

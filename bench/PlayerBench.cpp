@@ -74,7 +74,8 @@ int main(int argc, char** argv)
             bench::reportAtFirstShow(window, [&repeat, &window] { repeat->start(window); });
         };
     } else {
-        std::fprintf(stderr, "spindl-bench-player: SPINDL_BENCH_MODE is show, ticks, repeat, door or search, not '%s'\n",
+        std::fprintf(stderr,
+                     "spindl-bench-player: SPINDL_BENCH_MODE is show, ticks, repeat, door or search, not '%s'\n",
                      mode.c_str());
         return 2;
     }

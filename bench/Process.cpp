@@ -90,8 +90,7 @@ void endAndWait(pid_t pid, int signal)
 
 } // namespace
 
-Finished runProgram(const std::vector<std::string>& argv, const Environment& environment,
-                    std::chrono::seconds limit)
+Finished runProgram(const std::vector<std::string>& argv, const Environment& environment, std::chrono::seconds limit)
 {
     Finished finished;
     std::array<int, 2> out{}, err{};
@@ -166,7 +165,7 @@ std::unique_ptr<Helper> Helper::start(std::vector<std::string> argv, const Envir
 {
     std::array<int, 2> ready{};
     if (pipe(ready.data()) != 0) return nullptr;
-    fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // the write end alone is handed down
+    fcntl(ready[0], F_SETFD, FD_CLOEXEC); // the write end alone is handed down
     for (std::string& argument : argv) {
         const auto at = argument.find("{fd}");
         if (at != std::string::npos) argument.replace(at, 4, std::to_string(ready[1]));
@@ -197,7 +196,7 @@ std::unique_ptr<Helper> Helper::start(std::vector<std::string> argv, const Envir
         char c = 0;
         if (got <= 0 || read(ready[0], &c, 1) != 1) {
             close(ready[0]);
-            return nullptr;  // ended by the helper's destructor
+            return nullptr; // ended by the helper's destructor
         }
         if (c == '\n') break;
         line += c;

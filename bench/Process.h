@@ -31,9 +31,9 @@ std::string findInPath(const std::string& program);
 
 // How a program run ended, with all it wrote.
 struct Finished {
-    bool started = false;   // false: it could not be started at all
-    bool timedOut = false;  // killed at the time limit
-    int status = -1;        // exit status; -1 when it did not exit by itself
+    bool started = false;  // false: it could not be started at all
+    bool timedOut = false; // killed at the time limit
+    int status = -1;       // exit status; -1 when it did not exit by itself
     std::string out;
     std::string err;
     bool succeeded() const { return started && !timedOut && status == 0; }
@@ -43,8 +43,7 @@ struct Finished {
 // CLOCK_MONOTONIC reading in nanoseconds taken just before it starts, reads
 // its standard output and error to the end and waits for it. A program still
 // running after `limit` is killed.
-Finished runProgram(const std::vector<std::string>& argv, const Environment& environment,
-                    std::chrono::seconds limit);
+Finished runProgram(const std::vector<std::string>& argv, const Environment& environment, std::chrono::seconds limit);
 
 // A helper process the benchmark starts and ends: an X server, a session
 // bus. Ended (SIGTERM, then waited for) when destroyed.

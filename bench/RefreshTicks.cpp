@@ -28,7 +28,7 @@ protected:
         if (event->type() != QEvent::Timer) return false;
         ++counted_;
         CALLGRIND_TOGGLE_COLLECT;
-        watched->event(event);  // the timeout, and with it the window's tick
+        watched->event(event); // the timeout, and with it the window's tick
         CALLGRIND_TOGGLE_COLLECT;
         const std::string name = "tick " + std::to_string(counted_);
         CALLGRIND_DUMP_STATS_AT(name.c_str());

@@ -26,7 +26,7 @@ long milliseconds(std::chrono::steady_clock::duration d)
 void RepeatPass::start(QWidget& window)
 {
     window_ = &window;
-    clickButton(window, "Command1");  // Play
+    clickButton(window, "Command1"); // Play
     markedA_ = Clock::now();
     cpuAtA_ = processCpuMilliseconds();
     clickButton(window, "cmd_rep");

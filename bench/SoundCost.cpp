@@ -178,7 +178,8 @@ std::vector<std::int16_t> tone(int seconds)
     for (std::size_t i = 0; i < samples.size() / 2; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double amplitude = t < 1.0 ? 16000 : 6000;
-        const auto value = static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * 440 * t) + (i % 2 == 0 ? 300 : -300));
+        const auto value =
+            static_cast<std::int16_t>(amplitude * std::sin(2 * M_PI * 440 * t) + (i % 2 == 0 ? 300 : -300));
         samples[2 * i] = value;
         samples[2 * i + 1] = value;
     }
@@ -212,12 +213,12 @@ void writeFiles(const std::filesystem::path& dir, const std::vector<std::int16_t
 class Player {
 public:
     Player(const std::filesystem::path& dir, const Environment& environment)
-        : environment_(environment), running_({SPINDL_BINARY, (dir / "disc.cue").string()}, environment)
+        : environment_(environment),
+          running_({SPINDL_BINARY, (dir / "disc.cue").string()}, environment)
     {
         if (running_.pid() <= 0) throw std::runtime_error(std::string("cannot start ") + SPINDL_BINARY);
         const Finished startUp = runProgram({"/bin/bash", SPINDL_DRIVE_PLAYER, "start-up"}, environment_, 60s);
-        if (!startUp.succeeded())
-            throw std::runtime_error("the player's start-up boxes did not close");
+        if (!startUp.succeeded()) throw std::runtime_error("the player's start-up boxes did not close");
         // The media controls answer once the start-up is done.
         int tries = 0;
         while (!call("Play")) {
@@ -230,9 +231,9 @@ public:
     // Calls a method of the media controls' player and waits for its reply.
     bool call(const std::string& method, const std::vector<std::string>& arguments = {})
     {
-        std::vector<std::string> argv{"/usr/bin/dbus-send", "--session", "--print-reply",
-                                      "--dest=org.mpris.MediaPlayer2.spindl", "/org/mpris/MediaPlayer2",
-                                      "org.mpris.MediaPlayer2.Player." + method};
+        std::vector<std::string> argv{"/usr/bin/dbus-send",      "--session",
+                                      "--print-reply",           "--dest=org.mpris.MediaPlayer2.spindl",
+                                      "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player." + method};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return runProgram(argv, environment_, std::chrono::seconds(10)).succeeded();
     }
@@ -267,7 +268,9 @@ public:
                 std::lock_guard lock(mutex_);
                 for (std::size_t i = 0; i < chunk; ++i) {
                     const int left = std::abs(samples[2 * i]);
-                    const Heard heard = left >= loud ? Heard::loud : left != 0 || samples[2 * i + 1] != 0 ? Heard::sound : Heard::silence;
+                    const Heard heard = left >= loud                           ? Heard::loud
+                                        : left != 0 || samples[2 * i + 1] != 0 ? Heard::sound
+                                                                               : Heard::silence;
                     frames_.push_back({at - std::chrono::microseconds((chunk - 1 - i) * 1'000'000 / rate), heard});
                 }
             }
@@ -296,8 +299,7 @@ public:
                 std::lock_guard lock(mutex_);
                 const auto first = std::find_if(frames_.begin(), frames_.end(),
                                                 [&](const Frame& f) { return f.at >= since && matches(f.heard); });
-                if (first != frames_.end())
-                    return std::chrono::duration<double, std::milli>(first->at - since).count();
+                if (first != frames_.end()) return std::chrono::duration<double, std::milli>(first->at - since).count();
             }
             std::this_thread::sleep_for(10ms);
         }
@@ -434,10 +436,10 @@ int run(int seconds)
             std::printf("  %-7s not installed\n", program);
             continue;
         }
-        const std::vector<std::string> argv = std::string(program) == "mpv"
-                                                  ? std::vector<std::string>{path, "--no-config", "--no-video",
-                                                                             "--ao=pulse", "--really-quiet", wav}
-                                                  : std::vector<std::string>{path, wav};
+        const std::vector<std::string> argv =
+            std::string(program) == "mpv"
+                ? std::vector<std::string>{path, "--no-config", "--no-video", "--ao=pulse", "--really-quiet", wav}
+                : std::vector<std::string>{path, wav};
         Running running(argv, desktop.environment());
         const Cost cost = measure(running.pid(), seconds, server);
         printCost(program, cost, false);

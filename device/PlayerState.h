@@ -16,7 +16,7 @@ struct PlayerState {
     bool MuteFlag = false;
     bool RandomFlag = false;
     bool ShuffleFlag = false;
-    bool ShuffleCount = false;  // work flag of the shuffle draw: a duplicate was drawn
+    bool ShuffleCount = false; // work flag of the shuffle draw: a duplicate was drawn
     std::int16_t ShufflePos = 0;
     TrackList ShuffleList{};
     bool ProgramFlag = false;

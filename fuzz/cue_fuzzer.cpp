@@ -46,7 +46,11 @@ bool isUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t more = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 9;
+        const std::size_t more = c < 0x80                 ? 0
+                                 : c >= 0xC2 && c <= 0xDF ? 1
+                                 : c >= 0xE0 && c <= 0xEF ? 2
+                                 : c >= 0xF0 && c <= 0xF4 ? 3
+                                                          : 9;
         if (more == 9 || i + more >= text.size() + (more == 0 ? 1 : 0)) return false;
         for (std::size_t k = 1; k <= more; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -76,7 +80,9 @@ std::vector<std::int64_t> fileLengths(const CueSheet& sheet, std::uint64_t seed)
     std::vector<std::int64_t> furthest(sheet.files.size(), 0);
     for (const CueTrack& track : sheet.tracks) {
         for (const CueIndex* index : {track.index00 ? &*track.index00 : nullptr, &track.index01}) {
-            if (index) furthest[static_cast<std::size_t>(index->file)] = std::max(furthest[static_cast<std::size_t>(index->file)], index->sector);
+            if (index)
+                furthest[static_cast<std::size_t>(index->file)] =
+                    std::max(furthest[static_cast<std::size_t>(index->file)], index->sector);
         }
     }
     std::vector<std::int64_t> lengths;
@@ -85,7 +91,9 @@ std::vector<std::int64_t> fileLengths(const CueSheet& sheet, std::uint64_t seed)
         const std::uint64_t pick = seed >> 33;
         switch (pick % 4) {
         case 0: lengths.push_back((sectors + 1 + static_cast<std::int64_t>(pick / 4 % 40)) * cd::bytesPerSector); break;
-        case 1: lengths.push_back(sectors * cd::bytesPerSector + static_cast<std::int64_t>(pick / 4 % 5000) - 2500); break;
+        case 1:
+            lengths.push_back(sectors * cd::bytesPerSector + static_cast<std::int64_t>(pick / 4 % 5000) - 2500);
+            break;
         case 2: lengths.push_back(static_cast<std::int64_t>(pick / 4 % (1 << 22))); break;
         default: lengths.push_back(sectors * 2048 + static_cast<std::int64_t>(pick / 4 % 3) * 2048); break;
         }

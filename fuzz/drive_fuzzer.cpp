@@ -3,9 +3,9 @@
 // on simulated time. Crashes, reads or writes outside the command or the
 // reply area, and broken reply rules abort.
 
-#include "platform/Clock.h"
 #include "drive/CdFormat.h"
 #include "drive/cdaudio/VirtualDrive.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 #include <array>
@@ -105,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (reply && length == 0) check(area[0] == 'Z');
         const auto mode = drive.mode();
-        check(mode == "stopped" || mode == "playing" || mode == "paused" || mode == "open" ||
-              mode == "not ready");
+        check(mode == "stopped" || mode == "playing" || mode == "paused" || mode == "open" || mode == "not ready");
         check(drive.positionFrames() >= 0);
         check(drive.currentTrack() >= 0 && drive.currentTrack() <= 99);
         clock.advanceBy(pause(choices));

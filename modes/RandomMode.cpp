@@ -31,7 +31,7 @@ void Form1::cmd_rand_Click()
     services_.random.randomize();
     const double r = services_.random.next();
     int track = 1 + static_cast<int>(std::floor(std::max(trackCount, 0) * r));
-    if (trackCount >= 1) track = std::min(track, trackCount);  // r is below 1, but never trust rounding
+    if (trackCount >= 1) track = std::min(track, trackCount); // r is below 1, but never trust rounding
     playModeTrack(track, trackCount);
 }
 

@@ -116,7 +116,7 @@ Milliseconds Form1::repeatPassBound(ReplyBuffer& reply)
     const auto end = readPosition(slice(RepeatEnd, 1, 11));
     // Points that are no positions: the longest a disc plays.
     if (!start || !end) return framesToTime(longestDiscFrames) + passMargin;
-    if (end->track < start->track) return passMargin;  // B before A: nothing plays
+    if (end->track < start->track) return passMargin; // B before A: nothing plays
     if (end->track == start->track) return framesToTime(std::max(0L, end->frame - start->frame)) + passMargin;
 
     // Across tracks: the rest of A's track, the tracks between, and B's
@@ -152,9 +152,12 @@ void Form1::playRepeatPass(ReplyBuffer& reply, Milliseconds bound)
     // them; a pass that ended at once, or without the drive stopping, is
     // stretched to the shortest pass.
     const Milliseconds elapsed = services_.clock.now() - started;
-    if (!settled) services_.toolkit.doEventsFor(shortestPass);
-    else if (elapsed < shortestPass) services_.toolkit.doEventsFor(shortestPass - elapsed);
-    else services_.toolkit.doEvents();
+    if (!settled)
+        services_.toolkit.doEventsFor(shortestPass);
+    else if (elapsed < shortestPass)
+        services_.toolkit.doEventsFor(shortestPass - elapsed);
+    else
+        services_.toolkit.doEvents();
 }
 
 bool Form1::waitForRepeatPassEnd(Milliseconds started, Milliseconds bound, ReplyBuffer& reply)

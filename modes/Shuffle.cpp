@@ -81,7 +81,7 @@ int Form1::drawShuffleTrack(int position, int tracks)
         services_.random.randomize();
         const double r = services_.random.next();
         int track = 1 + static_cast<int>(std::floor(tracks * r));
-        track = std::clamp(track, 1, tracks);  // r is below 1, but never trust rounding
+        track = std::clamp(track, 1, tracks); // r is below 1, but never trust rounding
 
         if (drawnBefore(ShuffleList, track, position)) ShuffleCount = true;
         if (!ShuffleCount) return track;

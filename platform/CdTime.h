@@ -61,7 +61,10 @@ constexpr std::optional<std::int64_t> readMsf(std::string_view text, int minuteD
 }
 
 // A time in frames in milliseconds, cut down to the whole millisecond.
-constexpr std::int64_t millisecondsOf(std::int64_t frames) { return frames * 1000 / framesPerSecond; }
+constexpr std::int64_t millisecondsOf(std::int64_t frames)
+{
+    return frames * 1000 / framesPerSecond;
+}
 
 // The first whole millisecond of frame `frame`: framesIn() of it is `frame`.
 constexpr std::int64_t millisecondsToReach(std::int64_t frame)
@@ -70,11 +73,17 @@ constexpr std::int64_t millisecondsToReach(std::int64_t frame)
 }
 
 // The frame a time in milliseconds falls in.
-constexpr std::int64_t framesIn(std::int64_t milliseconds) { return milliseconds * framesPerSecond / 1000; }
+constexpr std::int64_t framesIn(std::int64_t milliseconds)
+{
+    return milliseconds * framesPerSecond / 1000;
+}
 
 // A time in frames in microseconds (the desktop's media controls count in
 // them), cut down; and a time in microseconds as the nearest frame.
-constexpr std::int64_t microsecondsOf(std::int64_t frames) { return frames * 1'000'000 / framesPerSecond; }
+constexpr std::int64_t microsecondsOf(std::int64_t frames)
+{
+    return frames * 1'000'000 / framesPerSecond;
+}
 constexpr std::int64_t nearestFrame(std::int64_t microseconds)
 {
     return (microseconds * framesPerSecond + 500'000) / 1'000'000;

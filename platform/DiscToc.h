@@ -15,9 +15,9 @@ inline constexpr int maxTracks = 99;
 // INDEX 01 to the next track's INDEX 01 (the pregap belongs to the track
 // before, as on a real disc); the last one runs to the lead-out.
 struct TocTrack {
-    std::int64_t start = 0;  // first sector
-    std::int64_t length = 0; // sectors, at least 1
-    bool audio = true;       // false: a data track, heard as silence
+    std::int64_t start = 0;   // first sector
+    std::int64_t length = 0;  // sectors, at least 1
+    bool audio = true;        // false: a data track, heard as silence
     bool preEmphasis = false; // recorded with the 50/15 µs pre-emphasis: played through de-emphasis
     friend bool operator==(const TocTrack&, const TocTrack&) = default;
 };

@@ -12,7 +12,7 @@ case "$purpose" in
   # The window-backed tests: a virtual X server, a window manager, xdotool
   # for the user's input, ImageMagick's import for screenshots; a private
   # PulseAudio server and session bus.
-  test) packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream groff-base dbus pulseaudio
+  test) packages+=(libgtest-dev clang clang-format libclang-rt-14-dev desktop-file-utils appstream groff-base dbus pulseaudio
                    pulseaudio-utils xvfb openbox xdotool imagemagick) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
   bench) packages+=(xvfb xdotool valgrind dbus pulseaudio pulseaudio-utils mpv) ;;

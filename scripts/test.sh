@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds SPINDL and runs every test: a bounded run
-# of the drive's command fuzzer, then every test in a plain build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (with a bounded
-# soak of random sessions after them), and the tests without the window under
+# Installs what is missing, checks the include layers and the code's layout,
+# builds SPINDL and runs every test: a bounded run of the drive's command
+# fuzzer, then every test in a plain build and in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (with a bounded soak of
+# random sessions after them), and the tests without the window under
 # ThreadSanitizer. With SPINDL_TEST_PACKAGE=1 it then builds the Debian
 # package, checks it with lintian and runs the installed player
 # (scripts/package-check.sh; slow).
@@ -13,6 +14,7 @@ bash scripts/install-deps.sh test
 jobs=$(nproc)
 
 bash scripts/check-layers.sh
+bash scripts/check-format.sh
 
 # The fuzzer's own output goes to a log; it is shown when the fuzzer fails.
 echo "== fuzzing the drive's command parser and the CUE sheet parser for ${FUZZ_SECONDS:-20} s each =="

@@ -30,8 +30,8 @@ std::vector<std::int64_t> DiscAddresses::lengths() const
 std::optional<DiscAddresses> discAddresses(const DiscToc& toc)
 {
     if (toc.tracks.empty()) return std::nullopt;
-    const std::size_t count = toc.laterSession > 0 && toc.laterSession < toc.tracks.size() ? toc.laterSession
-                                                                                           : toc.tracks.size();
+    const std::size_t count =
+        toc.laterSession > 0 && toc.laterSession < toc.tracks.size() ? toc.laterSession : toc.tracks.size();
     DiscAddresses disc;
     disc.last = static_cast<int>(std::min<std::size_t>(count, idTracks));
     const std::int64_t base = cd::leadInFrames + toc.firstAddress;
@@ -66,9 +66,12 @@ std::string musicBrainzDiscId(const DiscAddresses& disc)
     base64_encode_raw(encoded, sizeof digest, digest);
     std::string id(encoded, BASE64_ENCODE_RAW_LENGTH(SHA1_DIGEST_SIZE));
     for (char& c : id) {
-        if (c == '+') c = '.';
-        else if (c == '/') c = '_';
-        else if (c == '=') c = '-';
+        if (c == '+')
+            c = '.';
+        else if (c == '/')
+            c = '_';
+        else if (c == '=')
+            c = '-';
     }
     return id;
 }
@@ -94,8 +97,8 @@ std::string cddbDiscId(const DiscAddresses& disc)
 
 std::string tocText(const DiscAddresses& disc, char separator)
 {
-    std::string text = std::to_string(disc.first) + separator + std::to_string(disc.last) + separator +
-                       std::to_string(disc.leadOut);
+    std::string text =
+        std::to_string(disc.first) + separator + std::to_string(disc.last) + separator + std::to_string(disc.leadOut);
     for (const std::int64_t offset : disc.offsets) text += separator + std::to_string(offset);
     return text;
 }

@@ -15,8 +15,8 @@ namespace spindl::titles {
 struct DiscAddresses {
     int first = 1;
     int last = 0;
-    std::int64_t leadOut = 0;           // just past the last audio sector
-    std::vector<std::int64_t> offsets;  // each track's INDEX 01, tracks first to last
+    std::int64_t leadOut = 0;          // just past the last audio sector
+    std::vector<std::int64_t> offsets; // each track's INDEX 01, tracks first to last
 
     // Each track's length in sectors, the last one's up to the lead-out.
     std::vector<std::int64_t> lengths() const;

@@ -63,10 +63,14 @@ ShownTitles showTitles(std::size_t trackCount, const DiscInfo& own, DiscKind kin
         shown.source = source;
     };
     const bool releaseNames = release != nullptr && namesTracks(release->titles);
-    if (namesTracks(own)) take(own, sourceOf(kind));
-    else if (releaseNames) take(release->titles, Source::musicBrainz);
-    else if (namesAnything(own)) take(own, sourceOf(kind));
-    else if (release != nullptr && namesAnything(release->titles)) take(release->titles, Source::musicBrainz);
+    if (namesTracks(own))
+        take(own, sourceOf(kind));
+    else if (releaseNames)
+        take(release->titles, Source::musicBrainz);
+    else if (namesAnything(own))
+        take(own, sourceOf(kind));
+    else if (release != nullptr && namesAnything(release->titles))
+        take(release->titles, Source::musicBrainz);
 
     static const DiscInfo none;
     const DiscInfo& titles = base != nullptr ? *base : none;
@@ -132,7 +136,8 @@ std::optional<OwnTitles> readOwnTitles(std::string_view text)
         into = found->get<std::string>();
         return true;
     };
-    if (!field("album", own.album) || !field("artist", own.artist) || !field("release", own.release)) return std::nullopt;
+    if (!field("album", own.album) || !field("artist", own.artist) || !field("release", own.release))
+        return std::nullopt;
     if (!own.release.empty() && !isMbid(own.release)) return std::nullopt;
     if (const auto tracks = file.find("tracks"); tracks != file.end()) {
         if (!tracks->is_object()) return std::nullopt;

@@ -42,8 +42,8 @@ struct ShownTitles {
     Source source = Source::none; // of the titles, before the user's own
     Source album = Source::none;
     Source artist = Source::none;
-    std::vector<Source> tracks;    // of each track's title
-    std::string release;           // the release's MBID, where MusicBrainz supplied the titles
+    std::vector<Source> tracks;          // of each track's title
+    std::string release;                 // the release's MBID, where MusicBrainz supplied the titles
     std::vector<std::string> recordings; // with `release`: each track's recording MBID (or empty)
     friend bool operator==(const ShownTitles&, const ShownTitles&) = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DiscToc.h"
 #include "platform/DiscInfo.h"
+#include "platform/DiscToc.h"
 #include "titles/DiscId.h"
 #include "titles/MusicBrainz.h"
 #include "titles/ShownTitles.h"

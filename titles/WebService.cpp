@@ -27,7 +27,10 @@ std::optional<Milliseconds> retryAfter(const std::string& text)
 } // namespace
 
 WebService::WebService(HttpClient& client, Clock& clock, std::function<void(Milliseconds at)> wakeAt, Options options)
-    : client_(client), clock_(clock), wakeAt_(std::move(wakeAt)), options_(std::move(options))
+    : client_(client),
+      clock_(clock),
+      wakeAt_(std::move(wakeAt)),
+      options_(std::move(options))
 {
 }
 
@@ -44,7 +47,8 @@ std::string WebService::cachePath(const std::string& cacheName) const
 std::int64_t WebService::wallNow() const
 {
     if (options_.wallSeconds) return options_.wallSeconds();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::optional<WebService::Answer> WebService::fromCache(const Request& request) const
@@ -57,7 +61,8 @@ std::optional<WebService::Answer> WebService::fromCache(const Request& request) 
         std::int64_t since = 0;
         std::from_chars(marker->data(), marker->data() + marker->size(), since);
         const std::int64_t now = wallNow();
-        if (since <= now && now - since < options_.notFoundFor) return Answer{Answer::Outcome::notFound, {}, {}, {}, true};
+        if (since <= now && now - since < options_.notFoundFor)
+            return Answer{Answer::Outcome::notFound, {}, {}, {}, true};
     }
     return std::nullopt;
 }
@@ -123,7 +128,10 @@ void WebService::wake()
     if (inFlight_ != 0 && now >= deadline_) {
         client_.abort(inFlight_);
         inFlight_ = 0;
-        finish({Answer::Outcome::failed, {}, {}, "no answer within " + std::to_string(options_.timeout.count() / 1000) + " s"});
+        finish({Answer::Outcome::failed,
+                {},
+                {},
+                "no answer within " + std::to_string(options_.timeout.count() / 1000) + " s"});
     }
     // A `done` may queue more; those wait for the next wake.
     for (std::size_t count = ready_.size(); count > 0 && !ready_.empty(); --count) {
@@ -155,7 +163,8 @@ void WebService::answered(HttpResponse response)
         if (const auto asked = retryAfter(response.retryAfter)) {
             wait = *asked;
         } else {
-            backOff_ = std::min(backOff_ == Milliseconds(0) ? options_.firstBackOff : backOff_ * 2, options_.longestBackOff);
+            backOff_ =
+                std::min(backOff_ == Milliseconds(0) ? options_.firstBackOff : backOff_ * 2, options_.longestBackOff);
             wait = backOff_;
         }
         nextSend_ = std::max(nextSend_, clock_.now() + wait);
@@ -167,8 +176,10 @@ void WebService::answered(HttpResponse response)
     Answer answer;
     if (response.status == 200) {
         keep(cacheName, response.body, true);
-        answer = {Answer::Outcome::found, std::move(response.body),
-                  cacheName.empty() || options_.cacheDirectory.empty() ? std::string() : cachePath(cacheName), {}};
+        answer = {Answer::Outcome::found,
+                  std::move(response.body),
+                  cacheName.empty() || options_.cacheDirectory.empty() ? std::string() : cachePath(cacheName),
+                  {}};
     } else if (response.status == 404) {
         keep(cacheName, {}, false);
         answer = {Answer::Outcome::notFound, {}, {}, {}};

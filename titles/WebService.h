@@ -58,8 +58,8 @@ public:
         enum class Outcome { found, notFound, failed };
         Outcome outcome = Outcome::failed;
         std::string body;
-        std::string path;   // with found and a cache name: the file that keeps the body
-        std::string why;    // with failed: one line
+        std::string path;    // with found and a cache name: the file that keeps the body
+        std::string why;     // with failed: one line
         bool cached = false; // answered from the cache, not the server
     };
 

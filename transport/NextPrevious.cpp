@@ -18,7 +18,8 @@ namespace {
 int plus(int value, long long delta)
 {
     const long long sum = static_cast<long long>(value) + delta;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool listEmpty(const PlayerState::TrackList& list)

@@ -49,10 +49,10 @@ enum class ControlKind { CommandButton, Label, PictureBox, Shape, Timer };
 
 // What a control's observer is told has changed.
 enum class Change {
-    Shown,              // something a widget shows: caption, colour, visibility, a button's enabled state
-    TimerEnabled,       // a timer was switched on: its interval starts now
-    TimerDisabled,      // a timer was switched off: no tick comes until it is switched on again
-    IntervalRestarted,  // a running timer starts its interval again from now
+    Shown,             // something a widget shows: caption, colour, visibility, a button's enabled state
+    TimerEnabled,      // a timer was switched on: its interval starts now
+    TimerDisabled,     // a timer was switched off: no tick comes until it is switched on again
+    IntervalRestarted, // a running timer starts its interval again from now
 };
 
 // What every control shares: a name as the window knows it, a kind, a place,
@@ -117,7 +117,9 @@ public:
 
 protected:
     CaptionedControl(std::string name, ControlKind kind, Twips place, std::string caption, Font font)
-        : Control(std::move(name), kind, place), caption_(std::move(caption)), font_(std::move(font))
+        : Control(std::move(name), kind, place),
+          caption_(std::move(caption)),
+          font_(std::move(font))
     {
     }
 
@@ -165,7 +167,9 @@ public:
     Label(std::string name, Twips place, std::string caption, Font font, Rgb backColor, bool autoSize,
           PictureBox* container = nullptr)
         : CaptionedControl(std::move(name), ControlKind::Label, place, std::move(caption), std::move(font)),
-          backColor_(backColor), autoSize_(autoSize), container_(container)
+          backColor_(backColor),
+          autoSize_(autoSize),
+          container_(container)
     {
     }
 
@@ -192,7 +196,8 @@ private:
 class Shape final : public Control {
 public:
     Shape(std::string name, Twips place, Rgb borderColor)
-        : Control(std::move(name), ControlKind::Shape, place), borderColor_(borderColor)
+        : Control(std::move(name), ControlKind::Shape, place),
+          borderColor_(borderColor)
     {
     }
     const Rgb& borderColor() const { return borderColor_; }
@@ -216,7 +221,8 @@ private:
 class Timer final : public Control {
 public:
     Timer(std::string name, int intervalMs, bool enabled)
-        : Control(std::move(name), ControlKind::Timer, Twips{}), intervalMs_(std::max(intervalMs, 1)),
+        : Control(std::move(name), ControlKind::Timer, Twips{}),
+          intervalMs_(std::max(intervalMs, 1)),
           enabled_(enabled)
     {
     }

@@ -78,7 +78,7 @@ public:
 
     // Window properties.
     static constexpr std::string_view title = "Spindle 2";
-    static constexpr Twips clientArea{1545, 1815, 5655, 3600};  // left/top on screen, width/height
+    static constexpr Twips clientArea{1545, 1815, 5655, 3600}; // left/top on screen, width/height
     static constexpr Rgb backColor = colors::darkRed;
 
     // Every control in creation order; cells as Picture1(0..29), then lbl1(0..29).
@@ -195,8 +195,8 @@ private:
     // The play command of one track of a mode, as playModeTrack and next
     // and previous in a mode send it.
     static std::string modePlayCommand(int track, int trackCount);
-    void endRandomMode();   // Timer2 stopped, RandomFlag false, lbl_rand hidden
-    void endShuffleMode();  // ShuffleTimer stopped, ShuffleFlag false, lbl_shuf hidden, ShufflePos 0
+    void endRandomMode();  // Timer2 stopped, RandomFlag false, lbl_rand hidden
+    void endShuffleMode(); // ShuffleTimer stopped, ShuffleFlag false, lbl_shuf hidden, ShufflePos 0
     // Asks for the disc's length and track count and shows them; `reply`
     // then holds the track count.
     void showDiscFigures(ReplyBuffer& reply, RunReports& reports);

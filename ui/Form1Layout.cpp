@@ -141,20 +141,20 @@ std::vector<Control*> Form1::controls()
     for (auto& box : Picture1) all.push_back(&box);
     for (auto& label : lbl1) all.push_back(&label);
     for (Control* control : std::initializer_list<Control*>{
-             &Command10, &Timer1,  &Command2, &Command11, &Command1, &Command9, &Command8, &Command7, &Command6,
-             &Command5,  &Command4, &Command3, &lbl_rep,  &lbl_cue,  &lbl_prog, &lbl_shuf, &lbl_rand, &Shape22,
-             &lbldoor,   &lblds,   &lblsr,    &lblsf,     &Label7,   &lblet5,   &lblsl4,   &Label6,   &Label5,
-             &Label4,    &Label3,  &Label2})
+             &Command10, &Timer1,   &Command2, &Command11, &Command1, &Command9, &Command8, &Command7,
+             &Command6,  &Command5, &Command4, &Command3,  &lbl_rep,  &lbl_cue,  &lbl_prog, &lbl_shuf,
+             &lbl_rand,  &Shape22,  &lbldoor,  &lblds,     &lblsr,    &lblsf,    &Label7,   &lblet5,
+             &lblsl4,    &Label6,   &Label5,   &Label4,    &Label3,   &Label2})
         all.push_back(control);
     return all;
 }
 
 std::vector<Control*> Form1::tabOrder()
 {
-    std::vector<Control*> order{&Command3, &Command4,  &Command5, &Command6, &Command7,
-                                &Command8, &Command9,  &Command1, &Command11, &Command2};
-    const int cellOrder[] = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 18, 22, 23, 24, 25,
-                             26, 27, 28, 29};
+    std::vector<Control*> order{&Command3, &Command4, &Command5, &Command6,  &Command7,
+                                &Command8, &Command9, &Command1, &Command11, &Command2};
+    const int cellOrder[] = {1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                             16, 17, 19, 20, 21, 18, 22, 23, 24, 25, 26, 27, 28, 29};
     for (int cell : cellOrder) order.push_back(&Picture1[cell]);
     order.push_back(&Command10);
     order.push_back(&Picture1[5]);

@@ -39,8 +39,8 @@ void DoorFollower::OneBoxPerChange::messageBox(std::string_view title, std::stri
 {
     // An error report of a handler that met the change before the follower
     // did (a click that came first) counts as the change's box.
-    const bool ofAChange = title == errorReportTitle && text == errorReportText &&
-                           (follower_.following_ || follower_.changed());
+    const bool ofAChange =
+        title == errorReportTitle && text == errorReportText && (follower_.following_ || follower_.changed());
     if (ofAChange && std::exchange(shown_, true)) return;
     ++open_;
     inner_.messageBox(title, text);

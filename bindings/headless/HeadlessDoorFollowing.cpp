@@ -3,7 +3,8 @@
 namespace spindl {
 
 HeadlessDoorFollowing::HeadlessDoorFollowing(HeadlessToolkit& toolkit, DoorFollower& follower)
-    : toolkit_(toolkit), follower_(follower)
+    : toolkit_(toolkit),
+      follower_(follower)
 {
     toolkit_.beforeTick = [this] { follower_.follow(); };
     lookLater();

@@ -22,9 +22,7 @@ void HeadlessToolkit::timerChanged(TimerSchedule& schedule, Change change)
 {
     switch (change) {
     case Change::TimerEnabled:
-    case Change::IntervalRestarted:
-        schedule.due = clock_.now() + Milliseconds(schedule.timer->intervalMs());
-        break;
+    case Change::IntervalRestarted: schedule.due = clock_.now() + Milliseconds(schedule.timer->intervalMs()); break;
     case Change::TimerDisabled:
     case Change::Shown: break;
     }
@@ -87,21 +85,22 @@ void HeadlessToolkit::runQueuedInput()
 void HeadlessToolkit::deliver(const QueuedInput& event)
 {
     using Handler = const std::function<void()>*;
-    const Handler handler = visit(*event.control, Overloaded{
-        [&](CommandButton& button) -> Handler {
-            if (!button.enabled() || !button.visible()) return nullptr;
-            switch (event.input) {
-            case Input::Press: return &button.onMouseDown;
-            case Input::Release: return &button.onMouseUp;
-            case Input::Click: return &button.onClick;
-            }
-            return nullptr;
-        },
-        [&](Label& label) -> Handler {
-            return label.showing() && event.input == Input::Click ? &label.onClick : nullptr;
-        },
-        [](Control&) -> Handler { return nullptr; },
-    });
+    const Handler handler =
+        visit(*event.control, Overloaded{
+                                  [&](CommandButton& button) -> Handler {
+                                      if (!button.enabled() || !button.visible()) return nullptr;
+                                      switch (event.input) {
+                                      case Input::Press: return &button.onMouseDown;
+                                      case Input::Release: return &button.onMouseUp;
+                                      case Input::Click: return &button.onClick;
+                                      }
+                                      return nullptr;
+                                  },
+                                  [&](Label& label) -> Handler {
+                                      return label.showing() && event.input == Input::Click ? &label.onClick : nullptr;
+                                  },
+                                  [](Control&) -> Handler { return nullptr; },
+                              });
     if (handler != nullptr && *handler) {
         // Copy: the handler may run for long and the control stays as it is.
         const std::function<void()> run = *handler;
@@ -115,7 +114,8 @@ bool HeadlessToolkit::runNextDue(Milliseconds limit, unsigned long actionsBefore
     TimerSchedule* nextTimer = nullptr;
     for (TimerSchedule& schedule : timers_) {
         if (!ticks) break;
-        if (schedule.timer->enabled() && schedule.due <= limit && (nextTimer == nullptr || schedule.due < nextTimer->due))
+        if (schedule.timer->enabled() && schedule.due <= limit &&
+            (nextTimer == nullptr || schedule.due < nextTimer->due))
             nextTimer = &schedule;
     }
     auto nextAction = actions_.end();

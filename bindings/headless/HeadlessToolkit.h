@@ -56,10 +56,10 @@ public:
 
     // Scripted input. Input to a control that is disabled or not showing
     // when the event comes to be delivered does nothing, as on screen.
-    void click(Control& control);     // mouse: press, release and click
-    void keyClick(Control& control);  // keyboard: the click alone
-    void press(Control& control);     // a mouse press alone
-    void release(Control& control);   // a mouse release alone
+    void click(Control& control);    // mouse: press, release and click
+    void keyClick(Control& control); // keyboard: the click alone
+    void press(Control& control);    // a mouse press alone
+    void release(Control& control);  // a mouse release alone
 
     // Lets `duration` of simulated time pass; due ticks and actions run.
     // Time stops at the clock's latest time.

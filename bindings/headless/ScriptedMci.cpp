@@ -34,9 +34,8 @@ std::uint32_t ScriptedMci::answered(std::uint32_t result)
 
 std::vector<ScriptedMci::FailRule>::iterator ScriptedMci::failRuleFor(std::string_view command)
 {
-    return std::find_if(failRules_.begin(), failRules_.end(), [&](const FailRule& rule) {
-        return command.substr(0, rule.prefix.size()) == rule.prefix;
-    });
+    return std::find_if(failRules_.begin(), failRules_.end(),
+                        [&](const FailRule& rule) { return command.substr(0, rule.prefix.size()) == rule.prefix; });
 }
 
 std::vector<ScriptedMci::ReplyRule>::iterator ScriptedMci::replyRuleFor(std::string_view command)

@@ -24,7 +24,9 @@ public:
     // Every answer by rule costs `latency` on `clock`, as a call that the
     // drive answers does, so a loop polling a scripted reply moves time on.
     ScriptedMci(MciService& inner, Clock& clock, Milliseconds latency)
-        : inner_(inner), clock_(&clock), latency_(latency)
+        : inner_(inner),
+          clock_(&clock),
+          latency_(latency)
     {
     }
 

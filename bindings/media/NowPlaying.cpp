@@ -73,9 +73,12 @@ std::int64_t frameAfterMove(std::int64_t from, std::int64_t offset, std::int64_t
 {
     using Limits = std::numeric_limits<std::int64_t>;
     std::int64_t to = 0;
-    if (offset > 0 && from > Limits::max() - offset) to = Limits::max();
-    else if (offset < 0 && from < Limits::min() - offset) to = Limits::min();
-    else to = from + offset;
+    if (offset > 0 && from > Limits::max() - offset)
+        to = Limits::max();
+    else if (offset < 0 && from < Limits::min() - offset)
+        to = Limits::min();
+    else
+        to = from + offset;
     return frameWithinTrack(to, trackLength);
 }
 

@@ -64,7 +64,7 @@ void PlaybackWatcher::learn(std::string_view command, std::string_view reply, bo
             return;
         }
         if (!afterPosition) return;
-        playback_.mode = contains(reply, "playing") ? Mode::playing
+        playback_.mode = contains(reply, "playing")  ? Mode::playing
                          : contains(reply, "paused") ? Mode::paused
                                                      : Mode::stopped;
     } else if (command == "status cdaudio current track") {
@@ -96,8 +96,10 @@ void PlaybackWatcher::follow(std::string_view command)
         if (playback_.mode == Mode::playing) playback_.mode = Mode::paused;
     } else if (const auto target = after(command, "seek cdaudio to ")) {
         playback_.mode = Mode::stopped;
-        if (*target == "start") moveTo(1);
-        else if (tmsf_) moveTo(readNumber(*target));
+        if (*target == "start")
+            moveTo(1);
+        else if (tmsf_)
+            moveTo(readNumber(*target));
     } else if (const auto play = after(command, "play cdaudio")) {
         playback_.mode = Mode::playing;
         if (const auto from = after(*play, " from "); from && tmsf_) moveTo(readNumber(*from));

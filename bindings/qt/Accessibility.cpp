@@ -21,7 +21,8 @@ void announceShown(QWidget& child, bool shown)
 }
 
 CheckableButtonAccessible::CheckableButtonAccessible(QWidget* widget, CheckableControl& control)
-    : QAccessibleWidget(widget, QAccessible::Button), control_(control)
+    : QAccessibleWidget(widget, QAccessible::Button),
+      control_(control)
 {
 }
 

@@ -13,7 +13,10 @@
 namespace spindl::qt {
 
 ButtonWidget::ButtonWidget(QtWindow& window, CommandButton& model, CaptionFaces& faces)
-    : QPushButton(&window), window_(window), model_(model), faces_(faces)
+    : QPushButton(&window),
+      window_(window),
+      model_(model),
+      faces_(faces)
 {
     // The keyboard's activation of a focused button is a click too.
     connect(this, &QPushButton::clicked, this, [this] { window_.runInput(model_.onClick); });

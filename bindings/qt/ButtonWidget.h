@@ -69,9 +69,9 @@ private:
     QtWindow& window_;
     CommandButton& model_;
     CaptionFaces& faces_;
-    std::string caption_;  // the model's caption as shown
+    std::string caption_; // the model's caption as shown
     std::optional<CaptionFitter> fitter_;
-    qreal scale_ = 1;  // the caption's fit
+    qreal scale_ = 1;      // the caption's fit
     bool keyHeld_ = false; // a hold key went down on the button and is not up yet
     const Label* indicator_ = nullptr;
     bool announcedMode_ = false;

@@ -32,7 +32,7 @@ qreal CaptionFace::fittingWidth(const QString& text)
     qreal sum = 0;
     for (QChar character : text) {
         const char16_t code = character.unicode();
-        if (code > 0xFF) return metrics_.horizontalAdvance(text);  // symbols: measured as a whole
+        if (code > 0xFF) return metrics_.horizontalAdvance(text); // symbols: measured as a whole
         if ((code >= u'0' && code <= u'9') || code == u'-') {
             if (widestFigure_ < 0)
                 for (char16_t figure = u'0'; figure <= u'9'; ++figure)
@@ -53,7 +53,9 @@ CaptionFace& CaptionFaces::face(const QFont& font)
 }
 
 CaptionFitter::CaptionFitter(CaptionFaces& faces, const QFont& font, int room, Narrowing narrowing)
-    : face_(faces.face(font)), room_(room), narrowing_(narrowing)
+    : face_(faces.face(font)),
+      room_(room),
+      narrowing_(narrowing)
 {
 }
 
@@ -65,7 +67,7 @@ qreal CaptionFitter::fit(const QString& text)
     if (qRound(natural) <= room_) return 1;
     const qreal narrowest =
         narrowing_ == Narrowing::Condense ? 0.6 : std::min(1.0, 6.0 / std::max(1, font().pixelSize()));
-    return natural > 0 ? std::max(narrowest, room_ / natural) : narrowest;  // no room at all: the narrowest
+    return natural > 0 ? std::max(narrowest, room_ / natural) : narrowest; // no room at all: the narrowest
 }
 
 qreal CaptionFitter::scaleFor(const QString& text)

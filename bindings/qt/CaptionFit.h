@@ -30,7 +30,7 @@ private:
 
     QFont font_;
     QFontMetricsF metrics_;
-    std::array<qreal, 256> advances_;  // below 0 until looked up
+    std::array<qreal, 256> advances_; // below 0 until looked up
     qreal widestFigure_ = -1;
 };
 
@@ -41,7 +41,7 @@ public:
     CaptionFace& face(const QFont& font);
 
 private:
-    std::deque<CaptionFace> faces_;  // a deque: the fitters hold references
+    std::deque<CaptionFace> faces_; // a deque: the fitters hold references
 };
 
 // Fits one control's captions into `room` pixels: each is drawn in the

@@ -26,14 +26,14 @@ struct TransportCaption {
 };
 
 constexpr TransportCaption transportCaptions[] = {
-    {"Wingdings", "n", u"\u25A0", "Stop"},                                 // a black square
-    {"Wingdings", "\xC5", u"\u25AE\u25C0", "First track"},                 // a bar and a left triangle
-    {"Wingdings", "\xEF", u"\u21E6", "Previous track"},                    // a left arrow
-    {"Wingdings", "\xEF\xEF", u"\u25C0\u25C0", "Reverse search (hold)"},   // two left triangles
-    {"Milestones", "9", u"\u25B6", "Play"},                                // a right triangle
-    {"Wingdings", "\xF0\xF0", u"\u25B6\u25B6", "Forward search (hold)"},   // two right triangles
-    {"Wingdings", "\xF0", u"\u21E8", "Next track"},                        // a right arrow
-    {"QuickType Pi", "$", u"\u275A\u275A", "Pause"},                       // two bars
+    {"Wingdings", "n", u"\u25A0", "Stop"},                               // a black square
+    {"Wingdings", "\xC5", u"\u25AE\u25C0", "First track"},               // a bar and a left triangle
+    {"Wingdings", "\xEF", u"\u21E6", "Previous track"},                  // a left arrow
+    {"Wingdings", "\xEF\xEF", u"\u25C0\u25C0", "Reverse search (hold)"}, // two left triangles
+    {"Milestones", "9", u"\u25B6", "Play"},                              // a right triangle
+    {"Wingdings", "\xF0\xF0", u"\u25B6\u25B6", "Forward search (hold)"}, // two right triangles
+    {"Wingdings", "\xF0", u"\u21E8", "Next track"},                      // a right arrow
+    {"QuickType Pi", "$", u"\u275A\u275A", "Pause"},                     // two bars
     {"Arial", " Mute", nullptr, "Mute"},
 };
 

@@ -13,29 +13,31 @@
 namespace spindl::qt {
 
 DesktopNotifier::DesktopNotifier(QString applicationName, QString icon)
-    : applicationName_(std::move(applicationName)), icon_(std::move(icon))
+    : applicationName_(std::move(applicationName)),
+      icon_(std::move(icon))
 {
 }
 
 void DesktopNotifier::notify(const std::string& line)
 {
     const QString text = QString::fromStdString(line);
-    QMetaObject::invokeMethod(this, [this, text] { send(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { send(text); }, Qt::QueuedConnection);
 }
 
 void DesktopNotifier::askForMarkup()
 {
     markup_ = Markup::asking;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
-                                                             QString::fromLatin1(service),
-                                                             QStringLiteral("GetCapabilities"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
+                                       QString::fromLatin1(service), QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         const QDBusPendingReply<QStringList> reply = *done;
         done->deleteLater();
-        markup_ = reply.isValid() && !reply.value().contains(QStringLiteral("body-markup")) ? Markup::plain
-                                                                                            : Markup::escaped;
+        markup_ =
+            reply.isValid() && !reply.value().contains(QStringLiteral("body-markup")) ? Markup::plain : Markup::escaped;
         for (const QString& line : std::exchange(waiting_, {})) send(line);
     });
 }
@@ -53,8 +55,7 @@ void DesktopNotifier::send(const QString& line)
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
                                                        QString::fromLatin1(service), QStringLiteral("Notify"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
-    call << applicationName_ << shown_ << icon_ << applicationName_ << body << QStringList() << QVariantMap()
-         << -1;
+    call << applicationName_ << shown_ << icon_ << applicationName_ << body << QStringList() << QVariantMap() << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
         const QDBusPendingReply<std::uint32_t> reply = *done;

@@ -42,8 +42,8 @@ struct PointerInput {
 
     static PointerInput of(const QMouseEvent& event)
     {
-        return {event.type(),   event.scenePosition(), event.globalPosition(), event.button(),
-                event.buttons(), event.modifiers(),    event.pointingDevice(), event.timestamp()};
+        return {event.type(),    event.scenePosition(), event.globalPosition(), event.button(),
+                event.buttons(), event.modifiers(),     event.pointingDevice(), event.timestamp()};
     }
 
     // To a window, whose own coordinates are the scene's.
@@ -111,8 +111,8 @@ bool HeldEvents::eventFilter(QObject* receiver, QEvent* event)
         if (event->type() == QEvent::KeyPress && keyRepeats_->repeats(static_cast<const QKeyEvent&>(*event))) {
             const auto& press = static_cast<const QKeyEvent&>(*event);
             copy = std::make_shared<QKeyEvent>(press.type(), press.key(), press.modifiers(), press.nativeScanCode(),
-                                               press.nativeVirtualKey(), press.nativeModifiers(), press.text(),
-                                               true, press.count(), press.device());
+                                               press.nativeVirtualKey(), press.nativeModifiers(), press.text(), true,
+                                               press.count(), press.device());
         } else {
             copy.reset(event->clone());
         }

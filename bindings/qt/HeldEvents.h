@@ -58,7 +58,7 @@ protected:
 private:
     struct HeldInput {
         std::function<void()> run;
-        bool pointerMove = false;  // a move of the pointer, with these buttons down
+        bool pointerMove = false; // a move of the pointer, with these buttons down
         Qt::MouseButtons buttons{};
     };
     struct HeldTick {

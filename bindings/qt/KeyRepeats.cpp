@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QWindow>
 
-
 namespace spindl::qt {
 
 KeyRepeats::KeyRepeats(QObject* parent) : QObject(parent)

@@ -14,7 +14,10 @@
 namespace spindl::qt {
 
 LabelWidget::LabelWidget(QtWindow& window, Label& model, CaptionFaces& faces, QWidget* parent)
-    : QLabel(parent), window_(window), model_(model), faces_(faces)
+    : QLabel(parent),
+      window_(window),
+      model_(model),
+      faces_(faces)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

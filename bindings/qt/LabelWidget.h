@@ -53,9 +53,9 @@ private:
     Label& model_;
     CaptionFaces& faces_;
     bool shown_ = false;
-    std::string caption_;  // the model's caption as shown
+    std::string caption_; // the model's caption as shown
     std::optional<CaptionFitter> fitter_;
-    qreal scale_ = 1;  // the caption's fit
+    qreal scale_ = 1; // the caption's fit
     bool pressed_ = false;
     bool paced_ = false;
     bool justShown_ = false; // shown since the last turn, and no caption given since

@@ -37,7 +37,8 @@ qreal titleWidening(const QFont& boxFont, int dpi)
 MessageBox::MessageBox(QWidget* parent, const QString& title, const QString& text)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      text_(new QLabel(this)), ok_(new QPushButton(QStringLiteral("OK"), this))
+      text_(new QLabel(this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(title);
     text_->setTextFormat(Qt::PlainText);

@@ -13,7 +13,9 @@
 namespace spindl::qt {
 
 Mpris::Mpris(QtWindow& window, Form1& form, PlaybackWatcher& watched, Desktop desktop)
-    : window_(window), watched_(watched), player_(new MprisPlayer(this, window, form, watched, desktop.titles))
+    : window_(window),
+      watched_(watched),
+      player_(new MprisPlayer(this, window, form, watched, desktop.titles))
 {
     player_->opener = desktop.opener;
     player_->tell = [tell = std::move(desktop.tell)](const QString& line) {
@@ -124,9 +126,9 @@ void Mpris::announceChanges()
     }
     if (changed.isEmpty()) return;
     announced_ = now;
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QString::fromLatin1(objectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(playerInterface) << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

@@ -3,9 +3,9 @@
 #include <QDBusMessage>
 #include <QObject>
 
+#include <QVariantMap>
 #include <functional>
 #include <string>
-#include <QVariantMap>
 
 namespace spindl {
 class DiscTitles;

@@ -1,8 +1,8 @@
 #include "bindings/qt/MprisAdaptors.h"
 
+#include "bindings/media/DiscOpener.h"
 #include "bindings/media/DiscTitles.h"
 #include "bindings/media/PlaybackWatcher.h"
-#include "bindings/media/DiscOpener.h"
 #include "bindings/qt/QtWindow.h"
 #include "platform/CdTime.h"
 #include "ui/Form1.h"
@@ -38,9 +38,12 @@ void MprisRoot::Quit()
     window_.close();
 }
 
-MprisPlayer::MprisPlayer(QObject* object, QtWindow& window, Form1& form, PlaybackWatcher& watched,
-                         DiscTitles* titles)
-    : QDBusAbstractAdaptor(object), window_(window), form_(form), watched_(watched), now_(form, watched),
+MprisPlayer::MprisPlayer(QObject* object, QtWindow& window, Form1& form, PlaybackWatcher& watched, DiscTitles* titles)
+    : QDBusAbstractAdaptor(object),
+      window_(window),
+      form_(form),
+      watched_(watched),
+      now_(form, watched),
       titles_(titles)
 {
     setAutoRelaySignals(false);
@@ -117,7 +120,8 @@ QVariantMap MprisPlayer::metadata() const
     if (titles_) {
         const std::string cover = titles_->coverPath();
         if (!cover.empty())
-            metadata.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(text(cover)).toString(QUrl::FullyEncoded));
+            metadata.insert(QStringLiteral("mpris:artUrl"),
+                            QUrl::fromLocalFile(text(cover)).toString(QUrl::FullyEncoded));
     }
     if (playback.trackLengthMicroseconds > 0)
         metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(playback.trackLengthMicroseconds));
@@ -216,8 +220,8 @@ void MprisPlayer::Seek(qlonglong Offset)
     window_.postInput([this, Offset] {
         const auto heard = watched_.askPosition();
         if (heard)
-            moveWithinTrack(heard->track, frameAfterMove(heard->microseconds, Offset,
-                                                         watched_.playback().trackLengthMicroseconds));
+            moveWithinTrack(heard->track,
+                            frameAfterMove(heard->microseconds, Offset, watched_.playback().trackLengthMicroseconds));
     });
 }
 

@@ -51,8 +51,8 @@ public:
     static QStringList uriSchemes() { return {QStringLiteral("file"), QStringLiteral("cdda")}; }
     static QStringList mimeTypes()
     {
-        return {QStringLiteral("application/x-cue"), QStringLiteral("audio/flac"),  QStringLiteral("audio/x-flac"),
-                QStringLiteral("audio/x-wav"),       QStringLiteral("audio/wav"),   QStringLiteral("audio/x-aiff"),
+        return {QStringLiteral("application/x-cue"), QStringLiteral("audio/flac"),     QStringLiteral("audio/x-flac"),
+                QStringLiteral("audio/x-wav"),       QStringLiteral("audio/wav"),      QStringLiteral("audio/x-aiff"),
                 QStringLiteral("audio/mpeg"),        QStringLiteral("inode/directory")};
     }
 

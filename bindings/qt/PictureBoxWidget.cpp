@@ -10,7 +10,9 @@
 namespace spindl::qt {
 
 PictureBoxWidget::PictureBoxWidget(QtWindow& window, PictureBox& model)
-    : QFrame(&window), window_(window), model_(model)
+    : QFrame(&window),
+      window_(window),
+      model_(model)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(cellBorder);

@@ -49,7 +49,7 @@ void QtToolkit::handleEvents(Milliseconds duration, bool untilInput)
     const unsigned long before = inputsHandled_;
     while (!nested.due && !(untilInput && inputsHandled_ != before))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    nested.end.stop();  // when input ended the wait first
+    nested.end.stop(); // when input ended the wait first
     --depth_;
 }
 

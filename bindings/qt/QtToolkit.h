@@ -56,9 +56,9 @@ private:
     void handleEvents(Milliseconds duration, bool untilInput = false);
 
     QPointer<QtWindow> window_;
-    std::vector<std::unique_ptr<NestedWait>> waits_;  // by depth
-    std::size_t depth_ = 0;                           // waits under way
-    unsigned long inputsHandled_ = 0; // input callbacks of the window run so far
+    std::vector<std::unique_ptr<NestedWait>> waits_; // by depth
+    std::size_t depth_ = 0;                          // waits under way
+    unsigned long inputsHandled_ = 0;                // input callbacks of the window run so far
 };
 
 } // namespace spindl::qt

@@ -11,8 +11,8 @@
 #include "bindings/qt/X11Window.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <chrono>
@@ -71,8 +71,12 @@ void watchBesides(Control& model, std::function<void(Change)> also)
 } // namespace
 
 QtWindow::QtWindow(Form1& form)
-    : QWidget(nullptr), form_(form), controls_(form.controls()), endWhileBusy_(endProcess),
-      held_(new HeldEvents(*this)), paintTurn_(new QTimer(this))
+    : QWidget(nullptr),
+      form_(form),
+      controls_(form.controls()),
+      endWhileBusy_(endProcess),
+      held_(new HeldEvents(*this)),
+      paintTurn_(new QTimer(this))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -109,8 +113,10 @@ QtWindow::QtWindow(Form1& form)
         shown->sync();
         watchBesides(*caption, [shown](Change) { shown->sync(); });
     }
-    for (auto [button, indicator] : {std::pair{&form.cmd_prog, &form.lbl_prog}, {&form.cmd_shuf, &form.lbl_shuf},
-                                     {&form.cmd_rand, &form.lbl_rand}, {&form.cmd_rep, &form.lbl_rep}}) {
+    for (auto [button, indicator] : {std::pair{&form.cmd_prog, &form.lbl_prog},
+                                     {&form.cmd_shuf, &form.lbl_shuf},
+                                     {&form.cmd_rand, &form.lbl_rand},
+                                     {&form.cmd_rep, &form.lbl_rep}}) {
         auto* shown = static_cast<ButtonWidget*>(widgetFor(*button));
         shown->showModeBy(*indicator);
         watchBesides(*indicator, [shown](Change) { shown->modeChanged(); });
@@ -168,40 +174,42 @@ QtWindow::~QtWindow()
 QWidget* QtWindow::createWidget(Control& control)
 {
     return visit(control, Overloaded{
-        [this](CommandButton& model) -> QWidget* {
-            auto* button = new ButtonWidget(*this, model, captionFaces_);
-            // The window's own colours are for the window, not the buttons.
-            QPalette colours = button->palette();
-            const QPalette standard = QApplication::palette(button);
-            colours.setColor(QPalette::Window, standard.color(QPalette::Window));
-            colours.setColor(QPalette::WindowText, standard.color(QPalette::WindowText));
-            if (const Rgb* back = model.backColor()) colours.setColor(QPalette::Button, qtColor(*back));
-            button->setPalette(colours);
-            return follow(button, model, pixelRect(model.place()));
-        },
-        [this](Label& model) -> QWidget* {
-            QWidget* parent = this;
-            QPoint offset;
-            if (model.container() != nullptr) {
-                // Containers are picture boxes, created before their labels.
-                auto* box = static_cast<PictureBoxWidget*>(widgetFor(*model.container()));
-                box->holdCell(model);
-                parent = box;
-                offset = QPoint(cellBorder, cellBorder);
-            }
-            return follow(new LabelWidget(*this, model, captionFaces_, parent), model, pixelRect(model.place(), offset));
-        },
-        [this](PictureBox& model) -> QWidget* {
-            return follow(new PictureBoxWidget(*this, model), model, pixelRect(model.place()));
-        },
-        [this](Shape& model) -> QWidget* {
-            return follow(new ShapeWidget(this, model), model, pixelRect(model.place()));
-        },
-        [this](Timer& model) -> QWidget* {
-            bindTimer(model);
-            return nullptr;
-        },
-    });
+                              [this](CommandButton& model) -> QWidget* {
+                                  auto* button = new ButtonWidget(*this, model, captionFaces_);
+                                  // The window's own colours are for the window, not the buttons.
+                                  QPalette colours = button->palette();
+                                  const QPalette standard = QApplication::palette(button);
+                                  colours.setColor(QPalette::Window, standard.color(QPalette::Window));
+                                  colours.setColor(QPalette::WindowText, standard.color(QPalette::WindowText));
+                                  if (const Rgb* back = model.backColor())
+                                      colours.setColor(QPalette::Button, qtColor(*back));
+                                  button->setPalette(colours);
+                                  return follow(button, model, pixelRect(model.place()));
+                              },
+                              [this](Label& model) -> QWidget* {
+                                  QWidget* parent = this;
+                                  QPoint offset;
+                                  if (model.container() != nullptr) {
+                                      // Containers are picture boxes, created before their labels.
+                                      auto* box = static_cast<PictureBoxWidget*>(widgetFor(*model.container()));
+                                      box->holdCell(model);
+                                      parent = box;
+                                      offset = QPoint(cellBorder, cellBorder);
+                                  }
+                                  return follow(new LabelWidget(*this, model, captionFaces_, parent), model,
+                                                pixelRect(model.place(), offset));
+                              },
+                              [this](PictureBox& model) -> QWidget* {
+                                  return follow(new PictureBoxWidget(*this, model), model, pixelRect(model.place()));
+                              },
+                              [this](Shape& model) -> QWidget* {
+                                  return follow(new ShapeWidget(this, model), model, pixelRect(model.place()));
+                              },
+                              [this](Timer& model) -> QWidget* {
+                                  bindTimer(model);
+                                  return nullptr;
+                              },
+                          });
 }
 
 void QtWindow::bindTimer(Timer& model)
@@ -355,7 +363,7 @@ void QtWindow::queueKeyboardClick(CommandButton& button, CommandButton* otherwis
 
 void QtWindow::clickNow(CommandButton& button, CommandButton* otherwise)
 {
-    CommandButton* taker = takesClick(button)                                ? &button
+    CommandButton* taker = takesClick(button)                               ? &button
                            : otherwise != nullptr && takesClick(*otherwise) ? otherwise
                                                                             : nullptr;
     if (taker != nullptr && taker->onClick) taker->onClick();

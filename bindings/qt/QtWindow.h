@@ -180,7 +180,7 @@ private:
     CaptionFaces captionFaces_;
     std::vector<Control*> controls_;
     std::map<const Control*, QWidget*> widgets_;
-    std::deque<TimerBinding> timers_;  // a deque: the observers hold references
+    std::deque<TimerBinding> timers_; // a deque: the observers hold references
     int busy_ = 0;
     std::function<void()> endWhileBusy_;
     HeldEvents* held_;           // a child of the window
@@ -191,7 +191,7 @@ private:
     std::vector<LabelWidget*> pacedReadOuts_;
     std::function<void()> refreshHandler_; // the refresh timer's tick handler, run by the window's own
     bool refreshTicking_ = false;          // a refresh tick has run since the timer was switched on
-    QTimer* paintTurn_;           // the turn when no refresh tick comes first
+    QTimer* paintTurn_;                    // the turn when no refresh tick comes first
 };
 
 } // namespace spindl::qt

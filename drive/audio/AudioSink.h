@@ -14,8 +14,8 @@ namespace spindl {
 class FrameSupplier {
 public:
     struct Supplied {
-        std::size_t frames = 0;  // stereo frames written
-        bool endOfPlay = false;  // nothing follows until the next play: play out what is queued
+        std::size_t frames = 0; // stereo frames written
+        bool endOfPlay = false; // nothing follows until the next play: play out what is queued
     };
 
     virtual ~FrameSupplier() = default;

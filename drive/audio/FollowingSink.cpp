@@ -146,7 +146,7 @@ private:
     std::mutex mutex_;
     bool open_ = false;
     Head head_;
-    std::int64_t headAt_ = 0;     // frames of the head supplied
+    std::int64_t headAt_ = 0; // frames of the head supplied
     std::int64_t supplied_ = 0;
     const std::int64_t capacity_;    // frames it keeps
     std::vector<std::int16_t> kept_; // a ring: supplied frame i in slot i % capacity_
@@ -157,7 +157,10 @@ FollowingSink::Output::Output() = default;
 FollowingSink::Output::Output(Output&&) noexcept = default;
 FollowingSink::Output& FollowingSink::Output::operator=(Output&&) noexcept = default;
 // The sink first: it stops pulling from its feed.
-FollowingSink::Output::~Output() { sink.reset(); }
+FollowingSink::Output::~Output()
+{
+    sink.reset();
+}
 
 FollowingSink::FollowingSink(Clock& clock, Options options) : clock_(clock), options_(std::move(options)) {}
 

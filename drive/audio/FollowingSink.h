@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
 #include "drive/audio/AudioSink.h"
 #include "drive/audio/SilentSink.h"
+#include "platform/Clock.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -116,7 +116,7 @@ private:
     std::uint64_t serverOutput_ = 0; // which server output a loss is taken from
     bool lossPending_ = false;
     Milliseconds lostAt_{0};
-    bool wantServer_ = false;        // unpaused on the silent output
+    bool wantServer_ = false; // unpaused on the silent output
     Milliseconds nextTry_{0};
     Milliseconds backOff_{0};
     bool stopping_ = false;

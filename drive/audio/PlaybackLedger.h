@@ -8,10 +8,10 @@ namespace spindl {
 // What a sound server reports about a playback stream, counted in stereo
 // frames of the stream's own byte positions (bytes / 4).
 struct StreamTiming {
-    std::int64_t readIndex = 0;    // frames the server has handed on to the device
-    bool readIndexValid = false;   // false while a local pause or flush makes it stale
-    std::int64_t writeIndex = 0;   // where the next written frame lands
-    bool writeIndexValid = false;  // false while a local seek or flush makes it stale
+    std::int64_t readIndex = 0;     // frames the server has handed on to the device
+    bool readIndexValid = false;    // false while a local pause or flush makes it stale
+    std::int64_t writeIndex = 0;    // where the next written frame lands
+    bool writeIndexValid = false;   // false while a local seek or flush makes it stale
     std::int64_t deviceLatency = 0; // frames the device holds before they are heard
     std::int64_t sinceUnderrun = 0; // frames handed to the device since playing (re)started,
                                     // or, when not playing, since it ran dry
@@ -63,9 +63,9 @@ public:
 private:
     std::int64_t supplied_ = 0;
     std::int64_t heard_ = 0;
-    std::int64_t runStart_ = 0;                 // supply index of the run's first frame
-    std::int64_t runLength_ = 0;                // frames written in the run
-    std::optional<std::int64_t> runPosition_;   // stream position of its first frame, once known
+    std::int64_t runStart_ = 0;               // supply index of the run's first frame
+    std::int64_t runLength_ = 0;              // frames written in the run
+    std::optional<std::int64_t> runPosition_; // stream position of its first frame, once known
     bool held_ = false;
 };
 

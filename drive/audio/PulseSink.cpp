@@ -59,8 +59,7 @@ private:
 
 void release(pa_operation* operation)
 {
-    if (operation != nullptr)
-        pa_operation_unref(operation);
+    if (operation != nullptr) pa_operation_unref(operation);
 }
 
 std::int64_t framesOf(std::int64_t bytes)
@@ -127,8 +126,7 @@ bool PulseSink::start(FrameSupplier& supplier)
         phase_ = Phase::starting;
         timer_ = pa_context_rttime_new(context_, pa_rtclock_now() + startBoundUsec, &PulseSink::onTick, this);
         if (timer_ != nullptr && pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-            while (!contextSettled())
-                pa_threaded_mainloop_wait(mainloop_);
+            while (!contextSettled()) pa_threaded_mainloop_wait(mainloop_);
         }
         if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
             error_ = std::string("no sound server: ") +
@@ -137,11 +135,9 @@ bool PulseSink::start(FrameSupplier& supplier)
             started = openStream();
         }
         phase_ = started ? Phase::ready : Phase::closed;
-        if (started)
-            scheduleTick(0); // the first frames, on the sound thread
+        if (started) scheduleTick(0); // the first frames, on the sound thread
     }
-    if (!started)
-        close();
+    if (!started) close();
     return started;
 }
 
@@ -188,13 +184,12 @@ bool PulseSink::openStream()
     wanted.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream_, nullptr, &wanted, flags, nullptr, nullptr) >= 0) {
-        while (!streamSettled())
-            pa_threaded_mainloop_wait(mainloop_);
+        while (!streamSettled()) pa_threaded_mainloop_wait(mainloop_);
     }
-    if (pa_stream_get_state(stream_) == PA_STREAM_READY)
-        return true;
-    error_ = phase_ == Phase::timedOut ? std::string("no sound server: ") + startTimeoutText
-                            : std::string("sound stream refused: ") + pa_strerror(pa_context_errno(context_));
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) return true;
+    error_ = phase_ == Phase::timedOut
+                 ? std::string("no sound server: ") + startTimeoutText
+                 : std::string("sound stream refused: ") + pa_strerror(pa_context_errno(context_));
     return false;
 }
 
@@ -222,19 +217,16 @@ void PulseSink::cork(bool corked, void (*done)(pa_stream*, int, void*))
 
 std::string PulseSink::lastError() const
 {
-    if (mainloop_ == nullptr)
-        return error_;
+    if (mainloop_ == nullptr) return error_;
     LoopLock lock(mainloop_);
     return error_;
 }
 
 void PulseSink::setPaused(bool paused)
 {
-    if (mainloop_ == nullptr)
-        return;
+    if (mainloop_ == nullptr) return;
     LoopLock lock(mainloop_);
-    if (!usable())
-        return;
+    if (!usable()) return;
     if (paused != paused_) {
         settle();
         paused_ = paused;
@@ -257,11 +249,9 @@ void PulseSink::setPaused(bool paused)
 
 void PulseSink::discard()
 {
-    if (mainloop_ == nullptr)
-        return;
+    if (mainloop_ == nullptr) return;
     LoopLock lock(mainloop_);
-    if (!usable())
-        return;
+    if (!usable()) return;
     ledger_.discard();
     report_.reset();
     // Corked first, so that nothing of the old place is heard between the
@@ -271,15 +261,13 @@ void PulseSink::discard()
     // confirmed it, so that the new frames are uncorked only once the device
     // has dropped the old place's, and the next write goes where the server
     // reads then.
-    if (!paused_ && jump_ == Jump::none)
-        cork(true, nullptr);
+    if (!paused_ && jump_ == Jump::none) cork(true, nullptr);
     pa_operation* flush = pa_stream_flush(stream_, &PulseSink::onFlushed, this);
     jump_ = Jump::flushing;
     flushesInFlight_ += flush != nullptr ? 1 : 0;
     release(flush);
     supply_ = Supply::flowing;
-    if (flushesInFlight_ == 0)
-        flushed();
+    if (flushesInFlight_ == 0) flushed();
 }
 
 void PulseSink::flushed()
@@ -290,8 +278,7 @@ void PulseSink::flushed()
 
 std::int64_t PulseSink::heardIndex()
 {
-    if (mainloop_ == nullptr)
-        return 0;
+    if (mainloop_ == nullptr) return 0;
     LoopLock lock(mainloop_);
     settle();
     return lastHeard_;
@@ -302,8 +289,7 @@ void PulseSink::settle()
     std::int64_t heard = ledger_.heardIndex();
     if (usable() && !paused_) {
         const pa_usec_t now = pa_rtclock_now();
-        if (!report_ || now - report_->at >= staleUsec)
-            requestTiming();
+        if (!report_ || now - report_->at >= staleUsec) requestTiming();
         // Carried on from the last report while the stream plays.
         if (report_ && report_->playing) {
             const auto since = static_cast<std::int64_t>((now - report_->at) * sampleSpec.rate / 1'000'000);
@@ -315,25 +301,20 @@ void PulseSink::settle()
 
 void PulseSink::fill()
 {
-    if (!usable() || supply_ == Supply::ended || jump_ == Jump::flushing)
-        return;
+    if (!usable() || supply_ == Supply::ended || jump_ == Jump::flushing) return;
     supply_ = Supply::flowing;
     for (;;) {
         const std::size_t writable = pa_stream_writable_size(stream_);
-        if (writable == static_cast<std::size_t>(-1))
-            return;
+        if (writable == static_cast<std::size_t>(-1)) return;
         const std::size_t wanted = std::min(writable / frameBytes, chunkFrames);
-        if (wanted == 0)
-            return;
+        if (wanted == 0) return;
         const FrameSupplier::Supplied got = supplier_->supply(std::span(chunk_).first(wanted * 2));
         const std::size_t frames = std::min(got.frames, wanted);
         if (frames > 0) {
             const pa_seek_mode_t seek = jump_ == Jump::none ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ;
-            if (pa_stream_write(stream_, chunk_.data(), frames * frameBytes, nullptr, 0, seek) < 0)
-                return;
+            if (pa_stream_write(stream_, chunk_.data(), frames * frameBytes, nullptr, 0, seek) < 0) return;
             ledger_.wrote(static_cast<std::int64_t>(frames));
-            if (std::exchange(jump_, Jump::none) != Jump::none && !paused_)
-                cork(false, nullptr);
+            if (std::exchange(jump_, Jump::none) != Jump::none && !paused_) cork(false, nullptr);
         }
         if (got.endOfPlay) {
             // The last frames may be fewer than the prebuffer: start them
@@ -351,8 +332,7 @@ void PulseSink::fill()
 
 void PulseSink::requestTiming()
 {
-    if (timingInFlight_ || !usable())
-        return;
+    if (timingInFlight_ || !usable()) return;
     pa_operation* operation = pa_stream_update_timing_info(stream_, &PulseSink::onTiming, this);
     timingInFlight_ = operation != nullptr;
     release(operation);
@@ -384,20 +364,17 @@ void PulseSink::refill()
 
 void PulseSink::noticeLoss()
 {
-    if (phase_ != Phase::ready)
-        return;
+    if (phase_ != Phase::ready) return;
     const bool contextGood = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
     const bool streamGood = stream_ != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream_));
-    if (contextGood && streamGood)
-        return;
+    if (contextGood && streamGood) return;
     phase_ = Phase::lost;
     settle();
     const int error = pa_context_errno(context_);
     error_ = std::string("the sound server ") + (contextGood ? "ended the stream" : "went away") +
              (error != 0 ? std::string(": ") + pa_strerror(error) : std::string());
     pa_context_rttime_restart(context_, timer_, PA_USEC_INVALID);
-    if (lossHandler_)
-        lossHandler_();
+    if (lossHandler_) lossHandler_();
 }
 
 void PulseSink::onContextState(pa_context*, void* self)
@@ -417,8 +394,7 @@ void PulseSink::onStreamState(pa_stream*, void* self)
 void PulseSink::onWritable(pa_stream*, std::size_t, void* self)
 {
     auto* sink = static_cast<PulseSink*>(self);
-    if (sink->phase_ != Phase::ready)
-        return; // the first tick after start() fills
+    if (sink->phase_ != Phase::ready) return; // the first tick after start() fills
     sink->refill();
 }
 
@@ -435,8 +411,7 @@ void PulseSink::onTiming(pa_stream* stream, int success, void* self)
     auto* sink = static_cast<PulseSink*>(self);
     sink->timingInFlight_ = false;
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (success == 0 || info == nullptr)
-        return;
+    if (success == 0 || info == nullptr) return;
     const StreamTiming timing = timingOf(*info);
     if (sink->ledger_.report(timing) && !sink->paused_) {
         sink->report_ = Report{pa_rtclock_now(), sink->ledger_.heardIndex(), timing.playing};
@@ -446,14 +421,12 @@ void PulseSink::onTiming(pa_stream* stream, int success, void* self)
 void PulseSink::onFlushed(pa_stream*, int, void* self)
 {
     auto* sink = static_cast<PulseSink*>(self);
-    if (--sink->flushesInFlight_ == 0 && sink->jump_ == Jump::flushing)
-        sink->flushed();
+    if (--sink->flushesInFlight_ == 0 && sink->jump_ == Jump::flushing) sink->flushed();
 }
 
 void PulseSink::onCorked(pa_stream* stream, int success, void* self)
 {
-    if (success == 0 || !static_cast<PulseSink*>(self)->paused_)
-        return;
+    if (success == 0 || !static_cast<PulseSink*>(self)->paused_) return;
     release(pa_stream_update_timing_info(stream, &PulseSink::onTimingWhilePaused, self));
 }
 
@@ -462,8 +435,7 @@ void PulseSink::onTimingWhilePaused(pa_stream* stream, int success, void* self)
     auto* sink = static_cast<PulseSink*>(self);
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     // A resume since then takes its own reports.
-    if (success == 0 || info == nullptr || !sink->paused_)
-        return;
+    if (success == 0 || info == nullptr || !sink->paused_) return;
     sink->ledger_.hold(false);
     sink->ledger_.report(timingOf(*info));
     sink->ledger_.hold(true);
@@ -476,11 +448,9 @@ void PulseSink::onTick(pa_mainloop_api*, pa_time_event*, const struct timeval*, 
 
 void PulseSink::close()
 {
-    if (mainloop_ == nullptr)
-        return;
+    if (mainloop_ == nullptr) return;
     pa_threaded_mainloop_stop(mainloop_);
-    if (timer_ != nullptr)
-        pa_threaded_mainloop_get_api(mainloop_)->time_free(timer_);
+    if (timer_ != nullptr) pa_threaded_mainloop_get_api(mainloop_)->time_free(timer_);
     if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);

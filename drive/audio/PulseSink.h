@@ -101,7 +101,7 @@ private:
     pa_time_event* timer_ = nullptr;
     FrameSupplier* supplier_ = nullptr;
     LossHandler lossHandler_;
-    std::string error_; // guarded by the loop's lock once started
+    std::string error_;            // guarded by the loop's lock once started
     std::string title_ = "SPINDL"; // the stream's media name; guarded as error_
 
     // Where the sink stands with the server. Guarded by the loop's lock once
@@ -129,9 +129,9 @@ private:
     // The last report of the server while playing, from which the heard
     // index is carried on by the local clock.
     struct Report {
-        std::uint64_t at = 0;       // local time it came
-        std::int64_t heard = 0;     // the heard index it gave
-        bool playing = false;       // the stream was playing: the index moves on
+        std::uint64_t at = 0;   // local time it came
+        std::int64_t heard = 0; // the heard index it gave
+        bool playing = false;   // the stream was playing: the index moves on
     };
 
     // Guarded by the loop's lock.

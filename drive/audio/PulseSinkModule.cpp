@@ -7,8 +7,7 @@ std::unique_ptr<AudioSink> loadPulseSink(std::string& error)
     auto* newSink = loadModule(pulseSinkModule, error);
     if (newSink == nullptr) return nullptr;
     std::unique_ptr<AudioSink> sink(newSink());
-    if (!sink)
-        error = "no sound output: out of memory";
+    if (!sink) error = "no sound output: out of memory";
     return sink;
 }
 

@@ -25,12 +25,15 @@ std::int64_t framesIn(Milliseconds time)
 
 } // namespace
 
-SilentSink::SilentSink(Clock& clock, Pacing pacing) : SilentSink(clock, Options{pacing, Milliseconds(0), Milliseconds(0), {}})
+SilentSink::SilentSink(Clock& clock, Pacing pacing)
+    : SilentSink(clock, Options{pacing, Milliseconds(0), Milliseconds(0), {}})
 {
 }
 
 SilentSink::SilentSink(Clock& clock, Options options)
-    : clock_(clock), options_(std::move(options)), latencyFrames_(framesIn(options_.latency)),
+    : clock_(clock),
+      options_(std::move(options)),
+      latencyFrames_(framesIn(options_.latency)),
       scratch_(static_cast<std::size_t>(scratchFrames) * 2)
 {
 }

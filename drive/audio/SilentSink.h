@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
 #include "drive/audio/AudioSink.h"
+#include "platform/Clock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -107,10 +107,10 @@ private:
     Milliseconds pausedAt_{0};
     std::int64_t timelineAtResume_ = 0; // samples of time played, heard or silent, at resumedAt_
     std::int64_t timeline_ = 0;
-    std::int64_t takenTo_ = 0;          // timeline position up to which frames were taken
+    std::int64_t takenTo_ = 0; // timeline position up to which frames were taken
     std::deque<Queued> queued_;
     std::int64_t heard_ = 0;
-    std::int64_t lastSaid_ = 0;         // what heardIndex() said last
+    std::int64_t lastSaid_ = 0; // what heardIndex() said last
     std::int64_t saidAtPause_ = 0;
     bool capturing_ = false;
     std::vector<std::int16_t> captured_;

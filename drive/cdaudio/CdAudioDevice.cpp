@@ -64,7 +64,9 @@ struct CdAudioDevice::Command {
 };
 
 CdAudioDevice::CdAudioDevice(Clock& clock, std::unique_ptr<DriveMechanism> mechanism, Options options)
-    : clock_(clock), mechanism_(std::move(mechanism)), options_(options)
+    : clock_(clock),
+      mechanism_(std::move(mechanism)),
+      options_(options)
 {
 }
 
@@ -255,7 +257,10 @@ MciService::HandChanges CdAudioDevice::handChanges()
     return {mechanism_->changesByHand(), drive.tray == TrayState::open};
 }
 
-std::string CdAudioDevice::mode() { return std::string(modeText(mechanism_->status())); }
+std::string CdAudioDevice::mode()
+{
+    return std::string(modeText(mechanism_->status()));
+}
 
 long CdAudioDevice::positionFrames()
 {
@@ -270,10 +275,25 @@ int CdAudioDevice::currentTrack()
     return toc ? static_cast<int>(toc->trackAt(drive.position)) + 1 : 0;
 }
 
-bool CdAudioDevice::audioOn() const { return channels_.left && channels_.right; }
-bool CdAudioDevice::leftAudioOn() const { return channels_.left; }
-bool CdAudioDevice::rightAudioOn() const { return channels_.right; }
-bool CdAudioDevice::deviceOpen() const { return open_; }
-std::string CdAudioDevice::timeFormat() const { return std::string(formatName(format_)); }
+bool CdAudioDevice::audioOn() const
+{
+    return channels_.left && channels_.right;
+}
+bool CdAudioDevice::leftAudioOn() const
+{
+    return channels_.left;
+}
+bool CdAudioDevice::rightAudioOn() const
+{
+    return channels_.right;
+}
+bool CdAudioDevice::deviceOpen() const
+{
+    return open_;
+}
+std::string CdAudioDevice::timeFormat() const
+{
+    return std::string(formatName(format_));
+}
 
 } // namespace spindl

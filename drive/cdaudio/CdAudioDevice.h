@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/MciService.h"
-#include "platform/MciErrors.h"
 #include "drive/cdaudio/Positions.h"
 #include "drive/mechanism/DriveMechanism.h"
+#include "platform/Clock.h"
+#include "platform/MciErrors.h"
+#include "platform/MciService.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,10 +40,10 @@ public:
     HandChanges handChanges() override;
 
     // Read-outs for tests; they cost no latency and change nothing.
-    std::string mode();             // as "status cdaudio mode" would answer
-    long positionFrames();          // frame in the program area; 0 without a disc
-    int currentTrack();             // 1-based; 0 without a disc in the closed drive
-    bool audioOn() const;           // both channels on
+    std::string mode();    // as "status cdaudio mode" would answer
+    long positionFrames(); // frame in the program area; 0 without a disc
+    int currentTrack();    // 1-based; 0 without a disc in the closed drive
+    bool audioOn() const;  // both channels on
     bool leftAudioOn() const;
     bool rightAudioOn() const;
     bool deviceOpen() const;        // between "open cdaudio" and "close cdaudio"

@@ -8,10 +8,19 @@ namespace spindl::cdaudio {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // How far an item's keywords got against the words at one place.
 struct Attempt {
@@ -89,8 +98,7 @@ MatchResult matchItems(Words words, std::span<const Item> items, Takes takes)
 {
     MatchResult result;
     while (!words.done()) {
-        if (takes == Takes::nothing || (takes == Takes::exactlyOne && result.count > 0) ||
-            result.count == maxItems) {
+        if (takes == Takes::nothing || (takes == Takes::exactlyOne && result.count > 0) || result.count == maxItems) {
             result.error = mci_error::extraCharacters;
             return result;
         }

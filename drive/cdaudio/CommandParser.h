@@ -43,22 +43,41 @@ enum class ArgKind { none, position, track };
 // Everything a verb can take, across all verbs.
 enum class What {
     // status
-    mode, mediaPresent, ready, timeFormat, numberOfTracks, currentTrack, position, positionTrack,
-    length, lengthTrack,
+    mode,
+    mediaPresent,
+    ready,
+    timeFormat,
+    numberOfTracks,
+    currentTrack,
+    position,
+    positionTrack,
+    length,
+    lengthTrack,
     // set
-    formatTmsf, formatMsf, formatMilliseconds, doorOpen, doorClosed,
-    audioAllOn, audioAllOff, audioLeftOn, audioLeftOff, audioRightOn, audioRightOff,
+    formatTmsf,
+    formatMsf,
+    formatMilliseconds,
+    doorOpen,
+    doorClosed,
+    audioAllOn,
+    audioAllOff,
+    audioLeftOn,
+    audioLeftOff,
+    audioRightOn,
+    audioRightOff,
     // seek
-    toStart, toEnd, toPosition,
+    toStart,
+    toEnd,
+    toPosition,
     // play
-    from, to,
+    from,
+    to,
 };
 
 // One thing a verb takes: one to four keywords, maybe followed by one argument.
 struct Item {
     // `keywords` blank-separated, for example "number of tracks".
-    constexpr Item(std::string_view keywords, ArgKind arg, What what, Needs needs)
-        : arg(arg), what(what), needs(needs)
+    constexpr Item(std::string_view keywords, ArgKind arg, What what, Needs needs) : arg(arg), what(what), needs(needs)
     {
         while (!keywords.empty() && count < words.size()) {
             const auto blank = keywords.find(' ');

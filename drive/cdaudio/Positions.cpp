@@ -101,9 +101,7 @@ std::optional<std::int64_t> resolve(const PositionText& p, TimeFormat format, co
         if (field(1) >= 60 || field(2) >= cd::framesPerSecond) return std::nullopt;
         frame = cd::framesOf(field(0), field(1), field(2));
         break;
-    case TimeFormat::milliseconds:
-        frame = cd::framesIn(field(0));
-        break;
+    case TimeFormat::milliseconds: frame = cd::framesIn(field(0)); break;
     }
     if (frame < total || (endPoint && frame == total)) return frame;
     return std::nullopt;

@@ -20,6 +20,9 @@ VirtualDrive::VirtualDrive(Clock& clock, std::vector<TraySlot> discs, Options op
 {
 }
 
-std::size_t VirtualDrive::traySlot() const { return simulated_->traySlot(); }
+std::size_t VirtualDrive::traySlot() const
+{
+    return simulated_->traySlot();
+}
 
 } // namespace spindl

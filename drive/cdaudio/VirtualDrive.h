@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "drive/cdaudio/CdAudioDevice.h"
-#include "platform/MciErrors.h"
 #include "drive/CdFormat.h"
-#include "drive/disc/ChangerDoor.h"
+#include "drive/cdaudio/CdAudioDevice.h"
 #include "drive/disc/BuiltInDisc.h"
+#include "drive/disc/ChangerDoor.h"
+#include "platform/Clock.h"
+#include "platform/MciErrors.h"
 
 #include <cstddef>
 #include <vector>
@@ -21,8 +21,8 @@ class SimulatedMechanism;
 class VirtualDrive final : public CdAudioDevice {
 public:
     struct Options {
-        Milliseconds latency{1};        // cost of every call, spent on the clock
-        ChangerDoor::Delays door{};     // "not ready" while the door moves and a disc spins up
+        Milliseconds latency{1};    // cost of every call, spent on the clock
+        ChangerDoor::Delays door{}; // "not ready" while the door moves and a disc spins up
     };
 
     // The drive holds `discs[0]` with the door closed; each close of the door

@@ -8,7 +8,10 @@ namespace spindl {
 
 namespace {
 
-constexpr std::int64_t samplesIn(int milliseconds) { return std::int64_t{milliseconds} * cd::sampleRate / 1000; }
+constexpr std::int64_t samplesIn(int milliseconds)
+{
+    return std::int64_t{milliseconds} * cd::sampleRate / 1000;
+}
 
 // --- the number beeps --------------------------------------------------------
 
@@ -39,7 +42,10 @@ struct Tone {
     std::int64_t end() const { return start + length; }
 };
 
-Tone silence(std::int64_t start, std::int64_t length) { return Tone{start, length}; }
+Tone silence(std::int64_t start, std::int64_t length)
+{
+    return Tone{start, length};
+}
 
 // sin(2 pi phase / 2^32), to about 0.1 %: a parabola with one correction term.
 float sine(std::uint32_t phase)
@@ -223,12 +229,14 @@ Phrase makePhrase(const Key& key, const std::array<int, barsPerPhrase>& chords, 
 struct BuiltInDisc::Track {
     std::int64_t length = 0; // samples
     int tens = 0, units = 0;
-    std::int64_t introLength = 0;   // samples of beeps and the pause after them
-    std::int64_t eighthLength = 1;  // samples
+    std::int64_t introLength = 0;  // samples of beeps and the pause after them
+    std::int64_t eighthLength = 1; // samples
     std::array<Phrase, 3> phrases;
 
     Track(std::int64_t sectors, int number, int disc)
-        : length(sectors * cd::samplesPerSector), tens(number / 10), units(number % 10),
+        : length(sectors * cd::samplesPerSector),
+          tens(number / 10),
+          units(number % 10),
           introLength(tens * longBeepPeriod + units * shortBeepPeriod + pauseAfterBeeps)
     {
         // Neighbouring tracks lie a fifth apart, alternate major and minor, and
@@ -282,8 +290,13 @@ struct BuiltInDisc::Track {
         if (note == phrase.melody.end() || within < note->start) {
             return silence(introLength + eighth * eighthLength, eighthLength);
         }
-        return Tone{phraseStart + note->start * eighthLength, note->eighths * eighthLength, note->step, 0.22f,
-                    0.15f, melodyHarmonics, Tone::Envelope::pluck};
+        return Tone{phraseStart + note->start * eighthLength,
+                    note->eighths * eighthLength,
+                    note->step,
+                    0.22f,
+                    0.15f,
+                    melodyHarmonics,
+                    Tone::Envelope::pluck};
     }
 
     Tone bassAt(std::int64_t t) const
@@ -294,13 +307,17 @@ struct BuiltInDisc::Track {
         const std::int64_t phraseIndex = halfBar / halfBarsPerPhrase;
         const Phrase& phrase = phraseAt(phraseIndex);
         const auto step = phrase.bass[static_cast<std::size_t>(halfBar % halfBarsPerPhrase)];
-        return Tone{introLength + halfBar * halfBarLength, halfBarLength, step, 0.17f, 0.22f, bassHarmonics,
+        return Tone{introLength + halfBar * halfBarLength,
+                    halfBarLength,
+                    step,
+                    0.17f,
+                    0.22f,
+                    bassHarmonics,
                     Tone::Envelope::pluck};
     }
 };
 
-BuiltInDisc::BuiltInDisc(const DiscToc& toc, int number)
-    : toc_(readableToc(toc).value_or(DiscToc{})), number_(number)
+BuiltInDisc::BuiltInDisc(const DiscToc& toc, int number) : toc_(readableToc(toc).value_or(DiscToc{})), number_(number)
 {
     for (std::size_t i = 0; i < toc_.tracks.size(); ++i) {
         toc_.tracks[i].audio = true;
@@ -310,7 +327,10 @@ BuiltInDisc::BuiltInDisc(const DiscToc& toc, int number)
 
 BuiltInDisc::~BuiltInDisc() = default;
 
-std::string BuiltInDisc::name() const { return "built-in disc " + std::to_string(number_); }
+std::string BuiltInDisc::name() const
+{
+    return "built-in disc " + std::to_string(number_);
+}
 
 ReadResult BuiltInDisc::read(std::int64_t first, int count, std::span<std::byte> out)
 {
@@ -367,10 +387,9 @@ std::vector<TraySlot> builtInDiscs()
 {
     // The built-in lengths are written correctly; tocOfLengths checks them anyway.
     return {
-        tocOfLengths({"4:12", "3:05", "5:41", "3:58", "4:27", "2:49", "3:33", "5:02", "4:16", "3:21", "4:45",
-                      "5:58"}),
-        tocOfLengths({"3:14", "2:31", "4:08", "3:47", "5:16", "2:58", "3:39", "4:51", "3:02", "4:24", "2:44",
-                      "3:56", "4:33", "5:29"}),
+        tocOfLengths({"4:12", "3:05", "5:41", "3:58", "4:27", "2:49", "3:33", "5:02", "4:16", "3:21", "4:45", "5:58"}),
+        tocOfLengths({"3:14", "2:31", "4:08", "3:47", "5:16", "2:58", "3:39", "4:51", "3:02", "4:24", "2:44", "3:56",
+                      "4:33", "5:29"}),
         tocOfLengths({"5:07", "4:18", "3:26", "6:00", "2:37", "4:49", "3:11", "5:35", "4:02", "3:44"}),
     };
 }

@@ -28,8 +28,8 @@ constexpr std::uint8_t ascii = 0x01;
 
 struct Pack {
     std::uint8_t type = 0;
-    int track = 0;    // the track of the first string that begins or goes on here
-    int block = 0;    // 0 to 7: one block per language
+    int track = 0; // the track of the first string that begins or goes on here
+    int block = 0; // 0 to 7: one block per language
     bool doubleByte = false;
     int position = 0; // characters of that first string in the packs before (15: 15 or more)
     std::span<const std::uint8_t> text;
@@ -38,8 +38,7 @@ struct Pack {
 std::optional<Pack> readPack(std::span<const std::uint8_t> bytes)
 {
     const auto crc = static_cast<std::uint16_t>((bytes[16] << 8) | bytes[17]);
-    if (cdTextCrc(bytes.first(16)) != crc)
-        return std::nullopt;
+    if (cdTextCrc(bytes.first(16)) != crc) return std::nullopt;
     Pack pack;
     pack.type = bytes[0];
     if (pack.type < 0x80 || pack.type > 0x8F || (bytes[1] & 0x80) != 0) // an extension pack is not text
@@ -55,8 +54,7 @@ std::optional<Pack> readPack(std::span<const std::uint8_t> bytes)
 // The field of `type` for `track` (0: the disc), or null.
 std::string* fieldOf(DiscInfo& text, std::uint8_t type, int track)
 {
-    if (track < 0 || track > maxTrack)
-        return nullptr;
+    if (track < 0 || track > maxTrack) return nullptr;
     if (track == 0) {
         switch (type) {
         case titlePack: return &text.title;
@@ -66,8 +64,7 @@ std::string* fieldOf(DiscInfo& text, std::uint8_t type, int track)
         default: return nullptr;
         }
     }
-    if (text.tracks.size() < static_cast<std::size_t>(track))
-        text.tracks.resize(static_cast<std::size_t>(track));
+    if (text.tracks.size() < static_cast<std::size_t>(track)) text.tracks.resize(static_cast<std::size_t>(track));
     TrackInfo& entry = text.tracks[static_cast<std::size_t>(track - 1)];
     switch (type) {
     case titlePack: return &entry.title;
@@ -97,18 +94,16 @@ void readStrings(DiscInfo& text, std::uint8_t type, const std::vector<Pack>& pac
             } else {
                 value = toUtf8(part, TextEncoding::latin1);
             }
-            if (std::string* field = fieldOf(text, type, track); field && !value.empty())
-                *field = value;
+            if (std::string* field = fieldOf(text, type, track); field && !value.empty()) *field = value;
         }
         ++track;
         part.clear();
         whole = true;
     };
     for (const Pack& pack : packs) {
-        if (pack.type != type)
-            continue;
-        const bool goesOn = whole && track == pack.track &&
-                            pack.position == static_cast<int>(std::min<std::size_t>(part.size(), 15));
+        if (pack.type != type) continue;
+        const bool goesOn =
+            whole && track == pack.track && pack.position == static_cast<int>(std::min<std::size_t>(part.size(), 15));
         if (!goesOn) {
             track = pack.track;
             part.clear();
@@ -140,38 +135,31 @@ DiscInfo decodeCdText(std::span<const std::uint8_t> bytes)
 {
     std::vector<Pack> packs;
     for (std::size_t at = 0; at + packSize <= bytes.size(); at += packSize)
-        if (const auto pack = readPack(bytes.subspan(at, packSize)))
-            packs.push_back(*pack);
+        if (const auto pack = readPack(bytes.subspan(at, packSize))) packs.push_back(*pack);
 
     // A block's character set, from its size information; a block without
     // one is taken for single-byte unless its packs say otherwise.
     std::array<std::optional<std::uint8_t>, 8> characterSet;
     for (const Pack& pack : packs)
-        if (pack.type == sizePack && pack.track == 0)
-            characterSet[static_cast<std::size_t>(pack.block)] = pack.text[0];
+        if (pack.type == sizePack && pack.track == 0) characterSet[static_cast<std::size_t>(pack.block)] = pack.text[0];
     std::optional<int> chosen;
     for (int block = 0; block < 8 && !chosen; ++block) {
         const auto set = characterSet[static_cast<std::size_t>(block)];
-        if (set && *set != latin1 && *set != ascii)
-            continue;
+        if (set && *set != latin1 && *set != ascii) continue;
         const bool present = std::any_of(packs.begin(), packs.end(), [&](const Pack& p) {
             return p.block == block && !p.doubleByte && p.type != sizePack;
         });
-        if (present)
-            chosen = block;
+        if (present) chosen = block;
     }
     DiscInfo text;
-    if (!chosen)
-        return text;
+    if (!chosen) return text;
     std::vector<Pack> block;
     std::copy_if(packs.begin(), packs.end(), std::back_inserter(block),
                  [&](const Pack& p) { return p.block == *chosen && !p.doubleByte; });
-    for (const std::uint8_t type : {titlePack, performerPack, songwriterPack, codePack})
-        readStrings(text, type, block);
+    for (const std::uint8_t type : {titlePack, performerPack, songwriterPack, codePack}) readStrings(text, type, block);
 
     // As long as the last track that has something.
-    while (!text.tracks.empty() && text.tracks.back() == TrackInfo{})
-        text.tracks.pop_back();
+    while (!text.tracks.empty() && text.tracks.back() == TrackInfo{}) text.tracks.pop_back();
     return text;
 }
 

@@ -18,20 +18,17 @@ void readTitles(CdromSystem& system, int descriptor, CdromDisc& disc, int firstT
 {
     std::vector<std::uint8_t> packs;
     DiscInfo text;
-    if (system.readCdText(descriptor, packs) == 0)
-        text = decodeCdText(packs);
+    if (system.readCdText(descriptor, packs) == 0) text = decodeCdText(packs);
     // The disc numbers the tracks of its CD-Text; the table counts from its first.
     DiscInfo& titles = disc.titles;
     titles = text;
     titles.tracks.assign(disc.toc.tracks.size(), TrackInfo{});
     for (std::size_t i = 0; i < titles.tracks.size(); ++i) {
         const std::size_t number = static_cast<std::size_t>(firstTrack) + i;
-        if (number >= 1 && number <= text.tracks.size())
-            titles.tracks[i] = text.tracks[number - 1];
+        if (number >= 1 && number <= text.tracks.size()) titles.tracks[i] = text.tracks[number - 1];
     }
     std::string catalogue;
-    if (system.catalogue(descriptor, catalogue) == 0 && !catalogue.empty())
-        titles.catalog = catalogue;
+    if (system.catalogue(descriptor, catalogue) == 0 && !catalogue.empty()) titles.catalog = catalogue;
 }
 
 } // namespace
@@ -39,15 +36,14 @@ void readTitles(CdromSystem& system, int descriptor, CdromDisc& disc, int firstT
 std::optional<CdromDisc> readCdromDisc(CdromSystem& system, int descriptor)
 {
     CdromTocHeader header;
-    if (system.tocHeader(descriptor, header) != 0 || header.firstTrack < 1 ||
-        header.lastTrack < header.firstTrack || header.lastTrack > cd::maxTracks)
+    if (system.tocHeader(descriptor, header) != 0 || header.firstTrack < 1 || header.lastTrack < header.firstTrack ||
+        header.lastTrack > cd::maxTracks)
         return std::nullopt;
     std::vector<CdromTocEntry> entries(static_cast<std::size_t>(header.lastTrack - header.firstTrack + 2));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const bool leadOut = i + 1 == entries.size();
         const int track = leadOut ? cdromLeadOutTrack : header.firstTrack + static_cast<int>(i);
-        if (system.tocEntry(descriptor, track, entries[i]) != 0)
-            return std::nullopt;
+        if (system.tocEntry(descriptor, track, entries[i]) != 0) return std::nullopt;
     }
 
     CdromDisc disc;
@@ -56,8 +52,7 @@ std::optional<CdromDisc> readCdromDisc(CdromSystem& system, int descriptor)
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
         const std::int64_t start = entries[i].lba - disc.firstLba;
         const std::int64_t end = entries[i + 1].lba - disc.firstLba;
-        if (entries[i].lba < 0 || end <= start)
-            return std::nullopt;
+        if (entries[i].lba < 0 || end <= start) return std::nullopt;
         disc.toc.tracks.push_back({start, end - start, !entries[i].data, entries[i].preEmphasis});
     }
 

@@ -50,8 +50,7 @@ Attempt tryDrive(CdromSystem& system, const std::string& path, Clock& clock)
 // The number of an "sr<digits>" name, or -1.
 long srNumber(const std::string& name)
 {
-    if (name.size() < 3 || name.compare(0, 2, "sr") != 0)
-        return -1;
+    if (name.size() < 3 || name.compare(0, 2, "sr") != 0) return -1;
     long number = 0;
     const char* end = name.data() + name.size();
     const auto [stop, fault] = std::from_chars(name.data() + 2, end, number);
@@ -64,12 +63,10 @@ std::vector<std::string> cdromCandidates(CdromSystem& system)
 {
     std::vector<std::pair<long, std::string>> numbered;
     for (auto& name : system.deviceNames())
-        if (const long number = srNumber(name); number >= 0)
-            numbered.emplace_back(number, std::move(name));
+        if (const long number = srNumber(name); number >= 0) numbered.emplace_back(number, std::move(name));
     std::sort(numbered.begin(), numbered.end());
     std::vector<std::string> paths{"/dev/cdrom"};
-    for (const auto& [number, name] : numbered)
-        paths.push_back("/dev/" + name);
+    for (const auto& [number, name] : numbered) paths.push_back("/dev/" + name);
     return paths;
 }
 
@@ -86,11 +83,9 @@ std::unique_ptr<LinuxCdrom> findCdromDrive(CdromSystem& system, Clock& clock, st
     std::string denied, other;
     for (const auto& path : cdromCandidates(system)) {
         Attempt attempt = tryDrive(system, path, clock);
-        if (attempt.drive)
-            return std::move(attempt.drive);
+        if (attempt.drive) return std::move(attempt.drive);
         std::string& slot = permissionDenied(attempt.error) ? denied : other;
-        if (slot.empty() && attempt.error != ENOENT)
-            slot = std::move(attempt.message);
+        if (slot.empty() && attempt.error != ENOENT) slot = std::move(attempt.message);
     }
     error = !denied.empty() ? denied : !other.empty() ? other : "no CD drive found (no /dev/cdrom, no /dev/sr*)";
     return nullptr;

@@ -29,9 +29,11 @@ bool flagged(std::span<const std::uint8_t> pointers)
 
 } // namespace
 
-CdromReadAhead::CdromReadAhead(CdromSystem& system, int descriptor, const CdromCapabilities& capabilities,
-                               Clock& clock)
-    : system_(system), descriptor_(descriptor), capabilities_(capabilities), clock_(clock)
+CdromReadAhead::CdromReadAhead(CdromSystem& system, int descriptor, const CdromCapabilities& capabilities, Clock& clock)
+    : system_(system),
+      descriptor_(descriptor),
+      capabilities_(capabilities),
+      clock_(clock)
 {
 }
 
@@ -53,17 +55,16 @@ void CdromReadAhead::newDisc(std::int64_t firstLba, std::int64_t lastLba)
 
 void CdromReadAhead::setSpeed(int times)
 {
-    if (system_.selectSpeed(descriptor_, times) == 0)
-        return;
+    if (system_.selectSpeed(descriptor_, times) == 0) return;
     // A drive that cannot do it or refuses: playing goes on at its own speed.
-    system_.setStreaming(descriptor_, lastLba_, times == 0 ? fastestKilobytesPerSecond : times * kilobytesPerSecondAt1x);
+    system_.setStreaming(descriptor_, lastLba_,
+                         times == 0 ? fastestKilobytesPerSecond : times * kilobytesPerSecondAt1x);
 }
 
 std::int64_t CdromReadAhead::take(std::int64_t sector, std::int64_t end, std::int64_t trackEnd,
                                   std::span<std::byte> out, ReadResult& result)
 {
-    if ((sector < first_ || sector >= first_ + count_) && !readAhead(sector, trackEnd, result))
-        return 0;
+    if ((sector < first_ || sector >= first_ + count_) && !readAhead(sector, trackEnd, result)) return 0;
     const std::int64_t taken = std::min(end, first_ + count_) - sector;
     const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(bytesOf(sector - first_));
     std::copy(from, from + static_cast<std::ptrdiff_t>(bytesOf(taken)), out.begin());
@@ -85,10 +86,8 @@ bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd, ReadR
     c2_.assign(static_cast<std::size_t>(frames) * cdromC2BytesPerSector, 0);
     const std::int64_t lba = firstLba_ + sector;
     const int error = readSectors(lba, 0, frames);
-    if (error == ENOMEDIUM || (error != 0 && !discStillThere()))
-        return false;
-    if (error != 0 && !readAgain(lba, started))
-        return false;
+    if (error == ENOMEDIUM || (error != 0 && !discStillThere())) return false;
+    if (error != 0 && !readAgain(lba, started)) return false;
     const bool clean = std::all_of(reads_.begin(), reads_.end(), [](SectorRead r) { return r == SectorRead::good; });
     if (clean)
         sound_.assign(reads_.size(), SectorSound::asRead);
@@ -107,17 +106,14 @@ int CdromReadAhead::readSectors(std::int64_t lba, std::size_t index, int frames)
     const auto bytes = std::span(bytes_).subspan(bytesOf(static_cast<std::int64_t>(index)), bytesOf(frames));
     if (pointers_ != C2::none) {
         const int error = readWithPointers(lba, index, frames);
-        if (error != EOPNOTSUPP || pointers_ == C2::given)
-            return error;
+        if (error != EOPNOTSUPP || pointers_ == C2::given) return error;
     }
     // CDROMREADAUDIO delivers the disc's samples as they are: 16-bit
     // little-endian stereo, the byte order DiscSource promises.
     const int error = system_.readAudio(descriptor_, lba, frames, bytes);
-    if (error != 0)
-        return error;
+    if (error != 0) return error;
     // The drive reads audio, only not with C2 pointers.
-    if (pointers_ == C2::unknown)
-        pointers_ = C2::none;
+    if (pointers_ == C2::unknown) pointers_ = C2::none;
     std::fill_n(reads_.begin() + static_cast<std::ptrdiff_t>(index), frames, SectorRead::good);
     return 0;
 }
@@ -129,11 +125,12 @@ int CdromReadAhead::readWithPointers(std::int64_t lba, std::size_t index, int fr
     for (int done = 0; done < frames;) {
         const int n = std::min(perCommand, frames - done);
         const std::size_t at = index + static_cast<std::size_t>(done);
-        const auto pointers = std::span(c2_).subspan(at * cdromC2BytesPerSector, static_cast<std::size_t>(n) * cdromC2BytesPerSector);
-        const int error = system_.readAudioWithC2(descriptor_, lba + done, n,
-                                                  std::span(bytes_).subspan(bytesOf(static_cast<std::int64_t>(at)), bytesOf(n)), pointers);
-        if (error != 0)
-            return error;
+        const auto pointers =
+            std::span(c2_).subspan(at * cdromC2BytesPerSector, static_cast<std::size_t>(n) * cdromC2BytesPerSector);
+        const int error = system_.readAudioWithC2(
+            descriptor_, lba + done, n, std::span(bytes_).subspan(bytesOf(static_cast<std::int64_t>(at)), bytesOf(n)),
+            pointers);
+        if (error != 0) return error;
         pointers_ = C2::given;
         for (int k = 0; k < n; ++k)
             reads_[at + static_cast<std::size_t>(k)] =
@@ -154,17 +151,13 @@ bool CdromReadAhead::readAgain(std::int64_t lba, Milliseconds started)
     reads_.assign(reads_.size(), SectorRead::bad);
     for (int attempt = 0; attempt < attemptsPerSector; ++attempt) {
         for (std::size_t i = 0; i < reads_.size(); ++i) {
-            if (reads_[i] == SectorRead::good)
-                continue;
+            if (reads_[i] == SectorRead::good) continue;
             // An attempt may take as long as the slowest failed one so far.
             const Milliseconds attemptFrom = clock_.now();
-            if (attemptFrom - started + slowestAttempt_ >= budget)
-                break;
+            if (attemptFrom - started + slowestAttempt_ >= budget) break;
             const int error = readSectors(lba + static_cast<std::int64_t>(i), i, 1);
-            if (error == ENOMEDIUM)
-                return false;
-            if (error != 0)
-                slowestAttempt_ = std::max(slowestAttempt_, clock_.now() - attemptFrom);
+            if (error == ENOMEDIUM) return false;
+            if (error != 0) slowestAttempt_ = std::max(slowestAttempt_, clock_.now() - attemptFrom);
         }
     }
     return true;

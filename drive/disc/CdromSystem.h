@@ -22,9 +22,9 @@ enum class CdromDriveStatus {
 // What a drive can do (CDROM_GET_CAPABILITY), as far as the player asks,
 // and the most one SCSI command may move to or from it (BLKSECTGET).
 struct CdromCapabilities {
-    bool openTray = false;     // it can eject
-    bool closeTray = false;    // it can pull its tray in (a slot-in drive cannot)
-    bool mediaChanged = false; // it can tell that the disc was changed
+    bool openTray = false;                   // it can eject
+    bool closeTray = false;                  // it can pull its tray in (a slot-in drive cannot)
+    bool mediaChanged = false;               // it can tell that the disc was changed
     std::size_t largestTransfer = 64 * 1024; // bytes
 };
 

@@ -6,7 +6,9 @@
 namespace spindl {
 
 ChangerDoor::ChangerDoor(Clock& clock, std::size_t count, Delays delays)
-    : clock_(clock), delays_(delays), slots_(std::max<std::size_t>(count, 1))
+    : clock_(clock),
+      delays_(delays),
+      slots_(std::max<std::size_t>(count, 1))
 {
 }
 

@@ -30,7 +30,8 @@ public:
 
     // The tray now: settling while the door moves, open, or, closed, loaded
     // when `slotHasDisc` says the slot holds one, else empty.
-    template <typename SlotHasDisc> TrayState tray(SlotHasDisc slotHasDisc) const
+    template <typename SlotHasDisc>
+    TrayState tray(SlotHasDisc slotHasDisc) const
     {
         switch (now()) {
         case Door::opening:

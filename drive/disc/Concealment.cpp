@@ -74,7 +74,8 @@ std::vector<SectorSound> conceal(std::span<std::byte> bytes, std::span<const Sec
             const std::size_t pointers = i * cdromC2BytesPerSector;
             for (std::size_t byte = 0; byte < cd::bytesPerSector; ++byte) {
                 const std::size_t at = pointers + byte / 8;
-                if (at >= c2.size() || (c2[at] & (0x80 >> (byte % 8))) != 0) bad[i * samplesPerSector + byte / 2] = true;
+                if (at >= c2.size() || (c2[at] & (0x80 >> (byte % 8))) != 0)
+                    bad[i * samplesPerSector + byte / 2] = true;
             }
             sound[i++] = SectorSound::interpolated;
             continue;

@@ -20,7 +20,8 @@ constexpr std::int64_t longestSound = std::int64_t{1} << 40;
 bool sameLetters(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The one entry of `folder` named `name` but for the case of its letters;
@@ -88,7 +89,10 @@ struct CueDisc::Source {
 
 CueDisc::CueDisc(std::string path, CueLayout layout, DiscInfo info, std::vector<std::string> warnings,
                  std::vector<Source> sources)
-    : path_(std::move(path)), layout_(std::move(layout)), info_(std::move(info)), warnings_(std::move(warnings)),
+    : path_(std::move(path)),
+      layout_(std::move(layout)),
+      info_(std::move(info)),
+      warnings_(std::move(warnings)),
       sources_(std::move(sources))
 {
 }
@@ -305,7 +309,8 @@ ReadResult CueDisc::read(std::int64_t first, int count, std::span<std::byte> out
 // them unless a read or a decoding failed.
 std::size_t CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<std::byte> out)
 {
-    const std::int64_t present = std::clamp<std::int64_t>(source.bytes - fileByte, 0, static_cast<std::int64_t>(out.size()));
+    const std::int64_t present =
+        std::clamp<std::int64_t>(source.bytes - fileByte, 0, static_cast<std::int64_t>(out.size()));
     const auto bytes = static_cast<std::size_t>(present / 4 * 4);
     if (bytes == 0) return out.size();
 

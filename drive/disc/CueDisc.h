@@ -105,7 +105,7 @@ private:
     CueLayout layout_;
     DiscInfo info_;
     std::vector<std::string> warnings_;
-    std::vector<Source> sources_; // one for each FILE entry
+    std::vector<Source> sources_;       // one for each FILE entry
     std::vector<std::int16_t> samples_; // scratch for sound file reads
 };
 

@@ -30,8 +30,14 @@ public:
     CueLayout build();
 
 private:
-    int sectorBytes(const Segment& segment) const { return sheet_.tracks[static_cast<std::size_t>(segment.track)].sectorBytes; }
-    std::int64_t position(const CueIndex& index) const { return files_[static_cast<std::size_t>(index.file)].start + index.sector; }
+    int sectorBytes(const Segment& segment) const
+    {
+        return sheet_.tracks[static_cast<std::size_t>(segment.track)].sectorBytes;
+    }
+    std::int64_t position(const CueIndex& index) const
+    {
+        return files_[static_cast<std::size_t>(index.file)].start + index.sector;
+    }
     const CueIndex& firstIndex(const CueTrack& track) const { return track.index00 ? *track.index00 : track.index01; }
     void emitContent(std::int64_t to);
     void emitSilence(std::int64_t sectors) { disc_ += sectors; }
@@ -63,7 +69,8 @@ std::optional<std::pair<int, std::string>> Layout::measureFiles()
         auto& segments = files_[static_cast<std::size_t>(mark.index->file)].segments;
         if (segments.back().track != mark.track) {
             const Segment& last = segments.back();
-            segments.push_back({mark.index->sector, last.byte + (mark.index->sector - last.sector) * sectorBytes(last), mark.track});
+            segments.push_back(
+                {mark.index->sector, last.byte + (mark.index->sector - last.sector) * sectorBytes(last), mark.track});
         }
     }
 
@@ -91,9 +98,9 @@ std::optional<std::pair<int, std::string>> Layout::measureFiles()
         if (mark.index->sector < file.sectors || (!starts && mark.index->sector == file.sectors)) continue;
         const CueFile& cue = sheet_.files[static_cast<std::size_t>(mark.index->file)];
         const int number = sheet_.tracks[static_cast<std::size_t>(mark.track)].number;
-        return std::pair{cue.line, cueQuoted(cue.name) + " is " + cd::msfText(file.sectors) + " long, too short for INDEX " +
-                                       (starts ? "01" : "00") + " of TRACK " + cueNumber(number) + " at " +
-                                       cd::msfText(mark.index->sector)};
+        return std::pair{cue.line, cueQuoted(cue.name) + " is " + cd::msfText(file.sectors) +
+                                       " long, too short for INDEX " + (starts ? "01" : "00") + " of TRACK " +
+                                       cueNumber(number) + " at " + cd::msfText(mark.index->sector)};
     }
     if (const auto& end = sheet_.leadOut) {
         const LaidFile& file = files_[static_cast<std::size_t>(end->file)];
@@ -119,7 +126,8 @@ void Layout::emitContent(std::int64_t to)
             if (content_ >= segmentEnd) continue;
             const std::int64_t sectors = std::min(to, segmentEnd) - content_;
             if (sheet_.tracks[static_cast<std::size_t>(segment.track)].audio && sectors > 0) {
-                const std::int64_t fileByte = segment.byte + (content_ - file.start - segment.sector) * cd::bytesPerSector;
+                const std::int64_t fileByte =
+                    segment.byte + (content_ - file.start - segment.sector) * cd::bytesPerSector;
                 layout_.audio.push_back({disc_, sectors, static_cast<int>(f), fileByte});
             }
             content_ += sectors;
@@ -158,8 +166,8 @@ CueLayout Layout::build()
     starts.push_back(disc_);
 
     for (std::size_t t = 0; t < tracks.size(); ++t) {
-        layout_.toc.tracks.push_back({starts[t], starts[t + 1] - starts[t], tracks[t].audio,
-                                      tracks[t].audio && tracks[t].preEmphasis});
+        layout_.toc.tracks.push_back(
+            {starts[t], starts[t + 1] - starts[t], tracks[t].audio, tracks[t].audio && tracks[t].preEmphasis});
     }
     // On the disc, track 1's pregap in the file and its PREGAP came before
     // its INDEX 01; a lead-out before a later track began a later session.

@@ -22,11 +22,9 @@ struct TrackMode {
 };
 
 constexpr std::array trackModes{
-    TrackMode{"AUDIO", true, 2352},       TrackMode{"MODE1/2048", false, 2048},
-    TrackMode{"MODE1/2352", false, 2352}, TrackMode{"MODE2/2048", false, 2048},
-    TrackMode{"MODE2/2324", false, 2324}, TrackMode{"MODE2/2336", false, 2336},
-    TrackMode{"MODE2/2352", false, 2352}, TrackMode{"CDI/2336", false, 2336},
-    TrackMode{"CDI/2352", false, 2352},
+    TrackMode{"AUDIO", true, 2352},       TrackMode{"MODE1/2048", false, 2048}, TrackMode{"MODE1/2352", false, 2352},
+    TrackMode{"MODE2/2048", false, 2048}, TrackMode{"MODE2/2324", false, 2324}, TrackMode{"MODE2/2336", false, 2336},
+    TrackMode{"MODE2/2352", false, 2352}, TrackMode{"CDI/2336", false, 2336},   TrackMode{"CDI/2352", false, 2352},
 };
 
 struct FileType {
@@ -98,7 +96,10 @@ std::optional<int> numberOf(std::string_view text, std::size_t digits)
 }
 
 // mm:ss:ff in sectors; minutes up to 4 digits.
-std::optional<std::int64_t> timeOf(std::string_view text) { return cd::readMsf(text, 4); }
+std::optional<std::int64_t> timeOf(std::string_view text)
+{
+    return cd::readMsf(text, 4);
+}
 
 const std::string badTime = " (mm:ss:ff, seconds below 60, frames below 75)";
 
@@ -194,7 +195,10 @@ struct Words {
     std::string_view rest;
 };
 
-FaultyLine faulty(std::string what) { return FaultyLine{std::move(what)}; }
+FaultyLine faulty(std::string what)
+{
+    return FaultyLine{std::move(what)};
+}
 
 LineContent readFile(const Words& line, TextEncoding)
 {
@@ -219,7 +223,8 @@ LineContent readFile(const Words& line, TextEncoding)
     }
     if (name.empty() || after.size() != 1) return faulty("FILE needs a name and a type: FILE \"name\" BINARY");
     const std::string type = upper(after[0]);
-    const auto known = std::find_if(fileTypes.begin(), fileTypes.end(), [&](const FileType& t) { return t.name == type; });
+    const auto known =
+        std::find_if(fileTypes.begin(), fileTypes.end(), [&](const FileType& t) { return t.name == type; });
     if (known == fileTypes.end()) {
         return faulty("unknown FILE type " + cueQuoted(after[0]) + " (" + std::string(fileTypeList) + ")");
     }
@@ -233,7 +238,8 @@ LineContent readTrack(const Words& line, TextEncoding)
     const auto number = numberOf(words[1], 3);
     if (!number || *number == 0) return faulty("bad track number " + cueQuoted(words[1]));
     const std::string modeName = upper(words[2]);
-    const auto mode = std::find_if(trackModes.begin(), trackModes.end(), [&](const TrackMode& m) { return m.name == modeName; });
+    const auto mode =
+        std::find_if(trackModes.begin(), trackModes.end(), [&](const TrackMode& m) { return m.name == modeName; });
     if (mode == trackModes.end()) return faulty("unknown track mode " + cueQuoted(words[2]));
     return TrackLine{*number, words[1], *mode};
 }
@@ -258,8 +264,14 @@ LineContent readGap(const Words& line, bool pregap)
     return GapLine{pregap, *sectors};
 }
 
-LineContent readPregap(const Words& line, TextEncoding) { return readGap(line, true); }
-LineContent readPostgap(const Words& line, TextEncoding) { return readGap(line, false); }
+LineContent readPregap(const Words& line, TextEncoding)
+{
+    return readGap(line, true);
+}
+LineContent readPostgap(const Words& line, TextEncoding)
+{
+    return readGap(line, false);
+}
 
 // A remark says nothing, except the two that tell the sessions of a disc:
 // REM LEAD-OUT mm:ss:ff, where the first session ends, and REM SESSION nn.
@@ -316,7 +328,10 @@ LineContent readFlags(const Words& line, TextEncoding)
     return flags;
 }
 
-LineContent readNothing(const Words&, TextEncoding) { return {}; }
+LineContent readNothing(const Words&, TextEncoding)
+{
+    return {};
+}
 
 using LineReader = LineContent (*)(const Words&, TextEncoding);
 
@@ -478,7 +493,8 @@ bool SheetRules::take(const TrackLine& line)
     if (!closeTrack()) return false;
     if (sheet_.tracks.empty()) {
         if (line.number > cd::maxTracks) return fail("bad track number " + cueQuoted(line.written));
-        if (line.number != 1) warn("the first track is TRACK " + cueNumber(line.number) + "; the tracks are counted from 1");
+        if (line.number != 1)
+            warn("the first track is TRACK " + cueNumber(line.number) + "; the tracks are counted from 1");
     } else {
         const int expected = sheet_.tracks.back().number + 1;
         if (line.number != expected) {
@@ -555,7 +571,8 @@ bool SheetRules::take(const LeadOutLine& line)
     if (secondSession_ >= 0 && sheet_.tracks.size() > static_cast<std::size_t>(secondSession_)) {
         return warn("REM LEAD-OUT within a later session, skipped");
     }
-    if (sheet_.leadOut) return warn("a second REM LEAD-OUT, skipped; the first is on line " + std::to_string(sheet_.leadOut->line));
+    if (sheet_.leadOut)
+        return warn("a second REM LEAD-OUT, skipped; the first is on line " + std::to_string(sheet_.leadOut->line));
     const bool begun = sheet_.tracks.back().index01.line != 0;
     if (!begun && lastIndexNumber_ >= 0) {
         return fail("REM LEAD-OUT between INDEX 00 and INDEX 01 of TRACK " + cueNumber(sheet_.tracks.back().number));
@@ -639,7 +656,8 @@ bool SheetRules::finish(int lines)
     if (sheet_.tracks.empty()) return fail("no TRACK in the sheet");
     if (secondSession_ > 0 && !sheet_.leadOut && static_cast<std::size_t>(secondSession_) < sheet_.tracks.size()) {
         const CueTrack& last = sheet_.tracks[static_cast<std::size_t>(secondSession_) - 1];
-        warn(last.line, "no REM LEAD-OUT: TRACK " + cueNumber(last.number) + " runs on through the gap to the next session");
+        warn(last.line,
+             "no REM LEAD-OUT: TRACK " + cueNumber(last.number) + " runs on through the gap to the next session");
     }
     return true;
 }

@@ -31,23 +31,23 @@ bool isSoundFile(CueFileType type);
 struct CueFile {
     std::string name; // as written in the sheet, without quotes
     CueFileType type = CueFileType::binary;
-    int line = 0;     // the sheet line of the FILE entry
+    int line = 0;       // the sheet line of the FILE entry
     int firstTrack = 0; // into CueSheet::tracks: the track of the first INDEX after it
 };
 
 // An INDEX 00 or INDEX 01 entry.
 struct CueIndex {
-    int file = 0;           // into CueSheet::files: the FILE the entry follows
+    int file = 0;            // into CueSheet::files: the FILE the entry follows
     std::int64_t sector = 0; // within that file
     int line = 0;
 };
 
 struct CueTrack {
-    int number = 0;       // as written: 1 to 99, each one more than the one before
-    bool audio = true;    // false: a data track, heard as silence
-    int sectorBytes = 0;  // bytes a sector of this track takes in a BINARY file
-    std::string mode;     // as written ("AUDIO", "MODE1/2048"), for messages
-    int line = 0;         // the sheet line of the TRACK entry
+    int number = 0;                  // as written: 1 to 99, each one more than the one before
+    bool audio = true;               // false: a data track, heard as silence
+    int sectorBytes = 0;             // bytes a sector of this track takes in a BINARY file
+    std::string mode;                // as written ("AUDIO", "MODE1/2048"), for messages
+    int line = 0;                    // the sheet line of the TRACK entry
     std::optional<CueIndex> index00; // may lie in an earlier FILE than index01
     CueIndex index01;
     std::int64_t pregap = 0;  // PREGAP: generated silence before the track

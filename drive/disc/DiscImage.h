@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DiscInfo.h"
 #include "drive/disc/DiscSource.h"
+#include "platform/DiscInfo.h"
 
 #include <cstdint>
 #include <span>

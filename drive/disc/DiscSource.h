@@ -1,8 +1,8 @@
 #pragma once
 
 #include "drive/CdFormat.h"
-#include "platform/DiscInfo.h"
 #include "platform/Clock.h"
+#include "platform/DiscInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,8 @@
 namespace spindl {
 
 ImageChanger::ImageChanger(Clock& clock, std::vector<std::unique_ptr<DiscImage>> slots, ChangerDoor::Delays delays)
-    : slots_(withDiscs(std::move(slots))), door_(clock, slots_.size(), delays)
+    : slots_(withDiscs(std::move(slots))),
+      door_(clock, slots_.size(), delays)
 {
     publish();
 }
@@ -65,7 +66,9 @@ ReadResult ImageChanger::read(std::int64_t first, int count, std::span<std::byte
 
 bool ImageChanger::insertNext(std::vector<std::unique_ptr<DiscImage>> images)
 {
-    const auto trackless = [](const std::unique_ptr<DiscImage>& image) { return !image || image->toc().tracks.empty(); };
+    const auto trackless = [](const std::unique_ptr<DiscImage>& image) {
+        return !image || image->toc().tracks.empty();
+    };
     if (images.empty() || std::any_of(images.begin(), images.end(), trackless)) return false;
     const std::lock_guard lock(moving_);
     const auto after = slots_.begin() + static_cast<std::ptrdiff_t>(door_.slot() + 1);

@@ -9,12 +9,14 @@ namespace spindl {
 
 LinuxCdrom::LinuxCdrom(CdromSystem& system, int descriptor, std::string path, CdromCapabilities capabilities,
                        Clock& clock)
-    : system_(system), descriptor_(descriptor), path_(std::move(path)), capabilities_(capabilities),
+    : system_(system),
+      descriptor_(descriptor),
+      path_(std::move(path)),
+      capabilities_(capabilities),
       ahead_(system, descriptor, capabilities, clock)
 {
     watch_ = system_.watch(path_, [this](CdromEvent event) {
-        if (event == CdromEvent::ejectRequest)
-            ejectRequested_ = true;
+        if (event == CdromEvent::ejectRequest) ejectRequested_ = true;
         changed_ = true;
     });
 }
@@ -28,12 +30,10 @@ LinuxCdrom::~LinuxCdrom()
 TrayState LinuxCdrom::tray()
 {
     std::unique_lock lock(drive_, std::try_to_lock);
-    if (!lock.owns_lock())
-        return shown_;
+    if (!lock.owns_lock()) return shown_;
     // With events, a loaded tray stays loaded until one comes.
     const bool told = changed_.exchange(false);
-    if (watch_ && shown_ == TrayState::loaded && !told)
-        return shown_;
+    if (watch_ && shown_ == TrayState::loaded && !told) return shown_;
     if (ejectRequested_.exchange(false)) {
         // The user pressed the button: the door opens as on a player, and
         // the tray comes out by the user's hand.
@@ -48,11 +48,9 @@ TrayState LinuxCdrom::tray()
 
 void LinuxCdrom::noteSettled(TrayState now)
 {
-    if (now == TrayState::settling)
-        return;
+    if (now == TrayState::settling) return;
     Seen seen{now == TrayState::open, std::nullopt};
-    if (now == TrayState::loaded)
-        seen.disc = disc_->toc;
+    if (now == TrayState::loaded) seen.disc = disc_->toc;
     const bool discChanged = std::exchange(discChanged_, false);
     const std::optional<bool> asked = std::exchange(expected_, std::nullopt);
     if (!seen_) {
@@ -60,8 +58,7 @@ void LinuxCdrom::noteSettled(TrayState now)
         return;
     }
     const bool changed = seen != *seen_ || (discChanged && seen.disc);
-    if (changed && asked != seen.out)
-        ++changesByHand_;
+    if (changed && asked != seen.out) ++changesByHand_;
     seen_ = std::move(seen);
 }
 
@@ -99,11 +96,9 @@ TrayState LinuxCdrom::askDrive()
     // Asked on every call, also when the disc is new, so that the change that
     // brought it is not reported again on the next call.
     bool changed = false;
-    if (capabilities_.mediaChanged)
-        system_.mediaChanged(descriptor_, changed); // a failure leaves it false
+    if (capabilities_.mediaChanged) system_.mediaChanged(descriptor_, changed); // a failure leaves it false
     discChanged_ = discChanged_ || changed;
-    if (disc_ && !changed)
-        return TrayState::loaded;
+    if (disc_ && !changed) return TrayState::loaded;
     auto fresh = readCdromDisc(system_, descriptor_);
     if (!fresh) {
         setDisc(nullptr);
@@ -118,10 +113,10 @@ ReadResult LinuxCdrom::read(std::int64_t first, int count, std::span<std::byte> 
 {
     std::fill(out.begin(), out.end(), std::byte{0});
     std::lock_guard lock(drive_);
-    if (!disc_)
-        return ReadResult::withoutDisc();
+    if (!disc_) return ReadResult::withoutDisc();
     // Sectors outside the disc, or beyond `out`, stay silent and unreadable.
-    const std::int64_t wanted = std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(out.size() / cd::bytesPerSector));
+    const std::int64_t wanted =
+        std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(out.size() / cd::bytesPerSector));
     const std::int64_t begin = std::max<std::int64_t>(first, 0);
     const std::int64_t end = std::max(begin, std::min(first + wanted, disc_->toc.leadOut()));
     ReadResult result;
@@ -161,8 +156,7 @@ bool LinuxCdrom::moveTray(bool load)
 {
     std::lock_guard lock(drive_);
     lastError_.clear();
-    if (load && !capabilities_.closeTray)
-        return true; // the user closes it: tray() says open until then
+    if (load && !capabilities_.closeTray) return true; // the user closes it: tray() says open until then
     const int error = load ? system_.closeTray(descriptor_) : system_.eject(descriptor_);
     if (error != 0 && !moveTrayOverScsi(load)) {
         lastError_ = std::string(load ? "cannot close the tray of " : "cannot open the tray of ") + path_ + ": " +

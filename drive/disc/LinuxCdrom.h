@@ -54,8 +54,7 @@ public:
     // Takes over `descriptor`, an open drive at `path` of `system` (which
     // must outlive this object) with the given capabilities; closes it when
     // destroyed.
-    LinuxCdrom(CdromSystem& system, int descriptor, std::string path, CdromCapabilities capabilities,
-               Clock& clock);
+    LinuxCdrom(CdromSystem& system, int descriptor, std::string path, CdromCapabilities capabilities, Clock& clock);
     ~LinuxCdrom() override;
     LinuxCdrom(const LinuxCdrom&) = delete;
     LinuxCdrom& operator=(const LinuxCdrom&) = delete;

@@ -29,8 +29,7 @@ int outcome(int result)
 
 void putBigEndian(unsigned char* at, std::uint64_t value, int bytes)
 {
-    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
-        at[i] = static_cast<unsigned char>(value & 0xFF);
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8) at[i] = static_cast<unsigned char>(value & 0xFF);
 }
 
 enum class Direction { none, in, out };
@@ -42,8 +41,7 @@ int sendScsi(int descriptor, std::span<const std::uint8_t> command, Direction di
              unsigned timeoutMs)
 {
     std::array<unsigned char, 16> block{};
-    if (command.size() < 6 || command.size() > block.size() || data.size() > UINT_MAX)
-        return EINVAL;
+    if (command.size() < 6 || command.size() > block.size() || data.size() > UINT_MAX) return EINVAL;
     std::copy(command.begin(), command.end(), block.begin());
     std::array<unsigned char, 64> sense{};
     sg_io_hdr_t request{};
@@ -58,10 +56,8 @@ int sendScsi(int descriptor, std::span<const std::uint8_t> command, Direction di
     request.mx_sb_len = sense.size();
     request.sbp = sense.data();
     request.timeout = timeoutMs;
-    if (::ioctl(descriptor, SG_IO, &request) < 0)
-        return errno == ENOTTY || errno == EINVAL ? EOPNOTSUPP : errno;
-    if ((request.info & SG_INFO_OK_MASK) == SG_INFO_OK)
-        return 0;
+    if (::ioctl(descriptor, SG_IO, &request) < 0) return errno == ENOTTY || errno == EINVAL ? EOPNOTSUPP : errno;
+    if ((request.info & SG_INFO_OK_MASK) == SG_INFO_OK) return 0;
     if (request.sb_len_wr > 2) {
         const bool descriptorFormat = (sense[0] & 0x7F) >= 0x72;
         const int key = (descriptorFormat ? sense[1] : sense[2]) & 0x0F;
@@ -73,7 +69,6 @@ int sendScsi(int descriptor, std::span<const std::uint8_t> command, Direction di
     }
     return EIO;
 }
-
 
 class LinuxCdromSystem final : public CdromSystem {
 public:
@@ -91,8 +86,7 @@ public:
             }
             error = errno;
             // A node the user may only read, or a drive that takes no writer.
-            if (error != EACCES && error != EPERM && error != EROFS)
-                break;
+            if (error != EACCES && error != EPERM && error != EROFS) break;
         }
         return error;
     }
@@ -112,8 +106,7 @@ public:
     int capabilities(int descriptor, CdromCapabilities& out) override
     {
         const int bits = ::ioctl(descriptor, CDROM_GET_CAPABILITY, 0);
-        if (bits < 0)
-            return errno;
+        if (bits < 0) return errno;
         out.openTray = (bits & CDC_OPEN_TRAY) != 0;
         out.closeTray = (bits & CDC_CLOSE_TRAY) != 0;
         out.mediaChanged = (bits & CDC_MEDIA_CHANGED) != 0;
@@ -127,8 +120,7 @@ public:
     int driveStatus(int descriptor, CdromDriveStatus& out) override
     {
         const int status = ::ioctl(descriptor, CDROM_DRIVE_STATUS, CDSL_CURRENT);
-        if (status < 0)
-            return errno;
+        if (status < 0) return errno;
         switch (status) {
         case CDS_NO_DISC: out = CdromDriveStatus::noDisc; break;
         case CDS_TRAY_OPEN: out = CdromDriveStatus::trayOpen; break;
@@ -142,8 +134,7 @@ public:
     int mediaChanged(int descriptor, bool& changed) override
     {
         const int result = ::ioctl(descriptor, CDROM_MEDIA_CHANGED, CDSL_CURRENT);
-        if (result < 0)
-            return errno;
+        if (result < 0) return errno;
         changed = result > 0;
         return 0;
     }
@@ -151,8 +142,7 @@ public:
     int tocHeader(int descriptor, CdromTocHeader& out) override
     {
         cdrom_tochdr header{};
-        if (::ioctl(descriptor, CDROMREADTOCHDR, &header) < 0)
-            return errno;
+        if (::ioctl(descriptor, CDROMREADTOCHDR, &header) < 0) return errno;
         out.firstTrack = header.cdth_trk0;
         out.lastTrack = header.cdth_trk1;
         return 0;
@@ -160,13 +150,11 @@ public:
 
     int tocEntry(int descriptor, int track, CdromTocEntry& out) override
     {
-        if (track < 1 || track > 0xFF)
-            return EINVAL;
+        if (track < 1 || track > 0xFF) return EINVAL;
         cdrom_tocentry entry{};
         entry.cdte_track = static_cast<__u8>(track);
         entry.cdte_format = CDROM_LBA;
-        if (::ioctl(descriptor, CDROMREADTOCENTRY, &entry) < 0)
-            return errno;
+        if (::ioctl(descriptor, CDROMREADTOCENTRY, &entry) < 0) return errno;
         out.lba = entry.cdte_addr.lba;
         out.data = (entry.cdte_ctrl & CDROM_DATA_TRACK) != 0;
         out.preEmphasis = !out.data && (entry.cdte_ctrl & 0x01) != 0;
@@ -177,8 +165,7 @@ public:
     {
         cdrom_multisession session{};
         session.addr_format = CDROM_LBA;
-        if (::ioctl(descriptor, CDROMMULTISESSION, &session) < 0)
-            return errno;
+        if (::ioctl(descriptor, CDROMMULTISESSION, &session) < 0) return errno;
         // The address means something only on a disc of more than one
         // session (or an XA disc), which the driver flags.
         lba = session.xa_flag != 0 ? session.addr.lba : 0;
@@ -225,8 +212,7 @@ public:
         command[9] = 0x10 | 0x02;
         std::vector<std::byte> both(count * withPointers);
         // A damaged sector can keep a drive retrying for many seconds.
-        if (const int error = sendScsi(descriptor, command, Direction::in, both, 30000); error != 0)
-            return error;
+        if (const int error = sendScsi(descriptor, command, Direction::in, both, 30000); error != 0) return error;
         for (std::size_t i = 0; i < count; ++i) {
             const std::byte* sector = both.data() + i * withPointers;
             std::copy_n(sector, CD_FRAMESIZE_RAW, out.data() + i * CD_FRAMESIZE_RAW);
@@ -243,8 +229,7 @@ public:
 
     int setStreaming(int descriptor, std::int64_t lastLba, int kilobytesPerSecond) override
     {
-        if (lastLba < 0 || lastLba > UINT32_MAX || kilobytesPerSecond < 1)
-            return EINVAL;
+        if (lastLba < 0 || lastLba > UINT32_MAX || kilobytesPerSecond < 1) return EINVAL;
         // One performance descriptor: read and write `kilobytesPerSecond`
         // kilobytes in 1000 ms over the whole disc.
         std::array<std::byte, 28> performance{};
@@ -265,16 +250,12 @@ public:
         std::array<std::uint8_t, 10> command{0x43, 0x00, 0x05};
         std::array<std::byte, 4> header{};
         putBigEndian(&command[7], header.size(), 2);
-        if (const int error = sendScsi(descriptor, command, Direction::in, header, 10000); error != 0)
-            return error;
-        const std::size_t length =
-            (static_cast<std::size_t>(header[0]) << 8 | static_cast<std::size_t>(header[1])) + 2;
-        if (length <= header.size())
-            return EIO; // no packs
+        if (const int error = sendScsi(descriptor, command, Direction::in, header, 10000); error != 0) return error;
+        const std::size_t length = (static_cast<std::size_t>(header[0]) << 8 | static_cast<std::size_t>(header[1])) + 2;
+        if (length <= header.size()) return EIO; // no packs
         std::vector<std::byte> all(length);
         putBigEndian(&command[7], length, 2);
-        if (const int error = sendScsi(descriptor, command, Direction::in, all, 10000); error != 0)
-            return error;
+        if (const int error = sendScsi(descriptor, command, Direction::in, all, 10000); error != 0) return error;
         packs.resize(length - header.size());
         std::transform(all.begin() + header.size(), all.end(), packs.begin(),
                        [](std::byte b) { return static_cast<std::uint8_t>(b); });
@@ -284,13 +265,11 @@ public:
     int catalogue(int descriptor, std::string& number) override
     {
         cdrom_mcn mcn{};
-        if (::ioctl(descriptor, CDROM_GET_MCN, &mcn) < 0)
-            return errno;
+        if (::ioctl(descriptor, CDROM_GET_MCN, &mcn) < 0) return errno;
         const auto* digits = reinterpret_cast<const char*>(mcn.medium_catalog_number);
         number.assign(digits, strnlen(digits, sizeof mcn.medium_catalog_number));
         // Drives answer a disc without one with nothing or with zeros.
-        if (number.find_first_not_of('0') == std::string::npos)
-            number.clear();
+        if (number.find_first_not_of('0') == std::string::npos) number.clear();
         return 0;
     }
 
@@ -305,8 +284,7 @@ public:
 std::string cdromErrorText(int error)
 {
     std::string text = std::generic_category().message(error);
-    if (!text.empty())
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 

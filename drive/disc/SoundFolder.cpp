@@ -9,8 +9,14 @@ namespace spindl {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool endsWith(std::string_view name, std::string_view ending)
 {
@@ -34,7 +40,8 @@ int naturalCompare(std::string_view a, std::string_view b)
             while (endA < a.size() && isDigit(a[endA])) ++endA;
             while (endB < b.size() && isDigit(b[endB])) ++endB;
             if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
-            if (const int order = a.substr(i, endA - i).compare(b.substr(j, endB - j)); order != 0) return order < 0 ? -1 : 1;
+            if (const int order = a.substr(i, endA - i).compare(b.substr(j, endB - j)); order != 0)
+                return order < 0 ? -1 : 1;
             i = endA;
             j = endB;
             continue;
@@ -56,7 +63,10 @@ bool isSoundFileName(std::string_view name)
     return std::any_of(endings.begin(), endings.end(), [&](std::string_view ending) { return endsWith(name, ending); });
 }
 
-bool isSheetName(std::string_view name) { return endsWith(name, ".cue"); }
+bool isSheetName(std::string_view name)
+{
+    return endsWith(name, ".cue");
+}
 
 bool naturalLess(std::string_view a, std::string_view b)
 {

@@ -49,7 +49,7 @@ public:
 private:
     std::unique_ptr<DiscSource> owned_; // the source that plays
     std::atomic<DiscSource*> playing_;
-    std::atomic<bool> setAside_{false}; // an opening set the playing source aside: the bay reads open
+    std::atomic<bool> setAside_{false};                // an opening set the playing source aside: the bay reads open
     std::vector<std::unique_ptr<DiscSource>> retired_; // replaced by a close; destroyed at the next tray()
     mutable std::mutex nextLock_;
     std::unique_ptr<DiscSource> next_;

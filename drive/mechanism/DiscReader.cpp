@@ -7,7 +7,8 @@
 namespace spindl {
 
 DiscReader::DiscReader(DiscSource& source, SampleRing& ring, bool threaded, bool deemphasis)
-    : source_(source), ring_(ring),
+    : source_(source),
+      ring_(ring),
       samples_(static_cast<std::size_t>(SampleRing::sectorsPerJob) * cd::samplesPerSector * 2),
       deemphasis_(deemphasis)
 {

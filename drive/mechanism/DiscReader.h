@@ -58,7 +58,7 @@ private:
     std::mutex unreadableMutex_;
     std::vector<Unreadable> untold_;
     std::optional<std::int64_t> readFaster_; // the sector
-    Unreadable lastRun_{-1, 0, false}; // the last run kept or gone on with
+    Unreadable lastRun_{-1, 0, false};       // the last run kept or gone on with
     std::uint64_t lastRunGeneration_ = 0;
     std::thread thread_;
 };

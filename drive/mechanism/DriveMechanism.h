@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
 #include "drive/disc/DiscSource.h"
+#include "platform/Clock.h"
 
 #include <cstdint>
 #include <optional>

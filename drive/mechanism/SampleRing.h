@@ -124,20 +124,20 @@ private:
     std::condition_variable work_; // the reader waits here for a job
     std::condition_variable idle_; // hold() waits here for a read in flight
     std::vector<std::int16_t> samples_;
-    std::int64_t capacity_;        // frames
-    std::int64_t head_ = 0;        // frame slot of the oldest queued frame
-    std::int64_t queued_ = 0;      // frames
+    std::int64_t capacity_;   // frames
+    std::int64_t head_ = 0;   // frame slot of the oldest queued frame
+    std::int64_t queued_ = 0; // frames
     std::uint64_t generation_ = 0;
-    bool active_ = false;          // a stretch is under way
-    std::int64_t write_ = 0;       // disc sample of the next frame to queue
-    std::int64_t end_ = 0;         // end of the stretch (exclusive)
+    bool active_ = false;    // a stretch is under way
+    std::int64_t write_ = 0; // disc sample of the next frame to queue
+    std::int64_t end_ = 0;   // end of the stretch (exclusive)
     bool discGone_ = false;
     std::shared_ptr<const DiscToc> toc_;
-    std::int64_t supplied_ = 0;    // supply index of the next frame supplied
+    std::int64_t supplied_ = 0;     // supply index of the next frame supplied
     std::int64_t stretchStart_ = 0; // disc sample of the stretch's first frame
     std::int64_t stretchBase_ = 0;  // and its supply index
     bool inFlight_ = false;
-    bool refilling_ = false;       // waitForJob() hands out jobs until the ring is full
+    bool refilling_ = false; // waitForJob() hands out jobs until the ring is full
     bool held_ = false;
     bool shutdown_ = false;
     Channels channels_;

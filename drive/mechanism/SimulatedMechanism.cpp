@@ -17,7 +17,9 @@ std::vector<TraySlot> readable(const std::vector<TraySlot>& discs)
 } // namespace
 
 SimulatedMechanism::SimulatedMechanism(Clock& clock, std::vector<TraySlot> discs, ChangerDoor::Delays delays)
-    : clock_(clock), slots_(readable(discs)), door_(clock, slots_.size(), delays)
+    : clock_(clock),
+      slots_(readable(discs)),
+      door_(clock, slots_.size(), delays)
 {
 }
 

@@ -36,7 +36,8 @@ struct StreamingMechanism::Stream {
 };
 
 StreamingMechanism::StreamingMechanism(DiscSource& source, Options options)
-    : source_(source), options_(std::move(options))
+    : source_(source),
+      options_(std::move(options))
 {
     if (!options_.sink) throw std::invalid_argument("the streaming drive needs a sound output");
 }
@@ -87,13 +88,17 @@ DriveStatus StreamingMechanism::status()
     return {TrayState::loaded, transport_, heard.at / perFrame};
 }
 
-const DiscToc* StreamingMechanism::toc() const { return toc_.get(); }
+const DiscToc* StreamingMechanism::toc() const
+{
+    return toc_.get();
+}
 
 void StreamingMechanism::tellUnreadable()
 {
     const auto where = [this](std::int64_t sector) {
         const std::size_t track = toc_->trackAt(sector);
-        return "track " + std::to_string(track + 1) + " at " + cd::minutesSecondsText(sector - toc_->tracks[track].start);
+        return "track " + std::to_string(track + 1) + " at " +
+               cd::minutesSecondsText(sector - toc_->tracks[track].start);
     };
     for (const Unreadable& run : stream_->reader.takeUnreadable()) {
         if (!options_.report) continue;
@@ -255,7 +260,8 @@ bool StreamingMechanism::moveDoor(bool open)
     resumeIfRefused_ = transport_ == TransportState::playing;
     if (resumeIfRefused_) pause();
     doorOpening_ = open;
-    doorMove_ = std::async(std::launch::async, [&source = source_, ring, open] { return moveTray(source, ring, open); });
+    doorMove_ =
+        std::async(std::launch::async, [&source = source_, ring, open] { return moveTray(source, ring, open); });
     return true;
 }
 
@@ -272,8 +278,14 @@ bool StreamingMechanism::takeUpDoorMove(bool open, const DoorOutcome& outcome)
     return false;
 }
 
-bool StreamingMechanism::openDoor() { return moveDoor(true); }
-bool StreamingMechanism::closeDoor() { return moveDoor(false); }
+bool StreamingMechanism::openDoor()
+{
+    return moveDoor(true);
+}
+bool StreamingMechanism::closeDoor()
+{
+    return moveDoor(false);
+}
 
 void StreamingMechanism::setChannels(Channels channels)
 {

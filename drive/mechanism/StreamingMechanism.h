@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Clock.h"
 #include "drive/audio/AudioSink.h"
 #include "drive/disc/DiscSource.h"
 #include "drive/mechanism/DriveMechanism.h"
+#include "platform/Clock.h"
 
 #include <functional>
 #include <future>
@@ -141,12 +141,12 @@ private:
     DiscSource& source_;
     Options options_;
     std::unique_ptr<Stream> stream_;
-    bool loaded_ = false;  // sourceToc_ holds the source's table of contents
+    bool loaded_ = false;             // sourceToc_ holds the source's table of contents
     std::uint64_t changesByHand_ = 0; // the source's, as of the last look
-    DiscToc sourceToc_;    // as the source gave it, to notice a change
+    DiscToc sourceToc_;               // as the source gave it, to notice a change
     DiscInfo info_;
-    std::vector<std::string> titles_; // what the sound output is told, one a track
-    std::size_t titledTrack_ = 0; // the track whose title the sink was told; 0: none
+    std::vector<std::string> titles_;    // what the sound output is told, one a track
+    std::size_t titledTrack_ = 0;        // the track whose title the sink was told; 0: none
     std::shared_ptr<const DiscToc> toc_; // as the drive reads it; null: unusable
     TransportState transport_ = TransportState::stopped;
     std::int64_t position_ = 0; // disc sample while stopped or paused

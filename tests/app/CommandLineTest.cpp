@@ -38,7 +38,10 @@ TEST(CommandLine, OptionsAndSources)
         {{"--list-drives"}, Action::listDrives, {}, ""},
         {{"--list-drives", "--version"}, Action::version, {}, ""},
         {{"--list-drives", "a.cue"}, Action::usageError, {"a.cue"}, "--list-drives takes no SOURCE"},
-        {{"--list-drives", "--disc-info"}, Action::usageError, {}, "--disc-info and --list-drives cannot be asked together"},
+        {{"--list-drives", "--disc-info"},
+         Action::usageError,
+         {},
+         "--disc-info and --list-drives cannot be asked together"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -53,8 +56,10 @@ TEST(CommandLine, TheHelpStartsWithTheUsageLineAndNamesEverySourceAndVariable)
 {
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
-    for (const char* word : {"auto", "virtual", "/dev/sr0", ".cue", "folder", ".flac", "SPINDL_CDAUDIO", "SPINDL_AUDIO=none", "--version", "--disc-info", "--list-drives", "file://", "SPINDL_DEEMPHASIS=off",
-                             "SPINDL_LOOKUP=off", "SPINDL_MUSICBRAINZ_URL", "SPINDL_COVERART_URL"})
+    for (const char* word :
+         {"auto", "virtual", "/dev/sr0", ".cue", "folder", ".flac", "SPINDL_CDAUDIO", "SPINDL_AUDIO=none", "--version",
+          "--disc-info", "--list-drives", "file://", "SPINDL_DEEMPHASIS=off", "SPINDL_LOOKUP=off",
+          "SPINDL_MUSICBRAINZ_URL", "SPINDL_COVERART_URL"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_EQ(usageLine().find('\n'), std::string::npos);
 }

@@ -4,8 +4,8 @@
 #include "app/PlayerSources.h"
 #include "app/SourceChoice.h"
 
-#include "tests/disc/CueFixture.h"
 #include "HandOver.h"
+#include "tests/disc/CueFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +20,37 @@ using test::FixtureKind;
 
 struct Played {
     const char* what;
-    std::string named;                 // within the folder; "" for the folder itself
-    std::vector<std::string> images;   // the choice read, within the folder ("" the folder); empty: refused
+    std::string named;               // within the folder; "" for the folder itself
+    std::vector<std::string> images; // the choice read, within the folder ("" the folder); empty: refused
     std::vector<TocTrack> toc;
-    std::string title;                 // of track 1
-    std::string cover;                 // within the folder; "" none
-    std::string errorEnd = {};         // the refusal's line ends so
+    std::string title;         // of track 1
+    std::string cover;         // within the folder; "" none
+    std::string errorEnd = {}; // the refusal's line ends so
 };
 
 TEST(FoldersAndFiles, AFolderOrASoundFileAloneIsADisc)
 {
     const Played cases[] = {
-        {"a folder of tagged FLAC files, in natural order, with its cover", "", {""}, {{0, 3}, {3, 2}},
-         "Two", "Folder.jpg"},
-        {"a sound file alone: a disc of one track, the cover beside it", "10 one.flac", {"10 one.flac"}, {{0, 2}},
-         "One", "Folder.jpg"},
+        {"a folder of tagged FLAC files, in natural order, with its cover",
+         "",
+         {""},
+         {{0, 3}, {3, 2}},
+         "Two",
+         "Folder.jpg"},
+        {"a sound file alone: a disc of one track, the cover beside it",
+         "10 one.flac",
+         {"10 one.flac"},
+         {{0, 2}},
+         "One",
+         "Folder.jpg"},
         {"a sound file a sheet names: that sheet", "sub/named.wav", {"sub/named.cue"}, {{0, 4}}, "Named", ""},
         {"a folder holding one sheet: that sheet", "sub", {"sub"}, {{0, 4}}, "Named", ""},
-        {"a folder where one file is 48 kHz: refused, naming it", "bad", {"bad"}, {}, "", "",
+        {"a folder where one file is 48 kHz: refused, naming it",
+         "bad",
+         {"bad"},
+         {},
+         "",
+         "",
          ": \"fast.flac\" is 48000 Hz; a sound file must be 44100 Hz"},
     };
     CueFolder folder;

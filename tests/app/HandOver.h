@@ -23,8 +23,9 @@ class HandOver {
 public:
     HandOver(Clock& clock, OpenedSource opened, CdromSystem& system = linuxCdromSystem(),
              SoundFileOpener openSoundFile = openSoundFileThroughModule)
-        : sources(clock, std::move(opened), work_, [this](bool thenPlay) { changes.push_back(thenPlay); }, system,
-                  std::move(openSoundFile))
+        : sources(
+              clock, std::move(opened), work_, [this](bool thenPlay) { changes.push_back(thenPlay); }, system,
+              std::move(openSoundFile))
     {
     }
 
@@ -81,7 +82,8 @@ public:
         bay.closeTray();
         clock.advanceBy(Milliseconds(10000));
         // A drive answers "not ready" for a while after its tray went in.
-        for (int poll = 0; poll < 10 && bay.tray() == TrayState::settling; ++poll) {}
+        for (int poll = 0; poll < 10 && bay.tray() == TrayState::settling; ++poll) {
+        }
     }
     // The track count of the disc in the bay; 0 for none.
     std::size_t tracks()

@@ -1,9 +1,9 @@
 // What the desktop meets of the player's sources: a file given is that file
 // (colons and all), a disc image's sound file leads to its sheet, a sheet
 // handed over goes behind the door, and a cover beside a sheet is found.
-#include "app/PlayerSources.h"
 #include "app/CompanionSheet.h"
 #include "app/CoverLookup.h"
+#include "app/PlayerSources.h"
 #include "app/SourceChoice.h"
 
 #include "HandOver.h"
@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -94,7 +94,7 @@ TEST_F(DesktopFolder, ADiscImagesSoundFileLeadsToItsSheet)
     const std::string shared = writeSheet("three", "second.cue", "shared.bin");
     struct Case {
         std::string text;
-        std::string sheet;       // empty: refused
+        std::string sheet; // empty: refused
         std::string errorHas;
     };
     const std::vector<Case> cases{

@@ -67,9 +67,9 @@ TEST(SourceChoice, FileUrisNameTheBytesOfTheirPath)
         std::optional<std::string> path; // nullopt: refused
         std::string error = {};
     } cases[] = {
-        {"file:///music/caf%E9.cue", "/music/caf\xE9.cue"},               // Latin-1, as file managers escape it
-        {"file:///music/caf%C3%A9.cue", "/music/caf\xC3\xA9.cue"},        // UTF-8
-        {"file:///music/caf\xC3\xA9.cue", "/music/caf\xC3\xA9.cue"},     // unescaped, as some write them
+        {"file:///music/caf%E9.cue", "/music/caf\xE9.cue"},          // Latin-1, as file managers escape it
+        {"file:///music/caf%C3%A9.cue", "/music/caf\xC3\xA9.cue"},   // UTF-8
+        {"file:///music/caf\xC3\xA9.cue", "/music/caf\xC3\xA9.cue"}, // unescaped, as some write them
         {"FILE://localhost/m/a%2fb%3A.cue", "/m/a/b:.cue"},
         {"file:/m/a.cue", "/m/a.cue"},
         {"file:///m/a.cue?query#fragment", "/m/a.cue"},
@@ -112,9 +112,10 @@ TEST(SourceChoice, SeveralSourcesAreADiscSetOfImages)
 }
 
 struct SheetFolder : ::testing::Test {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("spindl-source-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("spindl-source-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     SheetFolder() { std::filesystem::create_directories(folder); }
     ~SheetFolder() override { std::filesystem::remove_all(folder); }
 

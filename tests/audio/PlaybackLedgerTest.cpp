@@ -35,8 +35,7 @@ TEST(HeardStreamPosition, TakesWhatTheDeviceStillHoldsOfTheStream)
         {"just ran dry: the last frames are still in the device", timing(10000, 10000, 600, 250, false), 9650},
         {"never run: the server reports -1 as for ever", timing(0, 2205, 600, INT64_MAX, false), 0},
     };
-    for (const HeardCase& c : cases)
-        EXPECT_EQ(heardStreamPosition(c.timing), c.heard) << c.what;
+    for (const HeardCase& c : cases) EXPECT_EQ(heardStreamPosition(c.timing), c.heard) << c.what;
 }
 
 // A stream whose device holds 100 frames and that has been playing for long.

@@ -18,8 +18,7 @@ public:
     Supplied supply(std::span<std::int16_t> out) override
     {
         std::lock_guard lock(mutex_);
-        if (!open_)
-            return {};
+        if (!open_) return {};
         const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(out.size() / 2, end_ - next_));
         for (std::size_t i = 0; i < frames; ++i) {
             out[2 * i] = test::patternLeft(next_ + static_cast<std::int64_t>(i));

@@ -9,8 +9,8 @@
 // The figures printed (the sound thread's wakeups, the heard index against
 // the capture) are measurements, not checked.
 
-#include "drive/audio/PulseSink.h"
 #include "audio_playback/PatternSupplier.h"
+#include "drive/audio/PulseSink.h"
 #include "support/DiscPattern.h"
 #include "support/MonitorRecorder.h"
 #include "support/PatternCapture.h"
@@ -50,8 +50,7 @@ std::optional<ThreadCost> soundThreadCost()
         std::ifstream comm(task.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        if (name != "spindl-sound")
-            continue;
+        if (name != "spindl-sound") continue;
         ThreadCost cost;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
@@ -84,10 +83,8 @@ protected:
             EXPECT_GE(heard, lastHeard) << what;
             EXPECT_LE(heard, supplier.supplied()) << what;
             lastHeard = heard;
-            if (measuring)
-                measure(heard);
-            if (done())
-                return true;
+            if (measuring) measure(heard);
+            if (done()) return true;
             if (!recorder.waitForMore(chunksSeen, deadline)) {
                 ADD_FAILURE() << "the capture never showed " << what;
                 return false;
@@ -107,8 +104,7 @@ protected:
     {
         const test::MonitorRecorder::State state = recorder.state();
         const std::optional<std::int64_t> captured = supplier.supplyIndexOf(state.last);
-        if (!captured || state.silenceAfter > 0)
-            return;
+        if (!captured || state.silenceAfter > 0) return;
         const std::int64_t ahead = heard - (*captured + 1);
         aheadMin = std::min(aheadMin, ahead);
         aheadMax = std::max(aheadMax, ahead);
@@ -132,10 +128,10 @@ protected:
 
 TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
 {
-    constexpr std::int64_t first = 100 * 588;   // where each play starts on the disc
+    constexpr std::int64_t first = 100 * 588; // where each play starts on the disc
     constexpr std::int64_t second = 2000 * 588;
     constexpr std::int64_t third = 5000 * 588;
-    constexpr std::int64_t shortPlay = 1000;    // less than the prebuffer: must play out all the same
+    constexpr std::int64_t shortPlay = 1000; // less than the prebuffer: must play out all the same
 
     supplier.play(first);
     ASSERT_TRUE(sink.start(supplier)) << sink.lastError();
@@ -205,14 +201,18 @@ TEST_F(PulsePlayback, PlaysEverySampleInOrderThroughPauseAndSeeks)
     sink.discard();
     sink.setPaused(false);
     ASSERT_TRUE(until(
-        [&] { return reached(third + shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied(); },
+        [&] {
+            return reached(third + shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied();
+        },
         "the end of the short play"));
 
     // The ended play goes on, unpaused as it is: the sink asks for frames again.
     supplier.extend(third + 2 * shortPlay);
     sink.setPaused(false);
     ASSERT_TRUE(until(
-        [&] { return reached(third + 2 * shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied(); },
+        [&] {
+            return reached(third + 2 * shortPlay - 1) && silentAfterSound() && sink.heardIndex() == supplier.supplied();
+        },
         "the end of the play that went on"));
     recorder.stop();
 

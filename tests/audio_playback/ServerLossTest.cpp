@@ -85,7 +85,10 @@ std::string output(const std::string& command)
     return pclose(pipe) == 0 ? printed : std::string();
 }
 
-bool startsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& head)
+{
+    return text.rfind(head, 0) == 0;
+}
 
 class ServerLoss : public ::testing::Test {
 protected:
@@ -171,7 +174,8 @@ protected:
     void expectPlayedToItsEnd(std::int64_t end)
     {
         ASSERT_TRUE(heard(end - 1)) << "the end of the play was never heard";
-        EXPECT_TRUE(heardIndexUntil([&](std::int64_t index) { return supplier.ended() && index == supplier.supplied(); }));
+        EXPECT_TRUE(
+            heardIndexUntil([&](std::int64_t index) { return supplier.ended() && index == supplier.supplied(); }));
     }
 
     SteadyClock clock;

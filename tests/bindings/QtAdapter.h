@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <utility>
@@ -40,7 +40,10 @@ public:
     void start() { form.load(); }
 
     // An event pending from now on, posted to the window.
-    void post(std::function<void()> event) { QMetaObject::invokeMethod(&window, std::move(event), Qt::QueuedConnection); }
+    void post(std::function<void()> event)
+    {
+        QMetaObject::invokeMethod(&window, std::move(event), Qt::QueuedConnection);
+    }
 
     // The user clicks `button` `fromNow` from now, with the mouse through
     // the window system, as the platform delivers it.
@@ -48,9 +51,8 @@ public:
     {
         QWidget* widget = window.widgetFor(button);
         const QPoint centre = widget->mapTo(&window, widget->rect().center());
-        QTimer::singleShot(fromNow, &window, [this, centre] {
-            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
-        });
+        QTimer::singleShot(fromNow, &window,
+                           [this, centre] { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre); });
     }
 
     // Each later box stays open for at least `open` before the user closes it.

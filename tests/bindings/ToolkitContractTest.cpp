@@ -315,7 +315,7 @@ TYPED_TEST(ToolkitContract, DoEventsUntilInputReturnsOnceAnInputHandlerHasRun)
     started = this->binding.now();
     this->toolkit.doEventsUntilInput(hangGuard);
     EXPECT_TRUE(clicked);
-    EXPECT_GE(this->binding.now() - started, Milliseconds(29));  // 1 ms for the clock's rounding
+    EXPECT_GE(this->binding.now() - started, Milliseconds(29)); // 1 ms for the clock's rounding
     EXPECT_LT(this->binding.now() - started, hangGuard);
     form.Timer2.setEnabled(false);
 }

@@ -4,8 +4,8 @@
 #include "drive/disc/CdromSystem.h"
 #include "tests/fakecd/FakeCdNode.h"
 #include "tests/support/AudibleDrive.h"
-#include "tests/support/PatternCapture.h"
 #include "tests/support/DiscPattern.h"
+#include "tests/support/PatternCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ inline const std::string fakeDrivePath = "/dev/spindl-fake-sr0";
 class FakeCdRig {
 public:
     explicit FakeCdRig(Drive::Options options = {}, Node::Options node = {})
-        : drive(std::move(options), &clock), node_(std::make_unique<Node>(fakeDrivePath, drive, node))
+        : drive(std::move(options), &clock),
+          node_(std::make_unique<Node>(fakeDrivePath, drive, node))
     {
     }
     virtual ~FakeCdRig() = default;
@@ -116,8 +117,9 @@ inline std::vector<std::int64_t> sectorsHeard(const std::vector<std::byte>& byte
     for (std::size_t at = 0; at + cd::bytesPerSector <= bytes.size(); at += cd::bytesPerSector) {
         auto sample = [&](std::size_t i) {
             auto word = [&](std::size_t b) {
-                return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[b]) |
-                                                 static_cast<std::uint16_t>(static_cast<std::uint16_t>(bytes[b + 1]) << 8));
+                return static_cast<std::int16_t>(
+                    static_cast<std::uint16_t>(bytes[b]) |
+                    static_cast<std::uint16_t>(static_cast<std::uint16_t>(bytes[b + 1]) << 8));
             };
             return test::patternSample(word(at + i * 4), word(at + i * 4 + 2));
         };

@@ -45,7 +45,8 @@ TEST(PlayingWithC2, AMarginalSectorReadWithAGoodStatusIsConcealedAndToldOnceWher
             // The pattern rises steadily there: a straight line across the
             // flagged samples puts back exactly what they held.
             EXPECT_EQ(rig.heard(), (std::vector<Stretch>{{0, 300 * perSector}}));
-            EXPECT_EQ(rig.told(), std::vector<std::string>{"cannot read track 1 at 0:02; the sound there is concealed"});
+            EXPECT_EQ(rig.told(),
+                      std::vector<std::string>{"cannot read track 1 at 0:02; the sound there is concealed"});
         } else {
             EXPECT_GT(rig.heard().size(), 1u) << "the wrong samples are heard";
             EXPECT_TRUE(rig.told().empty());
@@ -66,7 +67,7 @@ protected:
 
 TEST_F(SlowStretch, IsReadFasterAndTheQuietSpeedComesBackAfterAMinuteReadCleanly)
 {
-    Disc disc = Disc::audio({30000}); // 6:40
+    Disc disc = Disc::audio({30000});                                 // 6:40
     for (std::int64_t s = 750; s < 755; ++s) disc.unreadable[s] = -1; // a scratch at 0:10
     loaded(disc);
     command("play cdaudio from 1");
@@ -84,9 +85,11 @@ TEST_F(SlowStretch, IsReadFasterAndTheQuietSpeedComesBackAfterAMinuteReadCleanly
     // A minute of sound read cleanly after the scratch, reading a second or two ahead.
     EXPECT_GE(*quiet - *raised, 58s);
     EXPECT_LE(*quiet - *raised, 62s);
-    EXPECT_EQ(std::count(told().begin(), told().end(),
-                         "the disc reads slowly at track 1 at 0:10; the drive reads faster until a minute of it reads cleanly"),
-              1);
+    EXPECT_EQ(
+        std::count(
+            told().begin(), told().end(),
+            "the disc reads slowly at track 1 at 0:10; the drive reads faster until a minute of it reads cleanly"),
+        1);
     EXPECT_EQ(reply("status cdaudio mode"), "playing");
 }
 

@@ -36,14 +36,13 @@ struct PackWriter {
         std::vector<Character> characters;
         for (std::size_t track = 0; track < strings.size(); ++track) {
             for (std::size_t i = 0; i <= strings[track].size(); ++i)
-                characters.push_back({i < strings[track].size() ? static_cast<std::uint8_t>(strings[track][i])
-                                                                 : std::uint8_t{0},
-                                      static_cast<int>(track), i});
+                characters.push_back(
+                    {i < strings[track].size() ? static_cast<std::uint8_t>(strings[track][i]) : std::uint8_t{0},
+                     static_cast<int>(track), i});
         }
         for (std::size_t at = 0; at < characters.size(); at += 12) {
             std::vector<std::uint8_t> text(12, 0);
-            for (std::size_t i = 0; i < 12 && at + i < characters.size(); ++i)
-                text[i] = characters[at + i].byte;
+            for (std::size_t i = 0; i < 12 && at + i < characters.size(); ++i) text[i] = characters[at + i].byte;
             pack(type, characters[at].track, block, doubleByte,
                  static_cast<int>(std::min<std::size_t>(characters[at].position, 15)), text);
         }

@@ -74,7 +74,7 @@ TEST_F(CdromTitles, ComeFromTheCdTextInTheOrderOfTheTable)
         EXPECT_EQ(titles.performer, "Band");
         EXPECT_EQ(titles.catalog, c.catalogue);
         EXPECT_EQ(titles.tracks, (std::vector<TrackInfo>{
-                                      {"Thi", "Singer", "", ""}, {"", "", "", ""}, {"Fifth", "", "", "USABC1234567"}}));
+                                     {"Thi", "Singer", "", ""}, {"", "", "", ""}, {"Fifth", "", "", "USABC1234567"}}));
     }
 }
 

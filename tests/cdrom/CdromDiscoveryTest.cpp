@@ -18,8 +18,7 @@ struct NodeSetup {
 struct Machine {
     explicit Machine(const std::map<std::string, NodeSetup>& setup, std::vector<std::string> names = {})
     {
-        for (const auto& [path, node] : setup)
-            system.nodes[path] = {node.openError, node.drive ? &drive : nullptr};
+        for (const auto& [path, node] : setup) system.nodes[path] = {node.openError, node.drive ? &drive : nullptr};
         system.extraDeviceNames = std::move(names);
     }
     SimulatedClock clock;
@@ -43,9 +42,15 @@ TEST(CdromDiscovery, TakesTheFirstUsableDrive)
          "/dev/sr2",
          ""},
         {"past refusals", {{"/dev/cdrom", {EACCES}}, {"/dev/sr0", {}}}, {}, "/dev/sr0", ""},
-        {"permission denied", {{"/dev/cdrom", {EACCES}}, {"/dev/sr0", {EACCES}}}, {}, "",
+        {"permission denied",
+         {{"/dev/cdrom", {EACCES}}, {"/dev/sr0", {EACCES}}},
+         {},
+         "",
          std::string("cannot open /dev/cdrom: ") + denied},
-        {"permission denied over not a drive", {{"/dev/sr0", {0, false}}, {"/dev/sr1", {EACCES}}}, {}, "",
+        {"permission denied over not a drive",
+         {{"/dev/sr0", {0, false}}, {"/dev/sr1", {EACCES}}},
+         {},
+         "",
          std::string("cannot open /dev/sr1: ") + denied},
         {"not a drive", {{"/dev/sr0", {0, false}}}, {}, "", "cannot open /dev/sr0: not a CD drive"},
         {"another failure", {{"/dev/sr0", {EIO}}}, {}, "", "cannot open /dev/sr0: input/output error"},

@@ -25,11 +25,21 @@ TEST(CdromDoor, MovesTheTrayAskingTheDriveItselfWhenTheKernelRefuses)
     const DoorCase cases[] = {
         {"open: ioctl", true, 0, 0, true, {}, ""},
         {"open: kernel refuses, drive ejects", true, EBUSY, 0, true, {allowRemoval, ejectAtOnce}, ""},
-        {"open: both refuse", true, EBUSY, EIO, false, {allowRemoval, ejectAtOnce},
+        {"open: both refuse",
+         true,
+         EBUSY,
+         EIO,
+         false,
+         {allowRemoval, ejectAtOnce},
          "cannot open the tray of /dev/sr0: device or resource busy"},
         {"close: ioctl", false, 0, 0, true, {}, ""},
         {"close: kernel refuses, drive loads", false, EIO, 0, true, {loadAtOnce}, ""},
-        {"close: both refuse", false, EIO, EIO, false, {loadAtOnce},
+        {"close: both refuse",
+         false,
+         EIO,
+         EIO,
+         false,
+         {loadAtOnce},
          "cannot close the tray of /dev/sr0: input/output error"},
     };
     for (const auto& c : cases) {

@@ -40,11 +40,11 @@ TEST(CdromDrives, ListsEachDriveOnceWithItsNamesAndItsDisc)
     third.disc = FakeDisc::audio({300});
     machine.system.nodes["/dev/cdrom"] = {0, &third};
     EXPECT_EQ(lines(listCdromDrives(machine.system, machine.nodes)), (std::vector<std::string>{
-                                                                          "/dev/sr0: CD drive",
-                                                                          "/dev/sr1: CD drive",
-                                                                          "/dev/sr3: cannot open: permission denied",
-                                                                          "/dev/cdrom: CD drive, audio CD",
-                                                                      }));
+                                                                         "/dev/sr0: CD drive",
+                                                                         "/dev/sr1: CD drive",
+                                                                         "/dev/sr3: cannot open: permission denied",
+                                                                         "/dev/cdrom: CD drive, audio CD",
+                                                                     }));
 }
 
 TEST(CdromDrives, ADriveIsFoundByItsSerialWhereverItsNodeIsNow)

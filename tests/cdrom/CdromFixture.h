@@ -85,14 +85,11 @@ inline std::int64_t sectorHeard(const std::vector<std::byte>& bytes, int index)
         return patternSample(word(byte), word(byte + 2));
     };
     bool silent = true;
-    for (std::size_t i = at; i < at + cd::bytesPerSector; ++i)
-        silent = silent && bytes[i] == std::byte{0};
-    if (silent)
-        return -1;
+    for (std::size_t i = at; i < at + cd::bytesPerSector; ++i) silent = silent && bytes[i] == std::byte{0};
+    if (silent) return -1;
     const std::int64_t sector = sample(0) / cd::samplesPerSector;
     for (std::size_t i = 0; i < cd::samplesPerSector; ++i)
-        if (sample(i) != sector * cd::samplesPerSector + static_cast<std::int64_t>(i))
-            return -2;
+        if (sample(i) != sector * cd::samplesPerSector + static_cast<std::int64_t>(i)) return -2;
     return sector;
 }
 

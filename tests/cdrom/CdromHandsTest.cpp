@@ -12,7 +12,10 @@ struct Step {
     std::uint64_t count;                      // changesByHand() after it
 };
 
-void pulledOut(SimulatedCdrom& c) { c.drive.status = CdromDriveStatus::trayOpen; }
+void pulledOut(SimulatedCdrom& c)
+{
+    c.drive.status = CdromDriveStatus::trayOpen;
+}
 void pushedIn(SimulatedCdrom& c)
 {
     c.drive.status = CdromDriveStatus::discOk;
@@ -29,22 +32,28 @@ TEST(CdromHands, CountWhatTheTraySettlesOnThatThePlayerDidNotAsk)
         {"the first look counts nothing", {}, {{[](SimulatedCdrom&) {}, 0}}},
         {"pulled out, then pushed in", {}, {{pulledOut, 1}, {pulledOut, 1}, {pushedIn, 2}}},
         {"pushed in empty", {}, {{pulledOut, 1}, {[](SimulatedCdrom& c) { c.drive.changeDisc(std::nullopt); }, 2}}},
-        {"a disc changed behind the door", {}, {{[](SimulatedCdrom& c) { c.drive.changeDisc(FakeDisc::audio({4000})); }, 1}}},
+        {"a disc changed behind the door",
+         {},
+         {{[](SimulatedCdrom& c) { c.drive.changeDisc(FakeDisc::audio({4000})); }, 1}}},
         // The drive says the disc was changed though it is the same.
         {"out and in between two looks", {}, {{[](SimulatedCdrom& c) { c.drive.mediaChangedFlag = true; }, 1}}},
-        {"spinning up is no change yet", {},
+        {"spinning up is no change yet",
+         {},
          {{pulledOut, 1}, {[](SimulatedCdrom& c) { c.drive.status = CdromDriveStatus::notReady; }, 1}, {pushedIn, 2}}},
-        {"the player's own eject and close", {},
+        {"the player's own eject and close",
+         {},
          {{[](SimulatedCdrom& c) { c.source().openTray(); }, 0},
           {[](SimulatedCdrom& c) { c.source().closeTray(); }, 0},
           {[](SimulatedCdrom&) {}, 0}}},
         // The player asked, but the tray stays out until a hand pushes it.
-        {"a close the drive cannot make", [](SimulatedCdrom& c) { c.drive.capabilities.closeTray = false; },
+        {"a close the drive cannot make",
+         [](SimulatedCdrom& c) { c.drive.capabilities.closeTray = false; },
          {{[](SimulatedCdrom& c) { c.source().openTray(); }, 0},
           {[](SimulatedCdrom& c) { c.source().closeTray(); }, 0},
           {pushedIn, 1}}},
         // A loaded tray is not asked until udev tells of a change.
-        {"with udev's events", [](SimulatedCdrom& c) { c.system.udev = true; },
+        {"with udev's events",
+         [](SimulatedCdrom& c) { c.system.udev = true; },
          {{pulledOut, 0}, {[](SimulatedCdrom& c) { c.system.sendEvent("/dev/sr0", CdromEvent::mediaChanged); }, 1}}},
     };
     for (const auto& c : cases) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <functional>
 
 namespace spindl::test {
@@ -16,8 +16,7 @@ using CdromRead = CdromFixture;
 TEST_F(CdromRead, ReadsAudioAtMost75SectorsACallAndHearsDataTracksAsSilence)
 {
     FakeDisc offset = mixedDisc(); // the same disc, starting at LBA 150
-    for (auto& track : offset.tracks)
-        track.lba += 150;
+    for (auto& track : offset.tracks) track.lba += 150;
     offset.leadOut += 150;
 
     struct Case {
@@ -55,8 +54,7 @@ TEST_F(CdromRead, ReadsAudioAtMost75SectorsACallAndHearsDataTracksAsSilence)
 std::vector<std::int64_t> readsAt(const FakeDrive& drive)
 {
     std::vector<std::int64_t> at;
-    for (const auto& [lba, frames] : drive.reads)
-        at.push_back(lba);
+    for (const auto& [lba, frames] : drive.reads) at.push_back(lba);
     return at;
 }
 
@@ -64,8 +62,7 @@ std::vector<std::int64_t> readsAt(const FakeDrive& drive)
 std::vector<std::int64_t> oneByOne(std::vector<std::int64_t> before, std::int64_t from, std::int64_t to,
                                    std::vector<std::int64_t> after = {})
 {
-    for (std::int64_t lba = from; lba < to; ++lba)
-        before.push_back(lba);
+    for (std::int64_t lba = from; lba < to; ++lba) before.push_back(lba);
     before.insert(before.end(), after.begin(), after.end());
     return before;
 }
@@ -76,7 +73,7 @@ TEST(CdromReadFailure, IsReadAgainSectorBySectorAndOnlyWhatStillFailsIsConcealed
         const char* name;
         std::function<void(FakeDrive&)> fault;
         ReadResult expected;
-        std::vector<std::int64_t> heard; // of sectors 0 to 224
+        std::vector<std::int64_t> heard;   // of sectors 0 to 224
         std::vector<std::int64_t> readsAt; // the LBAs of the calls, in order; empty: not checked
     } const cases[] = {
         {"a sector fails once", [](FakeDrive& d) { d.badSectors[100] = 1; }, allRead, expectedHeard(0, 225),
@@ -87,21 +84,40 @@ TEST(CdromReadFailure, IsReadAgainSectorBySectorAndOnlyWhatStillFailsIsConcealed
          unreadable({{100, 1, true}}), expectedHeard(0, 225),
          oneByOne(oneByOne(oneByOne({0, 75}, 75, 150), 100, 101), 100, 101, {150})},
         {"a stretch always fails: silent there alone",
-         [](FakeDrive& d) { for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1; }, silentAt(140, 20),
-         expectedHeard(0, 225, 140, 160), {}},
-        {"two stretches", [](FakeDrive& d) {
+         [](FakeDrive& d) {
+             for (std::int64_t s = 140; s < 160; ++s) d.badSectors[s] = -1;
+         },
+         silentAt(140, 20),
+         expectedHeard(0, 225, 140, 160),
+         {}},
+        {"two stretches",
+         [](FakeDrive& d) {
              for (const std::int64_t s : {20, 21, 22, 200, 201}) d.badSectors[s] = -1;
-         }, unreadable({{20, 3, false}, {200, 2, false}}), [] {
+         },
+         unreadable({{20, 3, false}, {200, 2, false}}),
+         [] {
              auto heard = expectedHeard(0, 225, 20, 23);
              heard[200] = heard[201] = -1;
              return heard;
-         }(), {}},
+         }(),
+         {}},
         {"the tray opens during the read",
-         [](FakeDrive& d) { d.onRead = [&d] { if (d.reads.size() == 1) d.status = CdromDriveStatus::trayOpen; }; },
-         gone, expectedHeard(0, 225, 75, 225), {0, 75}},
+         [](FakeDrive& d) {
+             d.onRead = [&d] {
+                 if (d.reads.size() == 1) d.status = CdromDriveStatus::trayOpen;
+             };
+         },
+         gone,
+         expectedHeard(0, 225, 75, 225),
+         {0, 75}},
         {"every read fails and the disc is gone",
-         [](FakeDrive& d) { d.readError = EIO; d.status = CdromDriveStatus::noDisc; }, gone,
-         expectedHeard(0, 225, 0, 225), {0}},
+         [](FakeDrive& d) {
+             d.readError = EIO;
+             d.status = CdromDriveStatus::noDisc;
+         },
+         gone,
+         expectedHeard(0, 225, 0, 225),
+         {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +150,9 @@ TEST_F(CdromRead, AStretchIsToldOnceWithItsTrackAndTimeThoughItSpansReads)
         clock.advanceBy(Milliseconds(1000));
         audible.device.mciSendString("status cdaudio mode", mode.data(), mode.size(), 0);
     }
-    EXPECT_EQ(audible.reported, (std::vector<std::string>{"cannot read track 2 at 1:00; it plays as silence",
-                                                          "cannot read track 2 at 1:10; the sound there is concealed"}));
+    EXPECT_EQ(audible.reported,
+              (std::vector<std::string>{"cannot read track 2 at 1:00; it plays as silence",
+                                        "cannot read track 2 at 1:10; the sound there is concealed"}));
 }
 
 TEST_F(CdromRead, WithC2PointersOnlyTheFlaggedSamplesAreConcealed)
@@ -169,8 +186,7 @@ TEST_F(CdromRead, WithC2PointersOnlyTheFlaggedSamplesAreConcealed)
 TEST_F(CdromRead, ReadsASecondAheadAndNothingWhileNotAsked)
 {
     auto out = sectors(8);
-    for (std::int64_t first = 0; first < 160; first += 8)
-        ASSERT_EQ(loaded().read(first, 8, out), allRead);
+    for (std::int64_t first = 0; first < 160; first += 8) ASSERT_EQ(loaded().read(first, 8, out), allRead);
     EXPECT_EQ(drive.reads, (std::vector<std::pair<std::int64_t, int>>{{0, 75}, {75, 75}, {150, 75}}));
     // A pause: tray() is asked, the drive reads nothing and can spin down.
     for (int i = 0; i < 100; ++i) ASSERT_EQ(source().tray(), TrayState::loaded);
@@ -208,7 +224,8 @@ TEST_F(CdromRead, ADamagedDiscReadingSlowerThanRealTimeNeverLetsTheRingRunDry)
             queued -= static_cast<double>(wait.count());
         }
         const Milliseconds before = clock.now();
-        for (const Unreadable& run : source().read(first, 8, out).unreadable) damaged.add(run.first, run.count, run.concealed);
+        for (const Unreadable& run : source().read(first, 8, out).unreadable)
+            damaged.add(run.first, run.count, run.concealed);
         queued -= static_cast<double>((clock.now() - before).count());
         lowest = std::min(lowest, queued);
         queued += perJob;

@@ -78,7 +78,7 @@ TEST_F(CdromThreads, ReadsRunBesideDiscChanges)
     std::thread reader([&] {
         for (std::size_t first = 0; first < 500; first += 25) {
             const auto part = std::span(audio).subspan(first * cd::bytesPerSector, 25 * cd::bytesPerSector);
-            allRead = cdrom.read(static_cast<std::int64_t>(first), 25, part) .clean() && allRead;
+            allRead = cdrom.read(static_cast<std::int64_t>(first), 25, part).clean() && allRead;
         }
         done = true;
     });
@@ -92,8 +92,7 @@ TEST_F(CdromThreads, ReadsRunBesideDiscChanges)
 
     EXPECT_TRUE(allRead);
     EXPECT_EQ(heard(audio), expectedHeard(0, 500));
-    for (const std::int64_t leadOut : leadOuts)
-        EXPECT_TRUE(leadOut == 1500 || leadOut == 2500) << leadOut;
+    for (const std::int64_t leadOut : leadOuts) EXPECT_TRUE(leadOut == 1500 || leadOut == 2500) << leadOut;
 }
 
 TEST(CdromEventThread, EventsFromUdevsThreadMeetTrayOnTheWindowsThread)
@@ -104,12 +103,10 @@ TEST(CdromEventThread, EventsFromUdevsThreadMeetTrayOnTheWindowsThread)
     const int queries = cdrom.drive.statusQueries;
     std::atomic<bool> done = false;
     std::thread udev([&] {
-        for (int i = 0; i < 2000; ++i)
-            cdrom.system.sendEvent("/dev/sr0", CdromEvent::mediaChanged);
+        for (int i = 0; i < 2000; ++i) cdrom.system.sendEvent("/dev/sr0", CdromEvent::mediaChanged);
         done = true;
     });
-    for (int asked = 0; asked < 100000 && !done; ++asked)
-        ASSERT_EQ(source.tray(), TrayState::loaded);
+    for (int asked = 0; asked < 100000 && !done; ++asked) ASSERT_EQ(source.tray(), TrayState::loaded);
     udev.join();
     // The last event is taken up, whenever it came.
     EXPECT_EQ(source.tray(), TrayState::loaded);

@@ -50,8 +50,11 @@ TEST_F(CdromTray, ReadsTheTableOfContentsInLbaForm)
         {"audio and data", mixedDisc(), {{0, 300, true}, {300, 200, true}, {500, 1000, false}}},
         {"first track past LBA 0", offset, {{0, 300, true}, {300, 418, true}}, 182},
         {"data only", FakeDisc::audio({}, 4000), {{0, 4000, false}}},
-        {"audio session, data session", cdExtraDisc(), {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}},
-         0, 2},
+        {"audio session, data session",
+         cdExtraDisc(),
+         {{0, 20000, true}, {20000, 30000, true}, {50000, 21400, false}},
+         0,
+         2},
         {"a pre-emphasised track", emphasised, {{0, 300, true, false}, {300, 200, true, true}, {500, 1000, false}}},
     };
     for (const auto& c : cases) {
@@ -96,8 +99,7 @@ TEST_F(CdromTray, ADiscWithoutAUsableTableOfContentsIsAnEmptyTray)
 
 TEST_F(CdromTray, ReadsTheTableOfContentsOnceForADisc)
 {
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(source().tray(), TrayState::loaded);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(source().tray(), TrayState::loaded);
     EXPECT_EQ(drive.tocHeaderReads, 1);
 }
 

@@ -80,27 +80,44 @@ TEST(Concealment, InterpolatesFlaggedSamplesAndLoneSectorsAndSilencesLongerStret
 {
     struct Case {
         const char* name;
-        const char* reads;                  // a sector each: g good, f flagged, b bad
-        std::vector<std::size_t> flagged;   // the C2-flagged bytes of each flagged sector
-        bool pointers;                      // false: no C2 pointers were given
-        bool before;                        // the frame before the first sector is known
-        const char* sound;                  // what conceal() says: a as read, i interpolated, s silent
-        const char* heard;                  // as heard() tells it
+        const char* reads;                // a sector each: g good, f flagged, b bad
+        std::vector<std::size_t> flagged; // the C2-flagged bytes of each flagged sector
+        bool pointers;                    // false: no C2 pointers were given
+        bool before;                      // the frame before the first sector is known
+        const char* sound;                // what conceal() says: a as read, i interpolated, s silent
+        const char* heard;                // as heard() tells it
         std::int64_t heldAt = -1;
     } const cases[] = {
         {"all read", "ggg", {}, true, false, "aaa", "rrr"},
         {"a lone bad sector between good ones", "gbg", {}, true, false, "aia", "rlr"},
         {"two bad sectors are silent", "gbbg", {}, true, false, "assa", "rssr"},
         {"three bad sectors are silent", "gbbbg", {}, true, false, "asssa", "rsssr"},
-        {"a flagged sector: its flagged samples alone", "gfg", {40, 41, 42, 43, 44, 45, 46, 47}, true, false, "aia",
+        {"a flagged sector: its flagged samples alone",
+         "gfg",
+         {40, 41, 42, 43, 44, 45, 46, 47},
+         true,
+         false,
+         "aia",
          "rrr"},
         {"a flagged sector without pointers: all of it", "gfg", {}, false, false, "aia", "rlr"},
         {"a bad sector beside a flagged one is lone", "fbg", {40, 41, 42, 43}, true, false, "iia", "rlr"},
         {"a flagged sector beside two bad ones", "fbbg", {40, 41, 42, 43}, true, false, "issa", "rssr"},
         {"a lone bad sector first, the frame before known", "bgg", {}, true, true, "iaa", "lrr"},
-        {"a lone bad sector first, nothing before: held at what follows", "bgg", {}, true, false, "iaa", "hrr",
+        {"a lone bad sector first, nothing before: held at what follows",
+         "bgg",
+         {},
+         true,
+         false,
+         "iaa",
+         "hrr",
          static_cast<std::int64_t>(framesPerSector)},
-        {"a lone bad sector last: held at what came before", "ggb", {}, true, false, "aai", "rrh",
+        {"a lone bad sector last: held at what came before",
+         "ggb",
+         {},
+         true,
+         false,
+         "aai",
+         "rrh",
          static_cast<std::int64_t>(2 * framesPerSector - 1)},
     };
     constexpr StereoFrame garbage{0x7F7F, -0x7F7F};

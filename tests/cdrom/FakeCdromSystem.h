@@ -27,7 +27,7 @@ struct FakeDisc {
     int firstTrack = 1;
     std::vector<Track> tracks;
     std::int64_t leadOut = 0;
-    std::int64_t lastSession = 0; // LBA of the last session's start; 0: one session
+    std::int64_t lastSession = 0;     // LBA of the last session's start; 0: one session
     std::vector<std::uint8_t> cdText; // the CD-Text packs; empty: none
     std::string catalogue;            // CDROM_GET_MCN's answer
 
@@ -42,11 +42,11 @@ struct FakeDrive {
     // A driver that moves a second's read with its C2 pointers in one command.
     CdromCapabilities capabilities{true, true, true, 256 * 1024};
     bool mediaChangedFlag = false;
-    int ejectError = 0;      // what CDROMEJECT answers
-    int closeError = 0;      // what CDROMCLOSETRAY answers
-    int scsiError = 0;       // what SG_IO answers
-    int statusError = 0;     // what CDROM_DRIVE_STATUS answers
-    int readError = 0;       // what every CDROMREADAUDIO answers
+    int ejectError = 0;  // what CDROMEJECT answers
+    int closeError = 0;  // what CDROMCLOSETRAY answers
+    int scsiError = 0;   // what SG_IO answers
+    int statusError = 0; // what CDROM_DRIVE_STATUS answers
+    int readError = 0;   // what every CDROMREADAUDIO answers
     // Sectors that fail to read: how many more reads fail (-1: every read).
     std::map<std::int64_t, int> badSectors;
     // Sectors that CDROMREADAUDIO fails on but READ CD delivers with these
@@ -70,8 +70,8 @@ struct FakeDrive {
     std::function<void()> onStatus;
 
     // What was asked.
-    std::vector<std::pair<std::int64_t, int>> reads; // lba, frames, by either call
-    std::vector<int> speeds;                             // CDROM_SELECT_SPEED, also refused ones
+    std::vector<std::pair<std::int64_t, int>> reads;      // lba, frames, by either call
+    std::vector<int> speeds;                              // CDROM_SELECT_SPEED, also refused ones
     std::vector<std::pair<std::int64_t, int>> streamings; // SET STREAMING: last LBA, kB/s
     int cdTextReads = 0;
     std::vector<std::vector<std::uint8_t>> scsiCommands;
@@ -87,10 +87,10 @@ struct FakeDrive {
 class FakeCdromSystem final : public CdromSystem {
 public:
     struct Node {
-        int openError = 0;           // what open() answers
-        FakeDrive* drive = nullptr;  // null: a node that is not a CD drive
+        int openError = 0;          // what open() answers
+        FakeDrive* drive = nullptr; // null: a node that is not a CD drive
     };
-    std::map<std::string, Node> nodes; // by path
+    std::map<std::string, Node> nodes;         // by path
     std::vector<std::string> extraDeviceNames; // listed in /dev besides the nodes'
     std::map<int, std::string> descriptors;    // open ones, by number
     bool udev = false;                         // watch() gives watches (else the source polls)

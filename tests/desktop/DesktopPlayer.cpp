@@ -16,9 +16,9 @@
 #include "bindings/headless/SequenceRandom.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
+#include "drive/cdaudio/VirtualDrive.h"
 #include "platform/Clock.h"
 #include "platform/MciService.h"
-#include "drive/cdaudio/VirtualDrive.h"
 #include "ui/Form1.h"
 
 #include <QAbstractNativeEventFilter>

@@ -35,10 +35,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -142,10 +142,10 @@ int cover(Display* display, Window window)
     attributes.override_redirect = True;
     attributes.background_pixel = 0x00FF00;
     attributes.event_mask = ExposureMask | StructureNotifyMask;
-    const Window cover = XCreateWindow(display, DefaultRootWindow(display), rect.x, rect.y,
-                                       static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), 0,
-                                       CopyFromParent, InputOutput, CopyFromParent,
-                                       CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    const Window cover =
+        XCreateWindow(display, DefaultRootWindow(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XMapRaised(display, cover);
     // Shown once the server has painted it: its first expose.
     const auto mapped = Clock::now();
@@ -178,8 +178,9 @@ int drawn(Display* display, Window window, const char* ppmPath)
     long green = 0, face = 0, all = 0;
     for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, height); ++y) {
         for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.width, width); ++x) {
-            const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                              static_cast<std::size_t>(x)) * 3];
+            const unsigned char* p =
+                &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                        3];
             ++all;
             if (p[0] == 0 && p[1] == 255 && p[2] == 0) ++green;
             if (p[0] == 64 && p[1] == 0 && p[2] == 0) ++face;
@@ -284,7 +285,10 @@ int closeWindow(Display* display, Window window, pid_t pid)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s wm | repeat DELAY RATE | ping|cover|frame WINDOW | drawn WINDOW PPM | close WINDOW PID\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s wm | repeat DELAY RATE | ping|cover|frame WINDOW | drawn WINDOW PPM | close WINDOW PID\n",
+            argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -295,15 +299,24 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     const Window window = argc > 2 ? std::strtoul(argv[2], nullptr, 0) : 0;
     int status = 2;
-    if (command == "wm") status = waitForWindowManager(display);
-    else if (command == "repeat" && argc == 4) status = repeat(display, std::atoi(argv[2]), std::atoi(argv[3]));
-    else if (window == 0) std::fprintf(stderr, "%s: %s needs a window\n", argv[0], argv[1]);
-    else if (command == "ping") status = ping(display, window);
-    else if (command == "cover") status = cover(display, window);
-    else if (command == "frame") status = frame(display, window);
-    else if (command == "drawn" && argc == 4) status = drawn(display, window, argv[3]);
-    else if (command == "close" && argc == 4) status = closeWindow(display, window, std::atoi(argv[3]));
-    else std::fprintf(stderr, "%s: unknown command or missing argument\n", argv[0]);
+    if (command == "wm")
+        status = waitForWindowManager(display);
+    else if (command == "repeat" && argc == 4)
+        status = repeat(display, std::atoi(argv[2]), std::atoi(argv[3]));
+    else if (window == 0)
+        std::fprintf(stderr, "%s: %s needs a window\n", argv[0], argv[1]);
+    else if (command == "ping")
+        status = ping(display, window);
+    else if (command == "cover")
+        status = cover(display, window);
+    else if (command == "frame")
+        status = frame(display, window);
+    else if (command == "drawn" && argc == 4)
+        status = drawn(display, window, argv[3]);
+    else if (command == "close" && argc == 4)
+        status = closeWindow(display, window, std::atoi(argv[3]));
+    else
+        std::fprintf(stderr, "%s: unknown command or missing argument\n", argv[0]);
     XCloseDisplay(display);
     return status;
 }

@@ -18,11 +18,24 @@ TEST(ReplyReading, NumbersAreReadFromTheLeadingDigits)
         const char* text;
         int number;
     } cases[] = {
-        {"12", 12},          {"  7", 7},         {"\t3", 3},          {"-5", -5},
-        {"+4", 4},           {"", 0},            {"abc", 0},          {"12abc", 12},
-        {"03:02:45:12", 3},  {"04:12:34", 4},    {"1.9", 1},          {" - 5", 0},
-        {"- 5", 0},          {"00", 0},          {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-        {"not ready", 0},    {"7 8", 7},
+        {"12", 12},
+        {"  7", 7},
+        {"\t3", 3},
+        {"-5", -5},
+        {"+4", 4},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 12},
+        {"03:02:45:12", 3},
+        {"04:12:34", 4},
+        {"1.9", 1},
+        {" - 5", 0},
+        {"- 5", 0},
+        {"00", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"not ready", 0},
+        {"7 8", 7},
     };
     for (const auto& c : cases) EXPECT_EQ(readNumber(c.text), c.number) << '"' << c.text << '"';
 }
@@ -35,14 +48,24 @@ TEST(ReplyReading, SlicesAreOneBasedAndStopAtTheEnd)
         int count;
         const char* slice;
     } cases[] = {
-        {"03:02:45:12", 1, 2, "03"},  {"03:02:45:12", 1, 3, "03:"},      {"03:02:45:12", 4, 5, "02:45"},
-        {"03:02:45:12", 7, 2, "45"},  {"03:02:45:12", 1, 11, "03:02:45:12"}, {"03:02:45:12xyz", 1, 11, "03:02:45:12"},
-        {"00:52:10", 4, 6, "52:10"},  {"04:12:34", 1, 5, "04:12"},        {"04:1", 1, 5, "04:1"},
-        {"abc", 4, 6, ""},            {"abc", 3, 6, "c"},                 {"", 1, 2, ""},
-        {"abc", 0, 2, ""},            {"abc", 1, 0, ""},
+        {"03:02:45:12", 1, 2, "03"},
+        {"03:02:45:12", 1, 3, "03:"},
+        {"03:02:45:12", 4, 5, "02:45"},
+        {"03:02:45:12", 7, 2, "45"},
+        {"03:02:45:12", 1, 11, "03:02:45:12"},
+        {"03:02:45:12xyz", 1, 11, "03:02:45:12"},
+        {"00:52:10", 4, 6, "52:10"},
+        {"04:12:34", 1, 5, "04:12"},
+        {"04:1", 1, 5, "04:1"},
+        {"abc", 4, 6, ""},
+        {"abc", 3, 6, "c"},
+        {"", 1, 2, ""},
+        {"abc", 0, 2, ""},
+        {"abc", 1, 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(slice(c.text, c.position, c.count), c.slice) << '"' << c.text << "\" " << c.position << ',' << c.count;
+        EXPECT_EQ(slice(c.text, c.position, c.count), c.slice)
+            << '"' << c.text << "\" " << c.position << ',' << c.count;
 }
 
 TEST(ReplyReading, SubstringTestsAreCaseSensitive)
@@ -51,12 +74,9 @@ TEST(ReplyReading, SubstringTestsAreCaseSensitive)
         const char* reply;
         bool aying, laying, ing, opp, topped, notReady;
     } cases[] = {
-        {"playing", true, true, true, false, false, false},
-        {"PLAYING", false, false, false, false, false, false},
-        {"seeking", false, false, true, false, false, false},
-        {"stopped", false, false, false, true, true, false},
-        {"paused", false, false, false, false, false, false},
-        {"not ready", false, false, false, false, false, true},
+        {"playing", true, true, true, false, false, false},   {"PLAYING", false, false, false, false, false, false},
+        {"seeking", false, false, true, false, false, false}, {"stopped", false, false, false, true, true, false},
+        {"paused", false, false, false, false, false, false}, {"not ready", false, false, false, false, false, true},
         {"", false, false, false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -86,7 +106,7 @@ TEST(ReplyBuffer, TheReplyIsTheTextBeforeTheFirstNul)
     ReplyBuffer reply;
     EXPECT_EQ(reply.text(), "");
     std::strcpy(reply.data(), "stopped");
-    std::strcpy(reply.data(), "12");  // a shorter reply leaves "opped" behind its NUL
+    std::strcpy(reply.data(), "12"); // a shorter reply leaves "opped" behind its NUL
     EXPECT_EQ(reply.text(), "12");
 
     const std::string longest(ReplyBuffer::size - 1, 'x');

@@ -40,7 +40,10 @@ Samples readSamples(DiscImage& image, std::int64_t first, int count)
     return s;
 }
 
-std::vector<std::unique_ptr<DiscImage>> images() { return builtInImages(); }
+std::vector<std::unique_ptr<DiscImage>> images()
+{
+    return builtInImages();
+}
 
 TEST(BuiltInDisc, TablesOfContentsAreTheVirtualDrivesDiscs)
 {
@@ -149,9 +152,10 @@ TEST(BuiltInDisc, LevelsStayInRangeWithoutClicks)
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             const auto& track = tracks[t];
             const std::int64_t middle = track.start + track.length / 2;
-            std::vector<std::pair<std::int64_t, std::int64_t>> stretches = {
-                {track.start, 10 * sectorsPerSecond}, {middle, 2 * sectorsPerSecond}};
-            if (t + 1 < tracks.size()) stretches.push_back({tracks[t + 1].start - 3 * sectorsPerSecond, 6 * sectorsPerSecond});
+            std::vector<std::pair<std::int64_t, std::int64_t>> stretches = {{track.start, 10 * sectorsPerSecond},
+                                                                            {middle, 2 * sectorsPerSecond}};
+            if (t + 1 < tracks.size())
+                stretches.push_back({tracks[t + 1].start - 3 * sectorsPerSecond, 6 * sectorsPerSecond});
             for (const auto& [first, count] : stretches) {
                 const auto s = readSamples(*image, first, static_cast<int>(count));
                 for (const auto* channel : {&s.left, &s.right}) {
@@ -160,8 +164,8 @@ TEST(BuiltInDisc, LevelsStayInRangeWithoutClicks)
                         peak = std::max(peak, std::abs(int{(*channel)[i]}));
                         if (i > 0) step = std::max(step, std::abs((*channel)[i] - (*channel)[i - 1]));
                     }
-                    const auto where = image->name() + " track " + std::to_string(t + 1) + " at sector " +
-                                       std::to_string(first);
+                    const auto where =
+                        image->name() + " track " + std::to_string(t + 1) + " at sector " + std::to_string(first);
                     EXPECT_LT(peak, halfScale) << where;
                     EXPECT_LE(step, largestStep) << where;
                 }
@@ -192,7 +196,8 @@ TEST(BuiltInDisc, TracksAreAudibleAndDifferFromEachOther)
     std::vector<std::pair<std::string, Samples>> music;
     for (auto& image : images()) {
         for (std::size_t t = 0; t < image->toc().tracks.size(); ++t) {
-            const auto s = readSamples(*image, image->toc().tracks[t].start + 8 * sectorsPerSecond, 4 * sectorsPerSecond);
+            const auto s =
+                readSamples(*image, image->toc().tracks[t].start + 8 * sectorsPerSecond, 4 * sectorsPerSecond);
             const auto name = image->name() + " track " + std::to_string(t + 1);
             EXPECT_GT(rms(s.left), 1000) << name;
             EXPECT_GT(rms(s.right), 1000) << name;
@@ -239,8 +244,8 @@ TEST(BuiltInDisc, TheMusicMoves)
 {
     auto built = images();
     for (const std::size_t track : {0u, 5u}) {
-        const auto s = readSamples(*built[2], built[2]->toc().tracks[track].start + 5 * sectorsPerSecond,
-                                   10 * sectorsPerSecond);
+        const auto s =
+            readSamples(*built[2], built[2]->toc().tracks[track].start + 5 * sectorsPerSecond, 10 * sectorsPerSecond);
         constexpr std::size_t window = cd::sampleRate / 20;
         std::set<int> notes;
         for (std::size_t at = 0; at + window <= s.left.size(); at += window) {

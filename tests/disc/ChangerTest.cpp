@@ -93,7 +93,10 @@ struct Timeline {
     std::vector<Step> steps;
 };
 
-void PrintTo(const Timeline& timeline, std::ostream* os) { *os << timeline.name; }
+void PrintTo(const Timeline& timeline, std::ostream* os)
+{
+    *os << timeline.name;
+}
 
 using enum TrayState;
 
@@ -143,58 +146,57 @@ TEST_P(ChangerTimeline, TrayFollowsTheDoorOverTime)
 }
 
 // Slots: 0 a disc, 1 empty, 2 a disc.
-INSTANTIATE_TEST_SUITE_P(
-    Door, ChangerTimeline,
-    testing::Values(
-        Timeline{"Cycle",
-                 {},
-                 {
-                     {0, Act::look, loaded, 0},
-                     {0, Act::close, loaded, 0}, // closing a closed door does nothing
-                     {0, Act::open, settling, 0},
-                     {999, Act::look, settling, 0},
-                     {1000, Act::look, open, 0},
-                     {1500, Act::open, open, 0}, // nor opening an open one
-                     {2000, Act::close, settling, 1},
-                     {3999, Act::look, settling, 1},
-                     {4000, Act::look, empty, 1},
-                     {4000, Act::open, settling, 1},
-                     {5000, Act::close, settling, 2},
-                     {7000, Act::look, loaded, 2},
-                     {7000, Act::open, settling, 2},
-                     {8000, Act::close, settling, 0}, // back to the first slot
-                     {10000, Act::look, loaded, 0},
-                 }},
-        Timeline{"TurnedRound",
-                 {},
-                 {
-                     {0, Act::open, settling, 0},
-                     {500, Act::open, settling, 0}, // still opening: the wait is not restarted
-                     {1000, Act::look, open, 0},
-                     {1000, Act::close, settling, 1},
-                     {2000, Act::open, settling, 1},  // turned round while closing
-                     {2500, Act::close, settling, 2}, // turned round while opening
-                     {3000, Act::close, settling, 2}, // still closing: no other slot
-                     {4499, Act::look, settling, 2},
-                     {4500, Act::look, loaded, 2},
-                 }},
-        Timeline{"OwnDelays",
-                 {Milliseconds(300), Milliseconds(700)},
-                 {
-                     {0, Act::open, settling, 0},
-                     {300, Act::look, open, 0},
-                     {300, Act::close, settling, 1},
-                     {1000, Act::look, empty, 1},
-                 }},
-        Timeline{"NoDelays",
-                 {Milliseconds(0), Milliseconds(0)},
-                 {
-                     {0, Act::open, open, 0},
-                     {0, Act::close, empty, 1},
-                     {0, Act::open, open, 1},
-                     {0, Act::close, loaded, 2},
-                 }}),
-    [](const testing::TestParamInfo<Timeline>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Door, ChangerTimeline,
+                         testing::Values(Timeline{"Cycle",
+                                                  {},
+                                                  {
+                                                      {0, Act::look, loaded, 0},
+                                                      {0, Act::close, loaded, 0}, // closing a closed door does nothing
+                                                      {0, Act::open, settling, 0},
+                                                      {999, Act::look, settling, 0},
+                                                      {1000, Act::look, open, 0},
+                                                      {1500, Act::open, open, 0}, // nor opening an open one
+                                                      {2000, Act::close, settling, 1},
+                                                      {3999, Act::look, settling, 1},
+                                                      {4000, Act::look, empty, 1},
+                                                      {4000, Act::open, settling, 1},
+                                                      {5000, Act::close, settling, 2},
+                                                      {7000, Act::look, loaded, 2},
+                                                      {7000, Act::open, settling, 2},
+                                                      {8000, Act::close, settling, 0}, // back to the first slot
+                                                      {10000, Act::look, loaded, 0},
+                                                  }},
+                                         Timeline{"TurnedRound",
+                                                  {},
+                                                  {
+                                                      {0, Act::open, settling, 0},
+                                                      {500, Act::open, settling,
+                                                       0}, // still opening: the wait is not restarted
+                                                      {1000, Act::look, open, 0},
+                                                      {1000, Act::close, settling, 1},
+                                                      {2000, Act::open, settling, 1},  // turned round while closing
+                                                      {2500, Act::close, settling, 2}, // turned round while opening
+                                                      {3000, Act::close, settling, 2}, // still closing: no other slot
+                                                      {4499, Act::look, settling, 2},
+                                                      {4500, Act::look, loaded, 2},
+                                                  }},
+                                         Timeline{"OwnDelays",
+                                                  {Milliseconds(300), Milliseconds(700)},
+                                                  {
+                                                      {0, Act::open, settling, 0},
+                                                      {300, Act::look, open, 0},
+                                                      {300, Act::close, settling, 1},
+                                                      {1000, Act::look, empty, 1},
+                                                  }},
+                                         Timeline{"NoDelays",
+                                                  {Milliseconds(0), Milliseconds(0)},
+                                                  {
+                                                      {0, Act::open, open, 0},
+                                                      {0, Act::close, empty, 1},
+                                                      {0, Act::open, open, 1},
+                                                      {0, Act::close, loaded, 2},
+                                                  }}),
+                         [](const testing::TestParamInfo<Timeline>& info) { return info.param.name; });
 
 TEST(Changer, ReadsGoToTheLoadedImageUnchanged)
 {

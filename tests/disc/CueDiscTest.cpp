@@ -121,7 +121,8 @@ const DiscCase discCases[] = {
      {{0, 21}, {21, 15}, {36, 10}},
      {}},
     {"one WAVE file for each track",
-     {{"1.wav", FixtureKind::wav, {{10, 0}}}, {"2.wav", FixtureKind::wav, {{12, 10}}},
+     {{"1.wav", FixtureKind::wav, {{10, 0}}},
+      {"2.wav", FixtureKind::wav, {{12, 10}}},
       {"3.wav", FixtureKind::wav, {{7, 22}}}},
      "FILE \"1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE \"2.wav\" WAVE\nTRACK 02 AUDIO\n"
      "INDEX 01 00:00:00\nFILE \"3.wav\" WAVE\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n",
@@ -144,8 +145,7 @@ const DiscCase discCases[] = {
      {{0, 10}, {10, 10}},
      {{19 * cd::samplesPerSector + (2352 - 1001) / 4, 20 * cd::samplesPerSector}}},
     {"mixed mode: data tracks of 2048 and 2352 bytes a sector among audio",
-     {{"mixed.bin", FixtureKind::binary,
-       {{10, -1, data2048}, {10, 10}, {6, -1}, {5, 26}}}},
+     {{"mixed.bin", FixtureKind::binary, {{10, -1, data2048}, {10, 10}, {6, -1}, {5, 26}}}},
      "FILE \"mixed.bin\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:00:10\n"
      "INDEX 01 00:00:12\nTRACK 03 MODE2/2352\nINDEX 01 00:00:20\nTRACK 04 AUDIO\nINDEX 01 00:00:26\n",
      {{0, 12, false}, {12, 8}, {20, 6, false}, {26, 5}},
@@ -157,7 +157,8 @@ const DiscCase discCases[] = {
      {{0, 15}, {15, 8}, {23, 11}},
      {sectors(10, 15), sectors(30, 34)}},
     {"several files: a pregap at the end of the file before, a lead before INDEX 01 without INDEX 00",
-     {{"a.wav", FixtureKind::wav, {{10, 0}}}, {"b.wav", FixtureKind::wav, {{6, 10}}},
+     {{"a.wav", FixtureKind::wav, {{10, 0}}},
+      {"b.wav", FixtureKind::wav, {{6, 10}}},
       {"c.bin", FixtureKind::binary, {{8, 16}}}},
      "FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:00:08\n"
      "FILE \"b.wav\" WAVE\nINDEX 01 00:00:00\nFILE \"c.bin\" BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:03\n",
@@ -171,7 +172,8 @@ const DiscCase discCases[] = {
      {}},
     {"names with blanks, quoted and not; CRLF line ends and a byte-order mark",
      {{"Side A (1).bin", FixtureKind::binary, {{5, 0}}}, {"Side  B.bin", FixtureKind::binary, {{6, 5}}}},
-     "\xEF\xBB\xBF" "FILE \"Side A (1).bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+     "\xEF\xBB\xBF"
+     "FILE \"Side A (1).bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
      "FILE Side  B.bin BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n",
      {{0, 5}, {5, 6}},
      {}},
@@ -208,7 +210,8 @@ TEST(CueDiscTest, MonoSoundIsHeardOnBothChannels)
     CueFolder folder;
     folder.write({"mono.wav", FixtureKind::wav, {{3, 0}}, 0, cd::sampleRate, 1});
     std::string error;
-    const auto disc = CueDisc::open(folder.writeText("m.cue", "FILE mono.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error);
+    const auto disc =
+        CueDisc::open(folder.writeText("m.cue", "FILE mono.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error);
     ASSERT_TRUE(disc) << error;
     std::vector<std::byte> got(3 * cd::bytesPerSector);
     ASSERT_EQ(disc->read(0, 3, got), test::allRead);
@@ -228,22 +231,25 @@ TEST(CueDiscTest, AFileThatCannotBeReadGivesSilenceWhereItFails)
     CueFolder folder;
     folder.write({"disc.bin", FixtureKind::binary, {{10, 0}}});
     std::string error;
-    const auto disc = CueDisc::open(folder.writeText("d.cue", "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error);
+    const auto disc =
+        CueDisc::open(folder.writeText("d.cue", "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error);
     ASSERT_TRUE(disc) << error;
     ASSERT_EQ(truncate(folder.path("disc.bin").c_str(), 5 * cd::bytesPerSector), 0);
 
     std::vector<std::byte> got(10 * cd::bytesPerSector, std::byte{1});
     EXPECT_EQ(disc->read(6, 2, std::span(got).first(2 * cd::bytesPerSector)), test::silentAt(6, 2));
-    EXPECT_TRUE(std::all_of(got.begin(), got.begin() + 2 * cd::bytesPerSector, [](std::byte b) { return b == std::byte{0}; }));
+    EXPECT_TRUE(
+        std::all_of(got.begin(), got.begin() + 2 * cd::bytesPerSector, [](std::byte b) { return b == std::byte{0}; }));
     EXPECT_EQ(disc->read(0, 5, got), test::allRead);
     // Across the cut: what is there is read, the rest is silent from the cut on.
     std::vector<std::byte> across(4 * cd::bytesPerSector, std::byte{1});
     EXPECT_EQ(disc->read(3, 4, across), test::silentAt(5, 2));
     std::vector<std::byte> whole(5 * cd::bytesPerSector);
     ASSERT_EQ(disc->read(0, 5, whole), test::allRead);
-    EXPECT_TRUE(std::equal(across.begin(), across.begin() + 2 * cd::bytesPerSector,
-                           whole.begin() + 3 * cd::bytesPerSector));
-    EXPECT_TRUE(std::all_of(across.begin() + 2 * cd::bytesPerSector, across.end(), [](std::byte b) { return b == std::byte{0}; }));
+    EXPECT_TRUE(
+        std::equal(across.begin(), across.begin() + 2 * cd::bytesPerSector, whole.begin() + 3 * cd::bytesPerSector));
+    EXPECT_TRUE(std::all_of(across.begin() + 2 * cd::bytesPerSector, across.end(),
+                            [](std::byte b) { return b == std::byte{0}; }));
 
     // Outside the contract: past the lead-out, or too small a buffer.
     EXPECT_EQ(disc->read(9, 2, got), test::silentAt(9, 2));
@@ -257,7 +263,8 @@ TEST(CueDiscTest, ReadsAnMp3File)
     folder.write({"a.mp3", FixtureKind::mp3, {{30, 0}}});
     std::string error;
     const auto disc = CueDisc::open(
-        folder.writeText("m.cue", "FILE a.mp3 MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:20\n"),
+        folder.writeText("m.cue",
+                         "FILE a.mp3 MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:20\n"),
         error);
     ASSERT_TRUE(disc) << error;
     // Lossy, so only the length is exact; the sound is there.
@@ -279,8 +286,9 @@ TEST(CueDiscTest, GivesTheSheetsTitlesAndWarnings)
     const auto disc = CueDisc::open(sheet, error);
     ASSERT_TRUE(disc) << error;
     EXPECT_EQ(disc->info(), (DiscInfo{"Disc", "", "", "1234567890123", {{"One", "", "", "ABCDE1234567"}, {}}}));
-    EXPECT_EQ(disc->warnings(), (std::vector<std::string>{sheet + ":4: the first track is TRACK 02; the tracks are counted from 1",
-                                                          sheet + ":9: unknown keyword \"WHATEVER\", line skipped"}));
+    EXPECT_EQ(disc->warnings(),
+              (std::vector<std::string>{sheet + ":4: the first track is TRACK 02; the tracks are counted from 1",
+                                        sheet + ":9: unknown keyword \"WHATEVER\", line skipped"}));
 }
 
 struct Lookup {
@@ -308,7 +316,8 @@ TEST(CueDiscTest, LooksUpAFileByItsBackslashesAndThenWithoutLetterCase)
             std::filesystem::create_directories(std::filesystem::path(folder.path(name)).parent_path());
             folder.write({name, FixtureKind::binary, {{2, 0}}});
         }
-        const std::string sheet = folder.writeText("s.cue", "FILE \"" + c.written + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+        const std::string sheet =
+            folder.writeText("s.cue", "FILE \"" + c.written + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
         std::string error;
         const auto disc = CueDisc::open(sheet, error);
         if (c.found == "-") {
@@ -319,9 +328,10 @@ TEST(CueDiscTest, LooksUpAFileByItsBackslashesAndThenWithoutLetterCase)
         ASSERT_TRUE(disc) << error;
         EXPECT_EQ(disc->toc().leadOut(), 2);
         const std::vector<std::string> warned =
-            c.found.empty() ? std::vector<std::string>{}
-                            : std::vector<std::string>{sheet + ":1: " + cueQuoted(c.written) + " is not there as written; playing " +
-                                                       cueQuoted(folder.path(c.found))};
+            c.found.empty()
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{sheet + ":1: " + cueQuoted(c.written) +
+                                           " is not there as written; playing " + cueQuoted(folder.path(c.found))};
         EXPECT_EQ(disc->warnings(), warned);
     }
 }
@@ -378,7 +388,8 @@ int refuseFilesSwappedForFifos()
     folder.write({"a.wav", FixtureKind::wav, {{4, 0}}});
     folder.write({"b.bin", FixtureKind::binary, {{3, 4}}});
     const std::string sheetPath = folder.writeText(
-        "s.cue", "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+        "s.cue",
+        "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE b.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
     std::string error;
     const auto sheet = readCueSheet(sheetPath, error);
     if (!sheet) return 1;
@@ -392,7 +403,8 @@ int refuseFilesSwappedForFifos()
     for (const auto& [name, line] : {std::pair{std::string("a.wav"), 1}, std::pair{std::string("b.bin"), 4}}) {
         if (!swapForFifo(name)) return 2;
         if (CueDisc::open(sheetPath, *sheet, error)) return 3;
-        if (error != sheetPath + ":" + std::to_string(line) + ": cannot open \"" + name + "\": it is a FIFO, not a regular file") {
+        if (error != sheetPath + ":" + std::to_string(line) + ": cannot open \"" + name +
+                         "\": it is a FIFO, not a regular file") {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 4;
         }
@@ -444,26 +456,41 @@ TEST(CueDiscTest, RefusesBadDiscsWithOneLine)
 {
     const std::string oneTrack = "TRACK 01 AUDIO\nINDEX 01 00:00:00\n";
     const Refusal cases[] = {
-        {"a missing file", {}, "FILE \"gone.bin\" BINARY\n" + oneTrack,
+        {"a missing file",
+         {},
+         "FILE \"gone.bin\" BINARY\n" + oneTrack,
          ":1: cannot open \"gone.bin\": No such file or directory"},
-        {"a folder for a file", {}, "FILE \".\" BINARY\n" + oneTrack, ":1: cannot open \".\": it is a folder, not a regular file"},
-        {"48 kHz", {{"fast.wav", FixtureKind::wav, {{2, 0}}, 0, 48000}}, "FILE fast.wav WAVE\n" + oneTrack,
+        {"a folder for a file",
+         {},
+         "FILE \".\" BINARY\n" + oneTrack,
+         ":1: cannot open \".\": it is a folder, not a regular file"},
+        {"48 kHz",
+         {{"fast.wav", FixtureKind::wav, {{2, 0}}, 0, 48000}},
+         "FILE fast.wav WAVE\n" + oneTrack,
          ":1: \"fast.wav\" is 48000 Hz; a sound file must be 44100 Hz"},
-        {"three channels", {{"three.wav", FixtureKind::wav, {{2, 0}}, 0, cd::sampleRate, 3}},
-         "REM\nFILE three.wav WAVE\n" + oneTrack, ":2: \"three.wav\" has 3 channels; a sound file must have 1 or 2"},
-        {"no sound file", {{"noise.wav", FixtureKind::binary, {{2, 0}}}}, "FILE noise.wav WAVE\n" + oneTrack,
+        {"three channels",
+         {{"three.wav", FixtureKind::wav, {{2, 0}}, 0, cd::sampleRate, 3}},
+         "REM\nFILE three.wav WAVE\n" + oneTrack,
+         ":2: \"three.wav\" has 3 channels; a sound file must have 1 or 2"},
+        {"no sound file",
+         {{"noise.wav", FixtureKind::binary, {{2, 0}}}},
+         "FILE noise.wav WAVE\n" + oneTrack,
          ":1: cannot read \"noise.wav\": Format not recognised."},
-        {"a BINARY file shorter than its indexes", {{"short.bin", FixtureKind::binary, {{20, 0}}}},
+        {"a BINARY file shorter than its indexes",
+         {{"short.bin", FixtureKind::binary, {{20, 0}}}},
          "FILE short.bin BINARY\n" + oneTrack + "TRACK 02 AUDIO\nINDEX 01 00:00:20\n",
          ":1: \"short.bin\" is 00:00:20 long, too short for INDEX 01 of TRACK 02 at 00:00:20"},
         {"a data track makes the sectors before it larger",
          {{"mixed.bin", FixtureKind::binary, {{10, -1, data2048}}}},
          "FILE mixed.bin BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:10\n",
          ":1: \"mixed.bin\" is 00:00:10 long, too short for INDEX 01 of TRACK 02 at 00:00:10"},
-        {"a WAVE file shorter than its pregap", {{"a.wav", FixtureKind::wav, {{10, 0}}}, {"b.wav", FixtureKind::wav, {{5, 10}}}},
+        {"a WAVE file shorter than its pregap",
+         {{"a.wav", FixtureKind::wav, {{10, 0}}}, {"b.wav", FixtureKind::wav, {{5, 10}}}},
          "FILE a.wav WAVE\n" + oneTrack + "TRACK 02 AUDIO\nINDEX 00 00:00:11\nFILE b.wav WAVE\nINDEX 01 00:00:00\n",
          ":1: \"a.wav\" is 00:00:10 long, too short for INDEX 00 of TRACK 02 at 00:00:11"},
-        {"a fault of the sheet itself", {{"a.bin", FixtureKind::binary, {{2, 0}}}}, "FILE a.bin BINARY\n" + oneTrack + "TRACK 3 AUDIO\n",
+        {"a fault of the sheet itself",
+         {{"a.bin", FixtureKind::binary, {{2, 0}}}},
+         "FILE a.bin BINARY\n" + oneTrack + "TRACK 3 AUDIO\n",
          ":4: TRACK 03 where TRACK 02 was expected"},
     };
     for (const Refusal& c : cases) {
@@ -520,7 +547,9 @@ int loadModuleOnlyForWave()
     folder.write({"a.wav", FixtureKind::wav, {{2, 0}}});
     const auto opens = [&](const std::string& name, const std::string& file) {
         std::string error;
-        const bool opened = CueDisc::open(folder.writeText(name, "FILE " + file + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error) != nullptr;
+        const bool opened =
+            CueDisc::open(folder.writeText(name, "FILE " + file + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"), error) !=
+            nullptr;
         if (!opened) std::fprintf(stderr, "%s\n", error.c_str());
         return opened;
     };

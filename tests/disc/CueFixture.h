@@ -47,7 +47,7 @@ inline constexpr std::int16_t filler = 0x5A5A;
 // A stretch of a fixture file.
 struct Piece {
     std::int64_t sectors = 0;
-    std::int64_t discSector = -1; // the pattern from this disc sector on; -1: filler
+    std::int64_t discSector = -1;         // the pattern from this disc sector on; -1: filler
     int sectorBytes = cd::bytesPerSector; // 2048 and such for data tracks
 };
 
@@ -106,7 +106,8 @@ private:
     {
         std::string bytes;
         for (const Piece& piece : file.pieces) {
-            std::string part(static_cast<std::size_t>(piece.sectors * piece.sectorBytes), static_cast<char>(filler & 0xFF));
+            std::string part(static_cast<std::size_t>(piece.sectors * piece.sectorBytes),
+                             static_cast<char>(filler & 0xFF));
             if (piece.discSector >= 0) {
                 fillPattern(piece.discSector, static_cast<int>(piece.sectors), std::as_writable_bytes(std::span(part)));
                 if (file.kind == FixtureKind::motorola) {

@@ -22,7 +22,9 @@ std::string describe(const CueSheet& sheet)
         out += "FILE " + file.name + " " + types[static_cast<int>(file.type)] + "@" + std::to_string(file.line) + ">" +
                std::to_string(file.firstTrack + 1) + "; ";
     }
-    const auto at = [](const CueIndex& index) { return std::to_string(index.file) + ":" + std::to_string(index.sector); };
+    const auto at = [](const CueIndex& index) {
+        return std::to_string(index.file) + ":" + std::to_string(index.sector);
+    };
     for (const CueTrack& track : sheet.tracks) {
         out += std::to_string(track.number) + " " + track.mode + (track.audio ? " audio " : " data ") +
                std::to_string(track.sectorBytes);
@@ -63,7 +65,8 @@ TEST(CueSheetTest, ReadsGoodSheets)
          "\tindex 00 00:00:00\n\tindex 01 00:02:00\n\tINDEX 02 00:03:00\n  TRACK 2 AUDIO\n    INDEX 1 1:0:0\n",
          "FILE a.bin BINARY@7>1; 1 AUDIO audio 2352 00=0:0 01=0:150 emphasis; 2 AUDIO audio 2352 01=0:4500; "},
         {"byte-order mark, CRLF, a quoted name with blanks, an unquoted one",
-         "\xEF\xBB\xBF" "FILE \"My Disc (2001).bin\" BINARY\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\n"
+         "\xEF\xBB\xBF"
+         "FILE \"My Disc (2001).bin\" BINARY\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\n"
          "FILE Side B  part 2.wav   WAVE\r\nTRACK 02 AUDIO\r\nINDEX 01 00:00:00\r\n",
          "FILE My Disc (2001).bin BINARY@1>1; FILE Side B  part 2.wav WAVE@4>2; 1 AUDIO audio 2352 01=0:0; "
          "2 AUDIO audio 2352 01=1:0; "},
@@ -125,7 +128,7 @@ struct BadSheet {
 TEST(CueSheetTest, RefusesBadSheetsWithTheLineAtFault)
 {
     const std::string head = "FILE a.bin BINARY\nTRACK 01 AUDIO\n"; // lines 1 and 2
-    const std::string one = head + "INDEX 01 00:00:10\n";            // lines 1 to 3
+    const std::string one = head + "INDEX 01 00:00:10\n";           // lines 1 to 3
     const BadSheet cases[] = {
         {"", "s.cue:1: no TRACK in the sheet"},
         {"REM nothing\n\n", "s.cue:2: no TRACK in the sheet"},
@@ -150,17 +153,22 @@ TEST(CueSheetTest, RefusesBadSheetsWithTheLineAtFault)
         {head + "INDEX 01 00:60:00\n", "s.cue:3: bad time \"00:60:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
         {head + "INDEX 01 00:00:75\n", "s.cue:3: bad time \"00:00:75\" (mm:ss:ff, seconds below 60, frames below 75)"},
         {head + "INDEX 01 1:2\n", "s.cue:3: bad time \"1:2\" (mm:ss:ff, seconds below 60, frames below 75)"},
-        {head + "INDEX 01 10000:00:00\n", "s.cue:3: bad time \"10000:00:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
+        {head + "INDEX 01 10000:00:00\n",
+         "s.cue:3: bad time \"10000:00:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
         {head + "INDEX 01 -1:00:00\n", "s.cue:3: bad time \"-1:00:00\" (mm:ss:ff, seconds below 60, frames below 75)"},
         {head + "PREGAP 2s\n", "s.cue:3: bad time \"2s\" (mm:ss:ff, seconds below 60, frames below 75)"},
         {head + "INDEX 100 00:00:00\n", "s.cue:3: bad index number \"100\""},
-        {head + "INDEX 01 00:00:00\nFILE \"a\0b.bin\" BINARY\n"s, "s.cue:4: a NUL byte in the line; a sheet is plain text"},
+        {head + "INDEX 01 00:00:00\nFILE \"a\0b.bin\" BINARY\n"s,
+         "s.cue:4: a NUL byte in the line; a sheet is plain text"},
         {head + "TITLE \"x\0\"\nINDEX 01 00:00:00\n"s, "s.cue:3: a NUL byte in the line; a sheet is plain text"},
         {"REM LEAD-OUT 00:00:10\n" + one, "s.cue:1: REM LEAD-OUT before any TRACK"},
         {head + "REM LEAD-OUT 00:00:10\n", "s.cue:3: REM LEAD-OUT before any INDEX 01"},
-        {head + "INDEX 00 00:00:00\nREM LEAD-OUT 00:00:10\n", "s.cue:4: REM LEAD-OUT between INDEX 00 and INDEX 01 of TRACK 01"},
-        {one + "REM LEAD-OUT 00:00:09\n", "s.cue:4: REM LEAD-OUT at 00:00:09 comes before the index at 00:00:10 on line 3"},
-        {one + "REM LEAD-OUT 00:00:10\n", "s.cue:4: REM LEAD-OUT at 00:00:10 leaves TRACK 01 empty: its INDEX 01 is at the same time"},
+        {head + "INDEX 00 00:00:00\nREM LEAD-OUT 00:00:10\n",
+         "s.cue:4: REM LEAD-OUT between INDEX 00 and INDEX 01 of TRACK 01"},
+        {one + "REM LEAD-OUT 00:00:09\n",
+         "s.cue:4: REM LEAD-OUT at 00:00:09 comes before the index at 00:00:10 on line 3"},
+        {one + "REM LEAD-OUT 00:00:10\n",
+         "s.cue:4: REM LEAD-OUT at 00:00:10 leaves TRACK 01 empty: its INDEX 01 is at the same time"},
         {one + "REM LEAD-OUT 1:2\n", "s.cue:4: bad time \"1:2\" (mm:ss:ff, seconds below 60, frames below 75)"},
         {one + "REM LEAD-OUT\n", "s.cue:4: REM LEAD-OUT needs a time: REM LEAD-OUT 40:00:00"},
         {one + "REM LEAD-OUT 00:00:20\nTRACK 02 MODE1/2352\nINDEX 01 00:00:15\n",
@@ -197,7 +205,6 @@ TEST(CueSheetTest, RefusesBadSheetsWithTheLineAtFault)
     }
 }
 
-
 // `text` in UTF-16 of either byte order, with its byte-order mark.
 std::string utf16(std::u16string_view text, bool bigEndian)
 {
@@ -227,11 +234,12 @@ TEST(CueSheetTest, ReadsUtf16SheetsOfEitherByteOrder)
         EXPECT_EQ(parsed->info.title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E");
         EXPECT_EQ(parsed->info.tracks.at(0).title, "x\xEF\xBF\xBDy");
 
-        EXPECT_FALSE(parseCueSheet("s.cue", utf16(u"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 1:2\n", bigEndian), error));
+        EXPECT_FALSE(
+            parseCueSheet("s.cue", utf16(u"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 1:2\n", bigEndian), error));
         EXPECT_EQ(error, "s.cue:3: bad time \"1:2\" (mm:ss:ff, seconds below 60, frames below 75)");
         // An odd last byte is a character that cannot be read.
-        const auto odd =
-            parseCueSheet("s.cue", utf16(u"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", bigEndian) + "x", error);
+        const auto odd = parseCueSheet(
+            "s.cue", utf16(u"FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", bigEndian) + "x", error);
         ASSERT_TRUE(odd) << error;
         EXPECT_EQ(odd->warnings, std::vector<std::string>{"s.cue:4: unknown keyword \"\xEF\xBF\xBD\", line skipped"});
     }
@@ -249,9 +257,12 @@ TEST(CueSheetTest, WarnsOfWhatItSkipsWithTheLine)
     const std::string one = "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:10\n"; // lines 1 to 3
     const WarnedSheet cases[] = {
         {"nothing to say", one + "REM GENRE Rock\nREM SESSION 01\n", {}},
-        {"unknown keywords, control characters shown as '?'", one + "GARBAGE here\nA\x01" "B\n",
+        {"unknown keywords, control characters shown as '?'",
+         one + "GARBAGE here\nA\x01"
+               "B\n",
          {"s.cue:4: unknown keyword \"GARBAGE\", line skipped", "s.cue:5: unknown keyword \"A?B\", line skipped"}},
-        {"a first track above 01", "FILE a.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n",
+        {"a first track above 01",
+         "FILE a.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n",
          {"s.cue:2: the first track is TRACK 03; the tracks are counted from 1"}},
         {"codes that are not codes, and where they do not belong",
          "CATALOG 12345\nISRC USABC1234567\n" + one + "ISRC US-AB1-23-45678\nFLAGS PRE XYZ\n",
@@ -259,14 +270,17 @@ TEST(CueSheetTest, WarnsOfWhatItSkipsWithTheLine)
           "s.cue:6: ISRC needs 12 characters (CCXXXYYNNNNN); \"US-AB1-23-45678\" skipped",
           "s.cue:7: unknown flag \"XYZ\", skipped"}},
         {"FLAGS before any TRACK", "FLAGS PRE\n" + one, {"s.cue:1: FLAGS before any TRACK, skipped"}},
-        {"a second session without its lead-out", one + "REM SESSION 02\nTRACK 02 MODE1/2352\nINDEX 01 00:01:00\n",
+        {"a second session without its lead-out",
+         one + "REM SESSION 02\nTRACK 02 MODE1/2352\nINDEX 01 00:01:00\n",
          {"s.cue:2: no REM LEAD-OUT: TRACK 01 runs on through the gap to the next session"}},
         {"two lead-outs; one within the second session",
          one + "REM LEAD-OUT 00:00:20\nREM LEAD-OUT 00:00:30\nREM SESSION 02\nTRACK 02 MODE1/2352\nINDEX 01 00:01:00\n"
                "REM LEAD-OUT 00:02:00\n",
          {"s.cue:5: a second REM LEAD-OUT, skipped; the first is on line 4",
           "s.cue:9: REM LEAD-OUT within a later session, skipped"}},
-        {"a session without a number", one + "REM SESSION\n", {"s.cue:4: REM SESSION needs a number: REM SESSION 02; line skipped"}},
+        {"a session without a number",
+         one + "REM SESSION\n",
+         {"s.cue:4: REM SESSION needs a number: REM SESSION 02; line skipped"}},
     };
     for (const WarnedSheet& c : cases) {
         std::string error;
@@ -285,19 +299,29 @@ struct TitledSheet {
 TEST(CueSheetTest, ReadsTitlesAndCodesAtDiscAndTrackLevel)
 {
     const TitledSheet cases[] = {
-        {"UTF-8, quoted and not, a quote inside, the last line of each kind kept; control characters (C1 too) as blanks",
-         "\xEF\xBB\xBF" "CATALOG 0724384960650\nPERFORMER \"Bj\xC3\xB6rk\"\nTITLE Post  (1995)\nTITLE \"Post\"\n"
+        {"UTF-8, quoted and not, a quote inside, the last line of each kind kept; control characters (C1 too) as "
+         "blanks",
+         "\xEF\xBB\xBF"
+         "CATALOG 0724384960650\nPERFORMER \"Bj\xC3\xB6rk\"\nTITLE Post  (1995)\nTITLE \"Post\"\n"
          "SONGWRITER \"The \"Band\" \"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nTITLE \"Army of Me\"\n"
-         "isrc gbaap9500001\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nPERFORMER \"Gu\xC2\x85\test\"\nSONGWRITER W\nINDEX 01 00:01:00\n",
-         {"Post", "Bj\xC3\xB6rk", "The \"Band\" ", "0724384960650",
+         "isrc gbaap9500001\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nPERFORMER \"Gu\xC2\x85\test\"\nSONGWRITER W\nINDEX 01 "
+         "00:01:00\n",
+         {"Post",
+          "Bj\xC3\xB6rk",
+          "The \"Band\" ",
+          "0724384960650",
           {{"Army of Me", "", "", "GBAAP9500001"}, {"", "Gu  est", "W", ""}}}},
         {"Latin-1 when the sheet is not UTF-8, Windows' characters in its control range; control characters as blanks",
          "TITLE \"Caf\xE9\tM\xFCller\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nPERFORMER \xC6ther\n"
          "TITLE \"Don\x92t \x93Stop\x94 \x80\x81\"\nINDEX 01 00:00:00\n",
-         {"Caf\xC3\xA9 M\xC3\xBCller", "", "", "",
+         {"Caf\xC3\xA9 M\xC3\xBCller",
+          "",
+          "",
+          "",
           {{"Don\xE2\x80\x99t \xE2\x80\x9CStop\xE2\x80\x9D \xE2\x82\xAC ", "\xC3\x86ther", "", ""}}}},
-        {"no titles: one empty entry for each track", "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
-                                                      "TRACK 02 AUDIO\nINDEX 01 00:00:01\n",
+        {"no titles: one empty entry for each track",
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "TRACK 02 AUDIO\nINDEX 01 00:00:01\n",
          {"", "", "", "", {{}, {}}}},
     };
     for (const TitledSheet& c : cases) {

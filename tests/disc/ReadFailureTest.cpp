@@ -51,8 +51,7 @@ TEST(ReadFailure, AFileCutShortMidPlayIsToldOnceAndThePlayGoesOnInTime)
     audible.capture = true;
     CdAudioDevice& drive = audible.device;
     const std::vector<std::string>& told = audible.reported;
-    for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio"})
-        reply(drive, command);
+    for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "play cdaudio"}) reply(drive, command);
     clock.advanceBy(1s);
     EXPECT_EQ(reply(drive, "status cdaudio position"), "01:00:01:00");
 

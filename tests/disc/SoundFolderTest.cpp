@@ -25,11 +25,11 @@ TEST(SoundFolderTest, NamesComeInNaturalOrder)
         std::string_view before;
         std::string_view after;
     } cases[] = {
-        {"2 b.flac", "10 a.flac"},           // numbers by their value
-        {"Track 9.flac", "track 10.flac"},   // letters without regard to case
-        {"disc1-02.wav", "disc1-10.wav"},    // every run of digits
-        {"07.flac", "7.flac"},               // equal values: a fixed order by the bytes
-        {"a.flac", "a2.flac"},               // a name before its longer form
+        {"2 b.flac", "10 a.flac"},         // numbers by their value
+        {"Track 9.flac", "track 10.flac"}, // letters without regard to case
+        {"disc1-02.wav", "disc1-10.wav"},  // every run of digits
+        {"07.flac", "7.flac"},             // equal values: a fixed order by the bytes
+        {"a.flac", "a2.flac"},             // a name before its longer form
         {"99.flac", "100.flac"},
         {"B.flac", "c.flac"},
     };
@@ -68,12 +68,32 @@ TEST(SoundFolderTest, AFolderOfSoundFilesIsADiscTitledFromTheirTags)
           {"2 caf\xC3\xA9.wav", FixtureKind::wav, {{7, 5}}, 0, cd::sampleRate, 2, "Caf\xC3\xA9", "The Band", "Album"},
           {"3.aiff", FixtureKind::aiff, {{2, 12}}}},
          {{0, 5}, {5, 7}, {12, 2}, {14, 4}},
-         {"Album", "The Band", "", "", {{"Intro", "The Band", "", ""}, {"Caf\xC3\xA9", "The Band", "", ""}, {}, {"Coda", "The Band", "", ""}}}},
+         {"Album",
+          "The Band",
+          "",
+          "",
+          {{"Intro", "The Band", "", ""}, {"Caf\xC3\xA9", "The Band", "", ""}, {}, {"Coda", "The Band", "", ""}}}},
         {"various artists, albums that differ; Latin-1 and control characters in a tag",
          {{"a.flac", FixtureKind::flac, {{3, 0}}, 0, cd::sampleRate, 2, "One", "Someone", "Hits 1"},
-          {"b.wav", FixtureKind::wav, {{3, 3}}, 0, cd::sampleRate, 2, "M\xFC" "de\tTwo", "Someone Else", "Hits 2"}},
+          {"b.wav",
+           FixtureKind::wav,
+           {{3, 3}},
+           0,
+           cd::sampleRate,
+           2,
+           "M\xFC"
+           "de\tTwo",
+           "Someone Else",
+           "Hits 2"}},
          {{0, 3}, {3, 3}},
-         {"", "", "", "", {{"One", "Someone", "", ""}, {"M\xC3\xBC" "de Two", "Someone Else", "", ""}}}},
+         {"",
+          "",
+          "",
+          "",
+          {{"One", "Someone", "", ""},
+           {"M\xC3\xBC"
+            "de Two",
+            "Someone Else", "", ""}}}},
     };
     for (const TaggedFolder& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,9 +152,11 @@ TEST(SoundFolderTest, AFileThatBreaksTheDiscsRulesRefusesTheFolderNamingIt)
 {
     const FixtureFile good{"01.flac", FixtureKind::flac, {{2, 0}}};
     const RefusedFolder cases[] = {
-        {"48 kHz", {good, {"02.flac", FixtureKind::flac, {{2, 2}}, 0, 48000}},
+        {"48 kHz",
+         {good, {"02.flac", FixtureKind::flac, {{2, 2}}, 0, 48000}},
          ": \"02.flac\" is 48000 Hz; a sound file must be 44100 Hz"},
-        {"not sound at all", {good, {"02.mp3", FixtureKind::binary, {{1, -1}}}},
+        {"not sound at all",
+         {good, {"02.mp3", FixtureKind::binary, {{1, -1}}}},
          ": cannot read \"02.mp3\": Format not recognised."},
         {"no sound in it", {good, {"02.wav", FixtureKind::wav, {}}}, ": \"02.wav\" holds no sound"},
         {"nothing to play", {}, ": no .cue sheet and no sound file here"},
@@ -155,7 +177,8 @@ TEST(SoundFolderTest, AFileThatBreaksTheDiscsRulesRefusesTheFolderNamingIt)
     for (const char* name : {"1.wav", "2.wav"}) writeLongWave(twoHours.path(name), 60 * 60 * cd::sampleRate);
     std::string error;
     EXPECT_FALSE(openFolderDisc(twoHours.dir().string(), error));
-    EXPECT_EQ(error, twoHours.dir().string() + ": \"2.wav\" ends at 120:00:00, past the longest disc a CD can address (99:59:74)");
+    EXPECT_EQ(error, twoHours.dir().string() +
+                         ": \"2.wav\" ends at 120:00:00, past the longest disc a CD can address (99:59:74)");
 
     // A disc has at most 99 tracks.
     CueFolder hundred;
@@ -190,8 +213,8 @@ TEST(SoundFolderTest, AFolderWithOneSheetPlaysTheSheetAndWithSeveralNamesThem)
     CueFolder folder;
     folder.write({"disc.bin", FixtureKind::binary, {{9, 0}}});
     folder.write({"bonus.flac", FixtureKind::flac, {{2, 0}}});
-    const std::string sheet =
-        folder.writeText("Album.CUE", "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:04\n");
+    const std::string sheet = folder.writeText(
+        "Album.CUE", "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:04\n");
     std::string error;
     const auto disc = openFolderDisc(folder.dir().string(), error);
     ASSERT_TRUE(disc) << error;
@@ -200,7 +223,8 @@ TEST(SoundFolderTest, AFolderWithOneSheetPlaysTheSheetAndWithSeveralNamesThem)
 
     folder.writeText("Album (fixed).cue", "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
     EXPECT_FALSE(openFolderDisc(folder.dir().string(), error));
-    EXPECT_EQ(error, folder.dir().string() + ": several .cue sheets here; open one of them: \"Album (fixed).cue\" \"Album.CUE\"");
+    EXPECT_EQ(error, folder.dir().string() +
+                         ": several .cue sheets here; open one of them: \"Album (fixed).cue\" \"Album.CUE\"");
 }
 
 TEST(SoundFolderTest, ALoneSoundFileIsADiscOfOneTrack)

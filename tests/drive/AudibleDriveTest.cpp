@@ -30,7 +30,6 @@ constexpr std::int64_t track3 = (252 + 185) * 75;
 constexpr std::int64_t track5 = (252 + 185 + 341 + 238) * 75;
 constexpr std::int64_t leadOut = 3070 * 75;
 
-
 // An audible drive with the twelve-track disc and the one-track disc, open,
 // in tmsf, keeping what it hears.
 struct Listening {
@@ -113,8 +112,7 @@ TEST_F(AudibleDrive, ANewPlaceWhilePlayingIsHeardAtOnceWithNothingOfTheOldQueue)
         for (const char* command : c.commands) r.run({command});
         EXPECT_EQ(r.reply("status cdaudio position"), "05:00:00:00");
         r.advance(1s);
-        EXPECT_EQ(test.heard(),
-                  (std::vector<Stretch>{{track2 * perFrame, perSecond}, {track5 * perFrame, perSecond}}));
+        EXPECT_EQ(test.heard(), (std::vector<Stretch>{{track2 * perFrame, perSecond}, {track5 * perFrame, perSecond}}));
         test.expectPositionMatchesCapture();
     }
 }
@@ -141,7 +139,9 @@ TEST(AudibleDriveSinkUse, QueueKeptOrDroppedAndCorkedWhenNotPlaying)
         {"a seek drops it", {{nullptr}, {"seek cdaudio to 5"}}, 1, true},
         {"a pause corks", {{nullptr}, {"pause cdaudio"}}, 0, true},
         {"a stop corks", {{nullptr}, {"stop cdaudio"}}, 0, true},
-        {"the end of a play corks", {{"play cdaudio from 3 to 03:00:00:30"}, {nullptr}, {"status cdaudio mode"}}, 0,
+        {"the end of a play corks",
+         {{"play cdaudio from 3 to 03:00:00:30"}, {nullptr}, {"status cdaudio mode"}},
+         0,
          true},
     };
     for (const Case& c : cases) {
@@ -390,7 +390,9 @@ TEST(AudibleDriveSink, IsMadeOnTheFirstPlayAndOneThatDoesNotStartStillKeepsTime)
     options.sink = [&]() -> std::unique_ptr<AudioSink> {
         ++made;
         FollowingSink::Options following;
-        following.server = [](std::string&) -> std::unique_ptr<AudioSink> { return std::make_unique<UnreachableSink>(); };
+        following.server = [](std::string&) -> std::unique_ptr<AudioSink> {
+            return std::make_unique<UnreachableSink>();
+        };
         following.report = [&](const std::string& line) { told.push_back(line); };
         following.threaded = false;
         return std::make_unique<FollowingSink>(clock, std::move(following));

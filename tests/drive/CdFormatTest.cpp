@@ -82,9 +82,9 @@ TEST(CdTime, ConvertsFramesToClockTimesAndBack)
 {
     struct Case {
         std::int64_t frames;
-        std::int64_t milliseconds;   // cut down
-        std::int64_t toReach;        // the frame's first whole millisecond
-        std::int64_t microseconds;   // cut down
+        std::int64_t milliseconds; // cut down
+        std::int64_t toReach;      // the frame's first whole millisecond
+        std::int64_t microseconds; // cut down
     } const cases[] = {
         {0, 0, 0, 0},
         {1, 13, 14, 13'333},
@@ -127,17 +127,15 @@ TEST(CdFormat, TrackLengthsReadAsMinutesAndSeconds)
 {
     const auto toc = tocOfLengths({"4:12", "03:05", "0:01", "99:59"});
     ASSERT_TRUE(toc);
-    const DiscToc expected{{{0, 252 * 75, true},
-                            {252 * 75, 185 * 75, true},
-                            {437 * 75, 75, true},
-                            {438 * 75, 5999 * 75, true}}};
+    const DiscToc expected{
+        {{0, 252 * 75, true}, {252 * 75, 185 * 75, true}, {437 * 75, 75, true}, {438 * 75, 5999 * 75, true}}};
     EXPECT_EQ(*toc, expected);
 }
 
 TEST(CdFormat, RefusesLengthsThatDoNotReadMinutesAndSeconds)
 {
-    for (const char* bad : {"4:60", "4:1", "4:123", "412", "123:00", ":12", "4:", "a:bc", "4:1x", " 4:12",
-                            "4:12 ", "-4:12", "4.12", "", "0:00", "00:00"}) {
+    for (const char* bad : {"4:60", "4:1", "4:123", "412", "123:00", ":12", "4:", "a:bc", "4:1x", " 4:12", "4:12 ",
+                            "-4:12", "4.12", "", "0:00", "00:00"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(tocOfLengths({"3:00", bad}));
     }

@@ -51,8 +51,8 @@ double amplitudeOnTheLeft(const std::vector<std::int16_t>& samples, double hertz
 
 TEST(Deemphasis, FollowsTheAnalogCurveWithinATenthOfADecibelFrom100HzTo20kHz)
 {
-    const double frequencies[] = {100, 200, 500, 1000, 2000, 3183, 4000, 6000, 8000,
-                                  10610, 12000, 14000, 16000, 18000, 19000, 20000};
+    const double frequencies[] = {100,  200,   500,   1000,  2000,  3183,  4000,  6000,
+                                  8000, 10610, 12000, 14000, 16000, 18000, 19000, 20000};
     constexpr double amplitude = 20000;
     for (const double hertz : frequencies) {
         SCOPED_TRACE(hertz);
@@ -62,8 +62,7 @@ TEST(Deemphasis, FollowsTheAnalogCurveWithinATenthOfADecibelFrom100HzTo20kHz)
         const double measuredDb = 20 * std::log10(amplitudeOnTheLeft(samples, hertz, 4410) / amplitude);
         EXPECT_NEAR(measuredDb, idealDb(hertz), 0.1);
         // The right channel's silence stays silent: the channels do not mix.
-        for (std::size_t i = 1; i < samples.size(); i += 2)
-            ASSERT_EQ(samples[i], 0);
+        for (std::size_t i = 1; i < samples.size(); i += 2) ASSERT_EQ(samples[i], 0);
     }
 }
 

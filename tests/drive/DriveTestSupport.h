@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.h"
 #include "drive/cdaudio/CdAudioDevice.h"
 #include "drive/cdaudio/VirtualDrive.h"
+#include "platform/Clock.h"
 #include "tests/support/AudibleDrive.h"
 #include "tests/support/PatternDiscImage.h"
 
@@ -44,7 +44,10 @@ inline DiscToc twelveTracks()
         {"4:12", "3:05", "5:41", "3:58", "4:30", "2:49", "3:33", "5:02", "4:16", "3:21", "4:45", "5:58"});
 }
 
-inline DiscToc oneTrack() { return *tocOfLengths({"2:30"}); }
+inline DiscToc oneTrack()
+{
+    return *tocOfLengths({"2:30"});
+}
 
 // No latency, so that every time in a test is the time it sets.
 inline VirtualDrive::Options instant()
@@ -69,8 +72,8 @@ struct Snapshot {
 
 inline std::ostream& operator<<(std::ostream& out, const Snapshot& s)
 {
-    return out << "{" << s.mode << ", frame " << s.position << ", track " << s.track << ", audio " << s.left
-               << s.right << ", open " << s.open << ", " << s.format << ", slot " << s.slot << "}";
+    return out << "{" << s.mode << ", frame " << s.position << ", track " << s.track << ", audio " << s.left << s.right
+               << ", open " << s.open << ", " << s.format << ", slot " << s.slot << "}";
 }
 
 // The drives the command tables run against.
@@ -93,7 +96,7 @@ inline const auto bothBackends = ::testing::Values(Backend::virtualDrive, Backen
 
 // The audible drive's discs: in-memory images, a null disc an empty slot.
 inline std::vector<std::shared_ptr<DiscImage>> patternImages(const std::vector<TraySlot>& discs,
-                                                      test::PatternDiscImage::Samples samples)
+                                                             test::PatternDiscImage::Samples samples)
 {
     std::vector<std::shared_ptr<DiscImage>> slots;
     for (const auto& disc : discs) {
@@ -115,9 +118,8 @@ struct DriveRig {
     explicit DriveRig(Backend backend, std::vector<TraySlot> discs = {twelveTracks()},
                       VirtualDrive::Options options = instant(),
                       test::PatternDiscImage::Samples samples = test::PatternDiscImage::Samples::silence)
-        : virtualDrive(backend == Backend::virtualDrive
-                           ? std::make_unique<VirtualDrive>(clock, discs, options)
-                           : nullptr),
+        : virtualDrive(backend == Backend::virtualDrive ? std::make_unique<VirtualDrive>(clock, discs, options)
+                                                        : nullptr),
           audible(backend == Backend::audibleDrive
                       ? std::make_unique<test::AudibleDrive>(clock, patternImages(discs, samples), options.door,
                                                              costing(options.latency))
@@ -154,8 +156,8 @@ struct DriveRig {
 inline Snapshot snapshot(DriveRig& rig)
 {
     CdAudioDevice& drive = rig.drive;
-    return {drive.mode(),          drive.positionFrames(), drive.currentTrack(), drive.leftAudioOn(),
-            drive.rightAudioOn(),  drive.deviceOpen(),     drive.timeFormat(),   rig.traySlot()};
+    return {drive.mode(),         drive.positionFrames(), drive.currentTrack(), drive.leftAudioOn(),
+            drive.rightAudioOn(), drive.deviceOpen(),     drive.timeFormat(),   rig.traySlot()};
 }
 
 } // namespace spindl::drive_test

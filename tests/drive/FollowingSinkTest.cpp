@@ -19,7 +19,10 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t rate = cd::sampleRate;
 
-std::int64_t framesIn(Milliseconds time) { return time.count() * rate / 1000; }
+std::int64_t framesIn(Milliseconds time)
+{
+    return time.count() * rate / 1000;
+}
 
 // Supplies frames 0, 1, 2, ... up to an end (none: for ever), each carrying
 // its own index (indexOf() reads it back).
@@ -59,7 +62,9 @@ const std::string lostLine = "sound lost (the sound server went away: Connection
 
 struct FollowingRig {
     explicit FollowingRig(std::optional<std::int64_t> end = std::nullopt, Milliseconds latency = 300ms)
-        : supplier(end), serverLatency(latency), sink(clock, options())
+        : supplier(end),
+          serverLatency(latency),
+          sink(clock, options())
     {
     }
 

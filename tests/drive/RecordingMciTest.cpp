@@ -55,9 +55,8 @@ TEST(RecordingMci, LogsCommandFormResultAndReply)
         EXPECT_EQ(calls[i].result, expected[i].result);
         EXPECT_EQ(calls[i].reply, expected[i].reply);
     }
-    EXPECT_EQ(recorder.commands(),
-              (std::vector<std::string>{"open cdaudio", "status cdaudio number of tracks", "status cdaudio mode",
-                                        "status cdaudio bogus", ""}));
+    EXPECT_EQ(recorder.commands(), (std::vector<std::string>{"open cdaudio", "status cdaudio number of tracks",
+                                                             "status cdaudio mode", "status cdaudio bogus", ""}));
     recorder.clear();
     EXPECT_TRUE(recorder.calls().empty());
 }

@@ -1,7 +1,7 @@
 #include "DriveTestSupport.h"
 #include "bindings/headless/RecordingMci.h"
-#include "tools/headless_player/HeadlessPlayer.h"
 #include "bindings/headless/ScriptedMci.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 
 #include <cstring>
 #include <string>
@@ -73,13 +73,13 @@ TEST_F(Scripted, RepliesAsOftenAsCountedThenPassesOn)
 {
     scripted.reply("status cdaudio mode", "seeking", 2);
     EXPECT_EQ(send(scripted, "status cdaudio mode").reply, "seeking");
-    EXPECT_EQ(scripted.mciSendString("status cdaudio mode", nullptr, 0, 0), 0u);  // counts without a reply area
+    EXPECT_EQ(scripted.mciSendString("status cdaudio mode", nullptr, 0, 0), 0u); // counts without a reply area
     EXPECT_EQ(send(scripted, "status cdaudio mode").reply, "stopped");
-    scripted.reply("status cdaudio mode", "paused", 0);  // nothing to count: no rule
+    scripted.reply("status cdaudio mode", "paused", 0); // nothing to count: no rule
     EXPECT_EQ(send(scripted, "status cdaudio mode").reply, "stopped");
 
     scripted.reply("status cdaudio number of tracks", "x");
-    scripted.reply("status cdaudio number of tracks", "y", 1);  // the count replaces the rule's too
+    scripted.reply("status cdaudio number of tracks", "y", 1); // the count replaces the rule's too
     EXPECT_EQ(send(scripted, "status cdaudio number of tracks").reply, "y");
     EXPECT_EQ(send(scripted, "status cdaudio number of tracks").reply, "12");
 }
@@ -154,9 +154,9 @@ TEST(ScriptedInAPlayer, AnswersByRuleCostTheDrivesLatency)
         const char* command;
         bool replyWanted;
     };
-    for (const Call& call : {Call{"status cdaudio mode", true}, Call{"status cdaudio mode", false},
-                             Call{"status cdaudio position", true}, Call{"status cdaudio position", false},
-                             Call{"status cdaudio number of tracks", true}}) {
+    for (const Call& call :
+         {Call{"status cdaudio mode", true}, Call{"status cdaudio mode", false}, Call{"status cdaudio position", true},
+          Call{"status cdaudio position", false}, Call{"status cdaudio number of tracks", true}}) {
         SCOPED_TRACE(std::string(call.command) + (call.replyWanted ? ", reply wanted" : ", no reply"));
         char area[64];
         const Milliseconds before = player.clock.now();

@@ -61,8 +61,7 @@ TEST_P(DriveCommands, AnswersTheCatalogueInAFreshDrive)
         {{"set cdaudio time format milliseconds"}, "status cdaudio time format", "milliseconds"},
         {{"set cdaudio time format ms"}, "status cdaudio length track 1", "252000"},
         {{"set cdaudio time format ms"}, "status cdaudio length", "3070000"},
-        {{"set cdaudio time format ms", "seek cdaudio to 1455000", tmsf}, "status cdaudio position",
-         "07:00:00:00"},
+        {{"set cdaudio time format ms", "seek cdaudio to 1455000", tmsf}, "status cdaudio position", "07:00:00:00"},
         {{"set cdaudio time format ms", "seek cdaudio to 1455000"}, "status cdaudio position", "1455000"},
         {{tmsf, "play cdaudio"}, "status cdaudio mode", "playing"},
         {{tmsf, "play cdaudio from 4 to 5:00:00:00"}, "status cdaudio current track", "4"},
@@ -96,8 +95,8 @@ TEST_P(DriveCommands, AnswersTheCatalogueInAFreshDrive)
 TEST_P(DriveCommands, CommandsWithoutAReplyLeaveAnEmptyOne)
 {
     DriveRig rig(GetParam());
-    for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to 3",
-                                "play cdaudio", "pause cdaudio", "stop cdaudio", "close cdaudio"}) {
+    for (const char* command : {"open cdaudio", "set cdaudio time format tmsf", "seek cdaudio to 3", "play cdaudio",
+                                "pause cdaudio", "stop cdaudio", "close cdaudio"}) {
         const auto sent = rig.send(command);
         EXPECT_EQ(sent.result, 0u) << command;
         EXPECT_EQ(sent.reply, "") << command;
@@ -117,8 +116,7 @@ TEST_P(DriveCommands, AudioChannelsSwitchOnAndOff)
         {{"set cdaudio audio left off"}, false, true, false},
         {{"set cdaudio audio right off"}, true, false, false},
         {{"set cdaudio audio all off", "set cdaudio audio right on"}, false, true, false},
-        {{"set cdaudio audio all off", "set cdaudio audio left on", "set cdaudio audio right on"}, true, true,
-         true},
+        {{"set cdaudio audio all off", "set cdaudio audio left on", "set cdaudio audio right on"}, true, true, true},
     };
     for (const auto& c : cases) {
         DriveRig rig(GetParam());
@@ -135,14 +133,14 @@ TEST_P(DriveCommands, AudioChannelsSwitchOnAndOff)
 // Bad input: a nonzero result, an empty reply and no change at all.
 
 enum class Scene {
-    notOpened,    // the device never opened
-    playingTmsf,  // tmsf, left channel off, playing track 2 up to the start of track 3, 1 s in
-    pausedTmsf,   // tmsf, paused 10 s into a play of track 5 to 06:00:30:00
-    stoppedMsf,   // msf, stopped at 10:00:00
-    stoppedMs,    // milliseconds, stopped at the start
-    doorOpen,     // the door open and settled
-    doorMoving,   // the door just told to open
-    emptyTray,    // the door closed on an empty tray
+    notOpened,   // the device never opened
+    playingTmsf, // tmsf, left channel off, playing track 2 up to the start of track 3, 1 s in
+    pausedTmsf,  // tmsf, paused 10 s into a play of track 5 to 06:00:30:00
+    stoppedMsf,  // msf, stopped at 10:00:00
+    stoppedMs,   // milliseconds, stopped at the start
+    doorOpen,    // the door open and settled
+    doorMoving,  // the door just told to open
+    emptyTray,   // the door closed on an empty tray
 };
 
 struct BadCase {
@@ -154,8 +152,7 @@ struct BadCase {
 // Two identical drives; the bad command goes to one of them. Hidden state
 // (end points, timers) shows when both then run on for a while.
 struct TwinRigs {
-    TwinRigs(Backend backend, Scene scene)
-        : a(backend, discsFor(scene)), b(backend, discsFor(scene))
+    TwinRigs(Backend backend, Scene scene) : a(backend, discsFor(scene)), b(backend, discsFor(scene))
     {
         prepare(a, scene);
         prepare(b, scene);

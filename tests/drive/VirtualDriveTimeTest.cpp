@@ -141,8 +141,8 @@ TEST_P(DriveTime, ResumeKeepsTheEndPointWhilePlayPlaysToTheEndOfTheDisc)
         const char* modeAfterTrack3;
         const char* positionAfterTrack3;
     };
-    for (const Case& c : {Case{"resume cdaudio", "stopped", "04:00:00:00"},
-                          Case{"play cdaudio", "playing", "04:00:05:00"}}) {
+    for (const Case& c :
+         {Case{"resume cdaudio", "stopped", "04:00:00:00"}, Case{"play cdaudio", "playing", "04:00:05:00"}}) {
         SCOPED_TRACE(c.goOn);
         DriveRig r(GetParam());
         r.run({"open cdaudio", "set cdaudio time format tmsf", "play cdaudio from 3 to 4"});

@@ -7,8 +7,8 @@
 #include "app/SourceChoice.h"
 #include "bindings/qt/Mpris.h"
 #include "tests/fakecd/FakeCdNode.h"
-#include "tests/support/PrivateEnvironment.h"
 #include "tests/qt/DriveFixture.h"
+#include "tests/support/PrivateEnvironment.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -79,7 +79,8 @@ protected:
     QString playbackStatus()
     {
         auto asked = std::async(std::launch::async, [] {
-            QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
+            QDBusConnection client =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
             QDBusInterface remote(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
                                   QStringLiteral("org.mpris.MediaPlayer2.Player"), client);
             return remote.property("PlaybackStatus").toString();

@@ -68,7 +68,7 @@ constexpr std::int64_t leadOut = 1725;
 struct Image {
     const char* name;
     std::vector<FixtureFile> files; // each stretch the pattern of the disc sectors it is meant to land on
-    const char* sheet; // null: the player is started on the folder
+    const char* sheet;              // null: the player is started on the folder
 };
 
 const Image images[] = {
@@ -111,7 +111,10 @@ const Image images[] = {
      nullptr},
 };
 
-void PrintTo(const Image& image, std::ostream* out) { *out << image.name; }
+void PrintTo(const Image& image, std::ostream* out)
+{
+    *out << image.name;
+}
 
 // A point of the window's client area in pixels: twips / 15.
 struct Point {
@@ -147,7 +150,8 @@ public:
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string variable = *e;
             const std::string name = variable.substr(0, variable.find('='));
-            if (name != "SPINDL_CDAUDIO" && name != "SPINDL_AUDIO" && name != "QT_QPA_PLATFORM") variables.push_back(variable);
+            if (name != "SPINDL_CDAUDIO" && name != "SPINDL_AUDIO" && name != "QT_QPA_PLATFORM")
+                variables.push_back(variable);
         }
         std::vector<char*> envp;
         for (std::string& variable : variables) envp.push_back(variable.data());
@@ -271,7 +275,8 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     const Image& image = GetParam();
     test::CueFolder folder;
     for (const FixtureFile& file : image.files) folder.write(file);
-    const std::string source = image.sheet != nullptr ? folder.writeText("disc.cue", image.sheet) : folder.dir().string();
+    const std::string source =
+        image.sheet != nullptr ? folder.writeText("disc.cue", image.sheet) : folder.dir().string();
 
     ASSERT_TRUE(player.start(source, folder.path("player.log")));
     ASSERT_TRUE(drive("start-up")) << player.log();
@@ -286,7 +291,8 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
 
     // Pause: silence, and half a second more of it.
     const std::int64_t pauseClicked = click(pauseButton);
-    ASSERT_TRUE(until([](const MonitorRecorder::State& s) { return s.silenceAfter >= rate / 10; }, "silence after Pause"));
+    ASSERT_TRUE(
+        until([](const MonitorRecorder::State& s) { return s.silenceAfter >= rate / 10; }, "silence after Pause"));
     const MonitorRecorder::State paused = recorder.state();
     ASSERT_TRUE(until([&](const MonitorRecorder::State& s) { return s.frames >= paused.frames + rate / 2; },
                       "half a second while paused"));
@@ -297,7 +303,9 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     // Play again: on to the end of the disc, then silence.
     const std::int64_t resumeClicked = click(playButton);
     ASSERT_TRUE(until(
-        [](const MonitorRecorder::State& s) { return s.last == leadOut * perSector - 1 && s.silenceAfter >= rate / 10; },
+        [](const MonitorRecorder::State& s) {
+            return s.last == leadOut * perSector - 1 && s.silenceAfter >= rate / 10;
+        },
         "the end of the disc"));
     const std::optional<std::int64_t> reportedEnd = reportedInTrack3("Stopped");
     ASSERT_TRUE(reportedEnd) << "the media controls never read Stopped";
@@ -313,7 +321,8 @@ TEST_P(RealWindowPlayback, PlaysTheImagesOwnSectors)
     const test::Stretch& beforePause = heard[1].heard;
     const test::Stretch& afterPause = heard[2].heard;
     EXPECT_EQ(fromStart.first, 1);
-    EXPECT_LT(fromStart.first + fromStart.count, track3Start * perSector) << "the first play reached track 3 before its cell was clicked";
+    EXPECT_LT(fromStart.first + fromStart.count, track3Start * perSector)
+        << "the first play reached track 3 before its cell was clicked";
     EXPECT_EQ(beforePause.first, track3Start * perSector);
     EXPECT_GE(heard[2].at - (heard[1].at + beforePause.count), rate / 2) << "too short a silence while paused";
     const std::int64_t pausedAt = beforePause.first + beforePause.count;

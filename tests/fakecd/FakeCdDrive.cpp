@@ -33,10 +33,7 @@ public:
     {
         for (int i = bytes - 1; i >= 0; --i, value >>= 8) put(at + static_cast<std::size_t>(i), value & 0xFF);
     }
-    void append(std::initializer_list<std::uint8_t> values)
-    {
-        bytes_.insert(bytes_.end(), values);
-    }
+    void append(std::initializer_list<std::uint8_t> values) { bytes_.insert(bytes_.end(), values); }
     void append(std::span<const std::uint8_t> values) { bytes_.insert(bytes_.end(), values.begin(), values.end()); }
     std::size_t size() const { return bytes_.size(); }
     Outcome deliver(std::span<std::uint8_t> data, std::size_t allocation) const
@@ -104,7 +101,9 @@ void dataSector(std::int64_t lba, std::uint8_t fields, std::vector<std::uint8_t>
 } // namespace
 
 Drive::Drive(Options options, SimulatedClock* clock)
-    : options_(std::move(options)), clock_(clock), speed_(options_.speeds.empty() ? 1 : options_.speeds.back())
+    : options_(std::move(options)),
+      clock_(clock),
+      speed_(options_.speeds.empty() ? 1 : options_.speeds.back())
 {
 }
 
@@ -236,9 +235,7 @@ Outcome Drive::execute(std::span<const std::uint8_t> cdb, std::span<std::uint8_t
     switch (opcode) {
     case 0x00: return testUnitReady();
     case 0x1B: return startStop(cdb);
-    case 0x1E:
-        locked_ = (cdb[4] & 0x01) != 0;
-        return {};
+    case 0x1E: locked_ = (cdb[4] & 0x01) != 0; return {};
     case 0x42: return readSubChannel(cdb, data);
     case 0x43: return readToc(cdb, data);
     case 0x5A: return modeSense(cdb, data);
@@ -348,16 +345,19 @@ Outcome Drive::readToc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t
         for (int session = 1; session <= disc.sessions(); ++session) {
             std::vector<std::pair<int, const Track*>> own;
             for (std::size_t i = 0; i < disc.tracks.size(); ++i)
-                if (disc.tracks[i].session == session) own.emplace_back(disc.firstTrack + static_cast<int>(i), &disc.tracks[i]);
+                if (disc.tracks[i].session == session)
+                    own.emplace_back(disc.firstTrack + static_cast<int>(i), &disc.tracks[i]);
             const bool xa = std::any_of(own.begin(), own.end(), [](const auto& t) { return t.second->data; }) &&
                             disc.sessions() > 1;
             const auto adr = [](const Track& t) { return static_cast<std::uint8_t>(0x10 | control(t)); };
             point(session, adr(*own.front().second), 0xA0, {0, 0, 0},
                   {static_cast<std::uint8_t>(own.front().first), static_cast<std::uint8_t>(xa ? 0x20 : 0x00), 0});
-            point(session, adr(*own.back().second), 0xA1, {0, 0, 0}, {static_cast<std::uint8_t>(own.back().first), 0, 0});
+            point(session, adr(*own.back().second), 0xA1, {0, 0, 0},
+                  {static_cast<std::uint8_t>(own.back().first), 0, 0});
             point(session, adr(*own.back().second), 0xA2, {0, 0, 0},
                   msfOf(disc.leadOuts[static_cast<std::size_t>(session - 1)]));
-            for (const auto& [n, track] : own) point(session, adr(*track), static_cast<std::uint8_t>(n), {0, 0, 0}, msfOf(track->start));
+            for (const auto& [n, track] : own)
+                point(session, adr(*track), static_cast<std::uint8_t>(n), {0, 0, 0}, msfOf(track->start));
             if (session < disc.sessions()) // B0: where the next session's program area may start
                 point(session, 0x50, 0xB0, msfOf(disc.leadOuts[static_cast<std::size_t>(session - 1)] + 6750 + 4500),
                       msfOf(disc.leadOut()));
@@ -463,7 +463,8 @@ Outcome Drive::modeSense(std::span<const std::uint8_t> cdb, std::span<std::uint8
                                            (options_.c2Pointers ? 0x10 : 0) | 0x60)); // ISRC, UPC
     const int mechanism = options_.mechanism == Mechanism::tray ? 1 : options_.mechanism == Mechanism::popUp ? 2 : 0;
     r.put(p + 6, static_cast<std::uint8_t>(mechanism << 5 | 0x08 | (locked_ ? 0x02 : 0) | 0x01)); // eject, lock
-    r.putBigEndian(p + 8, static_cast<std::uint32_t>(options_.speeds.empty() ? 0 : options_.speeds.back() * kilobytesAt1x), 2);
+    r.putBigEndian(p + 8,
+                   static_cast<std::uint32_t>(options_.speeds.empty() ? 0 : options_.speeds.back() * kilobytesAt1x), 2);
     r.putBigEndian(p + 10, 256, 2);
     r.putBigEndian(p + 12, 1024, 2);
     r.putBigEndian(p + 14, static_cast<std::uint32_t>(speed_ * kilobytesAt1x), 2);

@@ -52,7 +52,12 @@ inline constexpr Sense mediumChanged{0x06, 0x28, 0x00};
 
 // How one command ended: GOOD, or CHECK CONDITION with sense data.
 struct Outcome {
-    Outcome(Sense s = {}, std::size_t moved = 0, std::optional<std::int64_t> at = {}) : sense(s), transferred(moved), lba(at) {}
+    Outcome(Sense s = {}, std::size_t moved = 0, std::optional<std::int64_t> at = {})
+        : sense(s),
+          transferred(moved),
+          lba(at)
+    {
+    }
     Sense sense;
     std::size_t transferred = 0;     // bytes moved, in or out
     std::optional<std::int64_t> lba; // the sector a read failed on (sense information)
@@ -111,8 +116,8 @@ public:
     Outcome execute(std::span<const std::uint8_t> command, std::span<std::uint8_t> data);
 
     // --- What the drive was told ------------------------------------------
-    int speed() const;                   // times the audio rate, now
-    std::vector<int> speedsSet() const;  // every speed the host asked for, in order (SET CD SPEED, SET STREAMING)
+    int speed() const;                  // times the audio rate, now
+    std::vector<int> speedsSet() const; // every speed the host asked for, in order (SET CD SPEED, SET STREAMING)
     bool locked() const;
 
 private:

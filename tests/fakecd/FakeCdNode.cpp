@@ -101,11 +101,37 @@ std::string outcomeText(const Outcome& o)
 bool readOnlyCommand(std::uint8_t opcode)
 {
     switch (opcode) {
-    case 0x00: case 0x03: case 0x12: case 0x1A: case 0x1B: case 0x23: case 0x25: case 0x28: case 0x2B:
-    case 0x2F: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47: case 0x4A: case 0x4B:
-    case 0x4E: case 0x51: case 0x52: case 0x5A: case 0x5C: case 0xA4: case 0xA8: case 0xAC: case 0xAD:
-    case 0xB9: case 0xBA: case 0xBC: case 0xBE:
-        return true;
+    case 0x00:
+    case 0x03:
+    case 0x12:
+    case 0x1A:
+    case 0x1B:
+    case 0x23:
+    case 0x25:
+    case 0x28:
+    case 0x2B:
+    case 0x2F:
+    case 0x42:
+    case 0x43:
+    case 0x44:
+    case 0x45:
+    case 0x46:
+    case 0x47:
+    case 0x4A:
+    case 0x4B:
+    case 0x4E:
+    case 0x51:
+    case 0x52:
+    case 0x5A:
+    case 0x5C:
+    case 0xA4:
+    case 0xA8:
+    case 0xAC:
+    case 0xAD:
+    case 0xB9:
+    case 0xBA:
+    case 0xBC:
+    case 0xBE: return true;
     default: return false;
     }
 }
@@ -113,7 +139,12 @@ bool readOnlyCommand(std::uint8_t opcode)
 bool writeCommand(std::uint8_t opcode)
 {
     switch (opcode) {
-    case 0x1E: case 0x55: case 0xA6: case 0xA7: case 0xB6: case 0xBB: return true;
+    case 0x1E:
+    case 0x55:
+    case 0xA6:
+    case 0xA7:
+    case 0xB6:
+    case 0xBB: return true;
     default: return false;
     }
 }
@@ -143,15 +174,15 @@ struct Node::Command {
     std::span<std::uint8_t> data;
 
     Command(std::initializer_list<std::uint8_t> block, std::span<std::uint8_t> buffer = {})
-        : length(block.size()), data(buffer)
+        : length(block.size()),
+          data(buffer)
     {
         std::copy(block.begin(), block.end(), cdb.begin());
     }
     std::span<const std::uint8_t> block() const { return {cdb.data(), length}; }
 };
 
-Node::Node(std::string path, Drive& drive, Options options)
-    : path_(std::move(path)), drive_(drive), options_(options)
+Node::Node(std::string path, Drive& drive, Options options) : path_(std::move(path)), drive_(drive), options_(options)
 {
     // The driver learns what the drive can do when it finds it.
     std::array<std::uint8_t, 32> page{};
@@ -240,8 +271,10 @@ int Node::open(int flags)
         // Opened for data: the tray is closed if it can be, a disc must be
         // there, a write needs a writable disc, and the door is locked.
         if (drive_.trayOut() && (capabilities_ & CDC_CLOSE_TRAY)) moveTray(false);
-        if (driveStatus() != CDS_DISC_OK) error = ENOMEDIUM;
-        else if (openForWriting(flags)) error = EROFS;
+        if (driveStatus() != CDS_DISC_OK)
+            error = ENOMEDIUM;
+        else if (openForWriting(flags))
+            error = EROFS;
         else if (openedForData_++ == 0 && (capabilities_ & CDC_LOCK)) {
             Command prevent({0x1E, 0, 0, 0, 0x01, 0});
             driverCommand(prevent);
@@ -292,8 +325,10 @@ int Node::ioctl(int flags, unsigned long request, void* argument, int& result)
         break;
     case CDROM_MEDIA_CHANGED:
         line = "CDROM_MEDIA_CHANGED";
-        if (!can(CDC_MEDIA_CHANGED)) error = ENOSYS;
-        else result = mediaChanged() ? 1 : 0;
+        if (!can(CDC_MEDIA_CHANGED))
+            error = ENOSYS;
+        else
+            result = mediaChanged() ? 1 : 0;
         break;
     case CDROMREADTOCHDR:
         line = "CDROMREADTOCHDR";
@@ -305,12 +340,13 @@ int Node::ioctl(int flags, unsigned long request, void* argument, int& result)
         break;
     case CDROMREADTOCENTRY: {
         auto* entry = static_cast<cdrom_tocentry*>(argument);
-        line = "CDROMREADTOCENTRY " + (entry->cdte_track == CDROM_LEADOUT ? std::string("lead-out")
-                                                                           : std::to_string(entry->cdte_track));
+        line = "CDROMREADTOCENTRY " +
+               (entry->cdte_track == CDROM_LEADOUT ? std::string("lead-out") : std::to_string(entry->cdte_track));
         error = readTocEntry(argument);
         if (error == 0)
-            said = (entry->cdte_format == CDROM_LBA ? "LBA " + std::to_string(entry->cdte_addr.lba) : std::string("MSF")) +
-                   ((entry->cdte_ctrl & CDROM_DATA_TRACK) ? " data" : "");
+            said =
+                (entry->cdte_format == CDROM_LBA ? "LBA " + std::to_string(entry->cdte_addr.lba) : std::string("MSF")) +
+                ((entry->cdte_ctrl & CDROM_DATA_TRACK) ? " data" : "");
         break;
     }
     case CDROMMULTISESSION:
@@ -320,16 +356,20 @@ int Node::ioctl(int flags, unsigned long request, void* argument, int& result)
         break;
     case CDROMREADAUDIO: {
         const auto* read = static_cast<cdrom_read_audio*>(argument);
-        line = "CDROMREADAUDIO " + std::to_string(read->addr_format == CDROM_MSF ? lbaOf(read->addr.msf) : read->addr.lba) +
-               "+" + std::to_string(read->nframes);
+        line = "CDROMREADAUDIO " +
+               std::to_string(read->addr_format == CDROM_MSF ? lbaOf(read->addr.msf) : read->addr.lba) + "+" +
+               std::to_string(read->nframes);
         error = readAudio(argument);
         break;
     }
     case CDROMEJECT:
         line = "CDROMEJECT";
-        if (!can(CDC_OPEN_TRAY)) error = ENOSYS;
-        else if (useCount_ != 1 || keepLocked_) error = EBUSY;
-        else error = moveTray(true);
+        if (!can(CDC_OPEN_TRAY))
+            error = ENOSYS;
+        else if (useCount_ != 1 || keepLocked_)
+            error = EBUSY;
+        else
+            error = moveTray(true);
         break;
     case CDROMCLOSETRAY:
         line = "CDROMCLOSETRAY";
@@ -437,8 +477,10 @@ int Node::readTocEntry(void* argument)
     entry->cdte_adr = reply[5] >> 4;
     entry->cdte_datamode = (entry->cdte_ctrl & CDROM_DATA_TRACK) ? 1 : 0;
     const cdrom_msf0 msf{reply[9], reply[10], reply[11]};
-    if (entry->cdte_format == CDROM_LBA) entry->cdte_addr.lba = lbaOf(msf);
-    else entry->cdte_addr.msf = msf;
+    if (entry->cdte_format == CDROM_LBA)
+        entry->cdte_addr.lba = lbaOf(msf);
+    else
+        entry->cdte_addr.msf = msf;
     return 0;
 }
 
@@ -454,8 +496,10 @@ int Node::lastSession(void* argument)
     if (driverCommand(info) == 0 && bigEndian(reply.data(), 2) >= 0x0A && reply[6] > 1)
         start = static_cast<std::int32_t>(bigEndian(reply.data() + 8, 4));
     session->xa_flag = start > 0 ? 1 : 0;
-    if (session->addr_format == CDROM_LBA) session->addr.lba = static_cast<int>(start);
-    else session->addr.msf = msfOf(static_cast<int>(start));
+    if (session->addr_format == CDROM_LBA)
+        session->addr.lba = static_cast<int>(start);
+    else
+        session->addr.msf = msfOf(static_cast<int>(start));
     return 0;
 }
 
@@ -463,9 +507,12 @@ int Node::readAudio(void* argument)
 {
     const auto* read = static_cast<cdrom_read_audio*>(argument);
     int lba = 0;
-    if (read->addr_format == CDROM_MSF) lba = lbaOf(read->addr.msf);
-    else if (read->addr_format == CDROM_LBA) lba = read->addr.lba;
-    else return EINVAL;
+    if (read->addr_format == CDROM_MSF)
+        lba = lbaOf(read->addr.msf);
+    else if (read->addr_format == CDROM_LBA)
+        lba = read->addr.lba;
+    else
+        return EINVAL;
     if (lba < 0 || read->nframes <= 0 || read->nframes > CD_FRAMES) return EINVAL;
     // READ CD of CD-DA sectors, the 2352 bytes and nothing else, as many
     // frames a command as the queue takes.
@@ -514,8 +561,8 @@ int Node::lockDoor(int, bool lock)
 int Node::selectSpeed(int speed)
 {
     const unsigned kilobytes = speed == 0 ? 0xFFFF : std::min<unsigned>(static_cast<unsigned>(speed) * 177, 0xFFFF);
-    Command set({0xBB, 0, static_cast<std::uint8_t>(kilobytes >> 8), static_cast<std::uint8_t>(kilobytes), 0xFF, 0xFF, 0,
-                 0, 0, 0, 0, 0});
+    Command set({0xBB, 0, static_cast<std::uint8_t>(kilobytes >> 8), static_cast<std::uint8_t>(kilobytes), 0xFF, 0xFF,
+                 0, 0, 0, 0, 0, 0});
     return driverCommand(set) == 0 ? 0 : EIO;
 }
 
@@ -560,7 +607,8 @@ int Node::passThrough(int flags, void* argument, std::string& line)
     request->host_status = 0;
     request->driver_status = outcome.good() ? 0 : 0x08; // DRIVER_SENSE
     request->info = outcome.good() ? SG_INFO_OK : SG_INFO_CHECK;
-    request->resid = static_cast<int>(request->dxfer_len - std::min<std::size_t>(outcome.transferred, request->dxfer_len));
+    request->resid =
+        static_cast<int>(request->dxfer_len - std::min<std::size_t>(outcome.transferred, request->dxfer_len));
     request->duration = 0;
     request->sb_len_wr = 0;
     if (!outcome.good() && request->sbp && request->mx_sb_len > 0) {

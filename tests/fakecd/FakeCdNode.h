@@ -91,12 +91,12 @@ private:
     const Options options_;
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
-    int capabilities_ = 0;     // CDC_ bits, from the drive's capabilities page
+    int capabilities_ = 0; // CDC_ bits, from the drive's capabilities page
     int useCount_ = 0;
     int openedForData_ = 0;
     bool keepLocked_ = false;
-    bool sawChange_ = false;   // a unit attention or media event the driver took up
-    bool lastPresent_ = false; // media present at the last event check
+    bool sawChange_ = false;    // a unit attention or media event the driver took up
+    bool lastPresent_ = false;  // media present at the last event check
     bool singleFrames_ = false; // CDROMREADAUDIO reads a frame a command since a failure
 };
 

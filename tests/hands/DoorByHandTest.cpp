@@ -11,8 +11,14 @@ namespace {
 using fakecd::Disc;
 using namespace std::chrono_literals;
 
-Disc fiveTracks() { return Disc::audio({3000, 3000, 3000, 3000, 3000}); } // 40 s each
-Disc threeTracks() { return Disc::audio({4500, 4500, 4500}); }            // 1:00 each
+Disc fiveTracks()
+{
+    return Disc::audio({3000, 3000, 3000, 3000, 3000});
+} // 40 s each
+Disc threeTracks()
+{
+    return Disc::audio({4500, 4500, 4500});
+} // 1:00 each
 
 // Lets simulated time pass in steps of 100 ms until `done` holds; the time
 // it took, or nothing when `limit` passed first.
@@ -26,10 +32,16 @@ std::optional<Milliseconds> timeUntil(HandsPlayer& p, const std::function<bool()
     return p.clock.now() - from;
 }
 
-bool doorShown(HandsPlayer& p) { return p.form().lbldoor.visible(); }
+bool doorShown(HandsPlayer& p)
+{
+    return p.form().lbldoor.visible();
+}
 
 // The window as its Close CD Door click leaves it, the refresh stopped.
-States afterCloseClick() { return with(afterStartUp(), {{"Timer1", "off"}}); }
+States afterCloseClick()
+{
+    return with(afterStartUp(), {{"Timer1", "off"}});
+}
 
 TEST(DoorByHand, ATrayPulledOutLeavesTheWindowAsItsOpenClickWithinTwoSeconds)
 {
@@ -38,17 +50,20 @@ TEST(DoorByHand, ATrayPulledOutLeavesTheWindowAsItsOpenClickWithinTwoSeconds)
         std::function<void(HandsPlayer&)> before;
     } const cases[] = {
         {"stopped at start-up", [](HandsPlayer&) {}},
-        {"playing", [](HandsPlayer& p) {
+        {"playing",
+         [](HandsPlayer& p) {
              p.playTrack(3);
              p.toolkit.advance(5s);
          }},
-        {"paused", [](HandsPlayer& p) {
+        {"paused",
+         [](HandsPlayer& p) {
              p.playTrack(3);
              p.toolkit.advance(5s);
              p.toolkit.click(p.form().Command2);
              p.toolkit.advance(3s);
          }},
-        {"stopped after a play", [](HandsPlayer& p) {
+        {"stopped after a play",
+         [](HandsPlayer& p) {
              p.playTrack(2);
              p.toolkit.advance(5s);
              p.toolkit.click(p.form().Command5);
@@ -109,7 +124,8 @@ TEST(DoorByHand, ADiscChangedWhileTheWindowStandsIsSeenWithinTwoSeconds)
         std::function<void(fakecd::Drive&)> change;
     } const cases[] = {
         // Out and in again between two looks of the window.
-        {"a quick hand", [](fakecd::Drive& d) {
+        {"a quick hand",
+         [](fakecd::Drive& d) {
              d.pressEjectButton();
              d.insert(threeTracks());
              d.pushTrayIn();
@@ -182,7 +198,8 @@ TEST(DoorByHand, TheWindowsOwnDoorClicksAreNotFollowedAgain)
     p.toolkit.click(p.form().Command3);
     p.commands().clear();
     p.toolkit.advance(5s);
-    for (const std::string& command : p.commands().commands()) EXPECT_EQ(command.find("door"), std::string::npos) << command;
+    for (const std::string& command : p.commands().commands())
+        EXPECT_EQ(command.find("door"), std::string::npos) << command;
     EXPECT_EQ(states(p.form()), afterCloseClick());
 }
 

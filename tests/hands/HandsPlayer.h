@@ -33,7 +33,8 @@ public:
     // node is at `path`.
     explicit HandsPlayer(std::optional<fakecd::Disc> disc, fakecd::Drive::Options options = {},
                          const std::string& path = handsDrivePath)
-        : drive(std::move(options), &clock), node(path, drive)
+        : drive(std::move(options), &clock),
+          node(path, drive)
     {
         drive.insert(std::move(disc));
         clock.advanceBy(Milliseconds(2000));

@@ -98,8 +98,7 @@ TEST(NowPlaying, FollowsEachClickAtOnce)
         p.click(step.clicked);
         EXPECT_LT(p.clock.now() - clicked, Milliseconds(100));
         EXPECT_EQ(p.now.status(), step.status);
-        const Can can{p.now.canPlay(), p.now.canPause(), p.now.canGoNext(), p.now.canGoPrevious(),
-                      p.now.canSeek()};
+        const Can can{p.now.canPlay(), p.now.canPause(), p.now.canGoNext(), p.now.canGoPrevious(), p.now.canSeek()};
         EXPECT_EQ(can.play, step.can.play);
         EXPECT_EQ(can.pause, step.can.pause);
         EXPECT_EQ(can.next, step.can.next);

@@ -37,7 +37,10 @@ struct ProgramMode : ::testing::Test {
         form.Timer1.setEnabled(false);
     }
     bool idle() const { return !form.ProgramFlag && !form.Timer3.enabled() && form.cmd_prog.caption() == "Program"; }
-    bool runToIdle(Milliseconds limit) { return p.advanceUntil([this] { return idle(); }, limit); }
+    bool runToIdle(Milliseconds limit)
+    {
+        return p.advanceUntil([this] { return idle(); }, limit);
+    }
 
     // Back where the stop action leaves the window; the refresh stays off.
     void expectIdle()
@@ -58,7 +61,7 @@ TEST_F(ProgramMode, OpeningASelectionPreparesTheWindowAndSetsTheFlagOnlyAfterThe
         flagWhileBoxOpen = form.ProgramFlag;
         captionWhileBoxOpen = form.cmd_prog.caption();
     };
-    toolkit.click(form.Command1);  // playing, so the stop action has work to do
+    toolkit.click(form.Command1); // playing, so the stop action has work to do
     p.clearLog();
     const std::size_t boxesBefore = toolkit.messageBoxes().size();
 
@@ -75,9 +78,14 @@ TEST_F(ProgramMode, OpeningASelectionPreparesTheWindowAndSetsTheFlagOnlyAfterThe
     EXPECT_EQ(p.takeCommands(), stopAction(1));
     EXPECT_EQ(p.drive.mode(), "stopped");
 
-    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"}, {"Command4", "off"}, {"Command8", "on"},
-                                                  {"Command9", "on"}, {"Command11", "off"}, {"cmd_rand", "off"},
-                                                  {"cmd_shuf", "off"}, {"lbl_prog", "shown: PROGRAM"},
+    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"},
+                                                  {"Command4", "off"},
+                                                  {"Command8", "on"},
+                                                  {"Command9", "on"},
+                                                  {"Command11", "off"},
+                                                  {"cmd_rand", "off"},
+                                                  {"cmd_shuf", "off"},
+                                                  {"lbl_prog", "shown: PROGRAM"},
                                                   {"lbl_cue", "shown: C u e: "}}));
     EXPECT_EQ(entries(form.ProgramList, 30), emptyList);
 }

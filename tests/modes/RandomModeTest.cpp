@@ -16,7 +16,7 @@ TEST(RandomClick, RunsTheStopActionThenPlaysOnePickWithoutReply)
     TestPlayer p{sameLengths(12, "0:30"), {0.5}, Refresh::stopped};
     Form1& form = p.form;
     p.toolkit.click(form.Command1);
-    form.Timer1.setEnabled(false);  // random starts it again
+    form.Timer1.setEnabled(false); // random starts it again
     p.clearLog();
 
     p.toolkit.click(form.cmd_rand);
@@ -26,9 +26,14 @@ TEST(RandomClick, RunsTheStopActionThenPlaysOnePickWithoutReply)
     EXPECT_FALSE(p.log()[6].replyWanted);
 
     EXPECT_TRUE(form.RandomFlag);
-    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"}, {"Command4", "off"}, {"Command8", "on"},
-                                                  {"Command9", "on"}, {"Command11", "off"}, {"cmd_shuf", "off"},
-                                                  {"cmd_prog", "off"}, {"Timer2", "on"},
+    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"},
+                                                  {"Command4", "off"},
+                                                  {"Command8", "on"},
+                                                  {"Command9", "on"},
+                                                  {"Command11", "off"},
+                                                  {"cmd_shuf", "off"},
+                                                  {"cmd_prog", "off"},
+                                                  {"Timer2", "on"},
                                                   {"lblds", "shown: Disk Status: Playing"},
                                                   {"lbl_rand", "shown: RANDOM"}}));
     EXPECT_EQ(redCells(form), std::vector<int>{6});
@@ -75,9 +80,8 @@ TEST(RandomPlay, EveryStoppedTickPicksAgainThroughTheStopAction)
 
     const auto plays = playsOf(p.log());
     EXPECT_EQ(commandsOf(plays),
-              (Commands{"play cdaudio from 2 to 3:00:00:00", "play cdaudio from 2 to 3:00:00:00",
-                        "play cdaudio from 4", "play cdaudio from 1 to 2:00:00:00",
-                        "play cdaudio from 2 to 3:00:00:00"}));
+              (Commands{"play cdaudio from 2 to 3:00:00:00", "play cdaudio from 2 to 3:00:00:00", "play cdaudio from 4",
+                        "play cdaudio from 1 to 2:00:00:00", "play cdaudio from 2 to 3:00:00:00"}));
 
     // Between two picks: the tick's mode query, the stop action, the count.
     const CallLog& log = p.log();

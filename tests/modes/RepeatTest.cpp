@@ -48,7 +48,7 @@ TEST_F(Repeat, ThreeClicksMarkARepeatAndEndWithBothPointsCutToElevenCharacters)
     EXPECT_EQ(form.RepeatStart, "02:00:05:00 and more text");
     ASSERT_EQ(p.commands(), Commands{"status cdaudio position"});
     EXPECT_TRUE(p.log()[0].replyWanted);
-    EXPECT_EQ(p.drive.mode(), "playing");  // marking A changes nothing on the drive
+    EXPECT_EQ(p.drive.mode(), "playing"); // marking A changes nothing on the drive
     p.clearLog();
 
     position("02:00:07:30XYZ");
@@ -64,8 +64,8 @@ TEST_F(Repeat, ThreeClicksMarkARepeatAndEndWithBothPointsCutToElevenCharacters)
     // Three passes of 2.4 s; the click at 6 s is taken up when the third
     // one has reached B, and the disc then plays on from A.
     const CallLog plays = playsOf(p.log());
-    ASSERT_EQ(commandsOf(plays), Commands(3, "play cdaudio from 02:00:05:00 to 02:00:07:30") +
-                                     Commands{"play cdaudio from 02:00:05:00"});
+    ASSERT_EQ(commandsOf(plays),
+              Commands(3, "play cdaudio from 02:00:05:00 to 02:00:07:30") + Commands{"play cdaudio from 02:00:05:00"});
     for (const LoggedCall& call : p.log()) EXPECT_TRUE(call.replyWanted) << call.command;
     EXPECT_GE(plays[3].at, plays[2].at + Milliseconds(2400));
     EXPECT_LE(plays[3].at, plays[2].at + Milliseconds(2450));
@@ -95,7 +95,7 @@ TEST_F(Repeat, AnyOtherCaptionDoesNothing)
 // tick, no click runs until the drive has stopped at B.
 TEST_F(Repeat, APassWaitsForStoppedWithoutLettingEventsThrough)
 {
-    toolkit.click(form.Command1);  // also starts the status refresh
+    toolkit.click(form.Command1); // also starts the status refresh
     toolkit.advance(Milliseconds(2000));
     clickRepeat();
     toolkit.advance(Milliseconds(3000));
@@ -143,8 +143,8 @@ struct ModeCase {
 TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
 {
     const std::vector<ModeCase> cases{
-        {"random", [](TestPlayer& p) { p.toolkit.click(p.form.cmd_rand); },
-         [](Form1& f) -> Timer& { return f.Timer2; }, [](Form1& f) { return f.RandomFlag; }},
+        {"random", [](TestPlayer& p) { p.toolkit.click(p.form.cmd_rand); }, [](Form1& f) -> Timer& { return f.Timer2; },
+         [](Form1& f) { return f.RandomFlag; }},
         {"shuffle",
          [](TestPlayer& p) {
              p.toolkit.click(p.form.cmd_shuf);
@@ -163,7 +163,7 @@ TEST(RepeatInModes, TheActiveModesTimerStopsAtAAndRestartsAtTheEnd)
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TestPlayer p{fiveTracks, {0.0}, Refresh::stopped};  // random and shuffle begin with track 1
+        TestPlayer p{fiveTracks, {0.0}, Refresh::stopped}; // random and shuffle begin with track 1
         Form1& form = p.form;
         c.start(p);
         ASSERT_EQ(p.drive.mode(), "playing");
@@ -255,8 +255,8 @@ TEST_F(Repeat, AStopClickedDuringRepeatingIsFollowedAtOnceByTheNextPass)
     ASSERT_GE(log.end() - stop, 6);
     const std::string pass = "play cdaudio from " + form.RepeatStart + " to " + form.RepeatEnd;
     EXPECT_EQ(commandsOf(CallLog(stop, stop + 6)), stopAction(1) + Commands{pass});
-    EXPECT_EQ((stop + 5)->at - stop->at, Milliseconds(5));  // nothing but the calls themselves in between
-    EXPECT_EQ(passes().size(), 3u);  // at 0 s, after the stop at 3 s, and at 6 s
+    EXPECT_EQ((stop + 5)->at - stop->at, Milliseconds(5)); // nothing but the calls themselves in between
+    EXPECT_EQ(passes().size(), 3u);                        // at 0 s, after the stop at 3 s, and at 6 s
 }
 
 // While the passes play, the window says so and the status refresh runs:
@@ -291,8 +291,8 @@ struct BoundCase {
     std::string a;
     std::string b;
     std::function<void(ScriptedMci&)> script;
-    Milliseconds wait;          // how long the first pass waits for the drive
-    std::size_t lengthQueries;  // of the tracks the stretch spans
+    Milliseconds wait;         // how long the first pass waits for the drive
+    std::size_t lengthQueries; // of the tracks the stretch spans
 };
 
 // The wait for the end of a pass lasts at most the stretch's length plus
@@ -325,7 +325,8 @@ TEST(RepeatBound, ThePassWaitIsBoundByTheStretchAcrossTracks)
 
         const CallLog& log = p.log();
         const auto sent = [&](const std::string& command) {
-            return std::find_if(log.begin(), log.end(), [&](const LoggedCall& call) { return call.command == command; });
+            return std::find_if(log.begin(), log.end(),
+                                [&](const LoggedCall& call) { return call.command == command; });
         };
         const auto first = sent(pass);
         const auto end = sent("play cdaudio from " + c.a);
@@ -353,12 +354,14 @@ struct DriveGoneCase {
 TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNorSpins)
 {
     const std::vector<DriveGoneCase> cases{
-        {"door opened", {tocOfLengths(fiveTracks)},
+        {"door opened",
+         {tocOfLengths(fiveTracks)},
          [](TestPlayer& p) {
              p.toolkit.click(p.form.Command5);
              p.toolkit.click(p.form.Command4);
          }},
-        {"disc removed", {tocOfLengths(fiveTracks), std::nullopt},
+        {"disc removed",
+         {tocOfLengths(fiveTracks), std::nullopt},
          [](TestPlayer& p) {
              p.toolkit.click(p.form.Command5);
              p.toolkit.click(p.form.Command4);
@@ -399,7 +402,7 @@ TEST(RepeatDriveGone, OpeningTheDoorOrRemovingTheDiscBetweenPassesNeitherHangsNo
             const LoggedCall& next = p.log()[refused[k + 1]];
             EXPECT_GE(next.at - pass.at, Milliseconds(100));
             EXPECT_LE(next.at - pass.at, Milliseconds(110));
-            EXPECT_EQ(refused[k + 1] - refused[k], 2u);  // the pass and one mode query
+            EXPECT_EQ(refused[k + 1] - refused[k], 2u); // the pass and one mode query
             EXPECT_EQ(p.log()[refused[k] + 1].command, "status cdaudio mode");
         }
     }
@@ -410,7 +413,7 @@ enum class DriveBefore { stopped, paused, playing };
 struct RefusedCase {
     const char* name;
     std::string a;
-    std::optional<std::string> b;  // none: the position query for B fails
+    std::optional<std::string> b; // none: the position query for B fails
     DriveBefore drive;
 };
 

@@ -70,9 +70,14 @@ TEST(ShuffleClick, StopsEverythingAsksForTheTrackCountAndStartsTheTimer)
     EXPECT_TRUE(form.ShuffleFlag);
     EXPECT_FALSE(form.RandomFlag);
     EXPECT_EQ(form.ShufflePos, 0);
-    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"}, {"Command4", "off"}, {"Command8", "on"},
-                                                  {"Command9", "on"}, {"Command11", "off"}, {"cmd_rand", "off"},
-                                                  {"cmd_prog", "off"}, {"ShuffleTimer", "on"},
+    EXPECT_EQ(states(form), with(afterStartUp(), {{"Command1", "off"},
+                                                  {"Command4", "off"},
+                                                  {"Command8", "on"},
+                                                  {"Command9", "on"},
+                                                  {"Command11", "off"},
+                                                  {"cmd_rand", "off"},
+                                                  {"cmd_prog", "off"},
+                                                  {"ShuffleTimer", "on"},
                                                   {"lblds", "shown: Disk Status: Shuffling Tracks"},
                                                   {"lbl_shuf", "shown: SHUFFLE"},
                                                   {"lbl_cue", "shown: C u e:  1 2 4 5 6 3"}}));
@@ -106,8 +111,8 @@ TEST(ShufflePlay, PlaysTheOrderOneTrackPerStoppedTickThenEnds)
 
         // While each track plays, the drive is on it and only its cell is red.
         std::vector<PlaySample> samples;
-        ASSERT_TRUE(p.advanceUntil([&] { return !p.form.ShuffleFlag; }, Milliseconds(200000), Milliseconds(4000),
-                                   samples));
+        ASSERT_TRUE(
+            p.advanceUntil([&] { return !p.form.ShuffleFlag; }, Milliseconds(200000), Milliseconds(4000), samples));
         std::vector<PlaySample> expectedSamples;
         Commands expected;
         std::vector<Milliseconds> lengths;

@@ -47,7 +47,10 @@ public slots:
     }
 };
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
 
 // The notification server of the test on a connection of its own.
 class OnTheBus {
@@ -111,11 +114,13 @@ TEST(DesktopNotifier, ABodyIsEscapedWhereTheServerTakesMarkup)
         std::vector<QString> bodies;
     };
     const std::vector<Case> cases{
-        {"markup", {QStringLiteral("body"), QStringLiteral("body-markup")},
+        {"markup",
+         {QStringLiteral("body"), QStringLiteral("body-markup")},
          {QStringLiteral("playing '/music/Simon &amp; Garfunkel/Bookends.cue'"),
           QStringLiteral("playing '/music/&lt;a href=&quot;http://example.org/&quot;&gt;click&lt;/a&gt;.cue'"),
           QStringLiteral("cannot open &quot;it's&quot; &amp; &lt;b&gt;")}},
-        {"plain text", {QStringLiteral("body")},
+        {"plain text",
+         {QStringLiteral("body")},
          {QString::fromStdString(lines[0]), QString::fromStdString(lines[1]), QString::fromStdString(lines[2])}},
     };
     for (const Case& c : cases) {

@@ -126,8 +126,7 @@ TEST_F(MprisOnTheBus, AClientPlaysPausesSkipsAndStopsThePlayer)
     EXPECT_EQ(drive.mode(), "stopped");
 
     waitForRefreshes(2);
-    EXPECT_EQ(announcements.of("PlaybackStatus"),
-              (std::vector<QVariant>{"Paused", "Playing", "Paused", "Stopped"}));
+    EXPECT_EQ(announcements.of("PlaybackStatus"), (std::vector<QVariant>{"Paused", "Playing", "Paused", "Stopped"}));
     EXPECT_EQ(announcements.of("CanPause"), (std::vector<QVariant>{false}));
     EXPECT_EQ(announcements.of("CanPlay"), (std::vector<QVariant>{}));
     for (const Announcements::Signal& signal : announcements.received) {

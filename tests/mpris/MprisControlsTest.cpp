@@ -60,8 +60,8 @@ public:
     static void dbusSend(const char* method, const QVariantList& arguments, bool asMethodCall)
     {
         QStringList words{QStringLiteral("--session"),
-                          asMethodCall ? QStringLiteral("--type=method_call") : QStringLiteral("--type=signal"), QStringLiteral("--dest=%1").arg(Mpris::busName),
-                          QString::fromLatin1(Mpris::objectPath),
+                          asMethodCall ? QStringLiteral("--type=method_call") : QStringLiteral("--type=signal"),
+                          QStringLiteral("--dest=%1").arg(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
                           QStringLiteral("%1.%2").arg(QString::fromLatin1(player), QString::fromLatin1(method))};
         for (const QVariant& argument : arguments) {
             if (argument.metaType() == QMetaType::fromType<QDBusObjectPath>())
@@ -146,7 +146,9 @@ TEST_F(MprisControls, SeekingStaysWithinTheTrack)
         {"the least offset: the start", "Seek", {qlonglong(least)}, 0},
         {"the largest place: ignored", "SetPosition", {trackOne, qlonglong(most)}, -1},
         {"the least place: ignored", "SetPosition", {trackOne, qlonglong(least)}, -1},
-        {"a frame's time is kept", "SetPosition", {trackOne, qlonglong(61 * second + 10 * second / 75)},
+        {"a frame's time is kept",
+         "SetPosition",
+         {trackOne, qlonglong(61 * second + 10 * second / 75)},
          61 * second + 10 * second / 75},
         {"another track's id", "SetPosition", {trackTwo, qlonglong(10 * second)}, -1},
         {"past the track's length", "SetPosition", {trackOne, qlonglong(181 * second)}, -1},
@@ -232,7 +234,8 @@ TEST_F(MprisControls, ShuffleAndVolumeGoThroughTheirButtons)
 TEST_F(MprisControls, PositionFollowsThePlayDuringARepeatPass)
 {
     playTrackOne();
-    call(player, "SetPosition", {QVariant::fromValue(QDBusObjectPath(MprisPlayer::trackId(1))), qlonglong(10 * second)});
+    call(player, "SetPosition",
+         {QVariant::fromValue(QDBusObjectPath(MprisPlayer::trackId(1))), qlonglong(10 * second)});
     window.postInput([&] { form.cmd_rep.onClick(); });
     ASSERT_TRUE(waitFor([&] { return position() >= 12 * second; }));
 
@@ -335,11 +338,23 @@ TEST_F(MprisControls, WhatIsHandedOverGoesToTheOpenerAndIsAnsweredWhenItIsDone)
         DiscOpener::Outcome outcome;
     };
     const std::vector<Case> cases{
-        {"one URI", player, "OpenUri", QStringLiteral("file:///music/caf%E9%20b.cue"),
-         {"file:///music/caf%E9%20b.cue"}, {true, "playing '/music/caf\xe9 b.cue'"}},
-        {"refused", player, "OpenUri", QStringLiteral("file:///music/48k.cue"), {"file:///music/48k.cue"},
+        {"one URI",
+         player,
+         "OpenUri",
+         QStringLiteral("file:///music/caf%E9%20b.cue"),
+         {"file:///music/caf%E9%20b.cue"},
+         {true, "playing '/music/caf\xe9 b.cue'"}},
+        {"refused",
+         player,
+         "OpenUri",
+         QStringLiteral("file:///music/48k.cue"),
+         {"file:///music/48k.cue"},
          {false, "/music/48k.cue:3: 48000 Hz is not a CD's 44100 Hz"}},
-        {"a set", Mpris::discsInterface, "Open", QStringList{"file:///m/a.cue", "/m/b/"}, {"file:///m/a.cue", "/m/b/"},
+        {"a set",
+         Mpris::discsInterface,
+         "Open",
+         QStringList{"file:///m/a.cue", "/m/b/"},
+         {"file:///m/a.cue", "/m/b/"},
          {true, "playing '/m/a.cue' and 1 more behind the door"}},
     };
     for (const Case& c : cases) {

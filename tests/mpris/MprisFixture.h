@@ -2,9 +2,9 @@
 
 #include "qt/DriveFixture.h"
 
+#include "bindings/media/DiscOpener.h"
 #include "bindings/media/DiscTitles.h"
 #include "bindings/media/PlaybackWatcher.h"
-#include "bindings/media/DiscOpener.h"
 #include "bindings/qt/DesktopNotifier.h"
 #include "bindings/qt/Mpris.h"
 
@@ -166,8 +166,8 @@ public:
     auto onClientThread(Work work) -> decltype(work())
     {
         auto done = std::async(std::launch::async, std::move(work));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                    30000));
         auto result = done.get();
         QCoreApplication::processEvents();
         return result;

@@ -98,11 +98,12 @@ public:
     // OpenUri from a thread of its own while the window's thread runs on.
     std::future<QDBusMessage> openUri(const std::string& path)
     {
-        return std::async(std::launch::async, [connection = client, uri = QUrl::fromLocalFile(QString::fromStdString(path))] {
-            QDBusInterface remote(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
-                                  QString::fromLatin1(Mpris::playerInterface), connection);
-            return remote.call(QDBus::Block, QStringLiteral("OpenUri"), uri.toString(QUrl::FullyEncoded));
-        });
+        return std::async(
+            std::launch::async, [connection = client, uri = QUrl::fromLocalFile(QString::fromStdString(path))] {
+                QDBusInterface remote(QString::fromLatin1(Mpris::busName), QString::fromLatin1(Mpris::objectPath),
+                                      QString::fromLatin1(Mpris::playerInterface), connection);
+                return remote.call(QDBus::Block, QStringLiteral("OpenUri"), uri.toString(QUrl::FullyEncoded));
+            });
     }
     // A second start of the player, its exit status.
     int secondStart(const QStringList& arguments)
@@ -130,8 +131,8 @@ public:
     void expectTheSecondDiscPlaying()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return secondDiscPlays(); }, 20000))
-            << form().lblds.caption() << ", " << form().Label7.caption() << ", the drive "
-            << ask("status cdaudio mode") << " on track " << ask("status cdaudio current track");
+            << form().lblds.caption() << ", " << form().Label7.caption() << ", the drive " << ask("status cdaudio mode")
+            << " on track " << ask("status cdaudio current track");
         EXPECT_EQ(form().Label3.caption(), "CD Length:   01:00");
         EXPECT_TRUE(form().Picture1[2].visible());
         EXPECT_FALSE(form().Picture1[3].visible());
@@ -166,7 +167,10 @@ struct State {
     std::function<void(OpeningPlays&)> reach;
 };
 
-void PrintTo(const State& state, std::ostream* out) { *out << state.name; }
+void PrintTo(const State& state, std::ostream* out)
+{
+    *out << state.name;
+}
 
 const State states[] = {
     {"Stopped", [](OpeningPlays&) {}},
@@ -208,8 +212,8 @@ TEST_P(FromEveryState, ASheetOpenedThroughOpenUriPlaysFromItsFirstTrack)
     lookAway();
     GetParam().reach(*this);
     auto reply = openUri(secondSheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
     const QDBusMessage answered = reply.get();
     EXPECT_EQ(answered.type(), QDBusMessage::ReplyMessage) << answered.errorMessage().toStdString();
     expectTheSecondDiscPlaying();
@@ -246,11 +250,12 @@ TEST_P(FromAStateWithoutARepeat, ABadSheetLeavesEverythingAsItWas)
     const std::string mode = ask("status cdaudio mode");
     recorder->clear();
     auto reply = openUri(badSheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
     const QDBusMessage answered = reply.get();
     EXPECT_EQ(answered.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(answered.errorMessage().toStdString(), badSheet + ":1: cannot open \"gone.bin\": No such file or directory");
+    EXPECT_EQ(answered.errorMessage().toStdString(),
+              badSheet + ":1: cannot open \"gone.bin\": No such file or directory");
     EXPECT_EQ(secondStart({QString::fromStdString(badSheet)}), 2);
     EXPECT_EQ(shownState(form()), before);
     EXPECT_EQ(ask("status cdaudio mode"), mode);
@@ -259,7 +264,10 @@ TEST_P(FromAStateWithoutARepeat, ABadSheetLeavesEverythingAsItWas)
             << "sent: " << command;
 }
 
-std::string stateName(const testing::TestParamInfo<State>& info) { return info.param.name; }
+std::string stateName(const testing::TestParamInfo<State>& info)
+{
+    return info.param.name;
+}
 INSTANTIATE_TEST_SUITE_P(OpeningPlays, FromEveryState, ::testing::ValuesIn(states), stateName);
 INSTANTIATE_TEST_SUITE_P(OpeningPlays, FromAStateWithoutARepeat,
                          ::testing::Values(states[0], states[1], states[2], states[3], states[5]), stateName);

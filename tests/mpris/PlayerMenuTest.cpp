@@ -9,8 +9,8 @@
 #include "app/PlayerSources.h"
 #include "app/PlayerWiring.h"
 #include "app/SourceChoice.h"
-#include "tests/support/PrivateEnvironment.h"
 #include "tests/cdrom/FakeDrives.h"
+#include "tests/support/PrivateEnvironment.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -39,7 +39,10 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&player->window()));
     }
     // The drives the menu looks for are the test's: no look goes on past it.
-    ~PlayerMenuTest() override { EXPECT_TRUE(QTest::qWaitFor([&] { return !player->menu().lookingForDrives(); })); }
+    ~PlayerMenuTest() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !player->menu().lookingForDrives(); }));
+    }
 
     // The Drive submenu's entries once the drives looked for as the menu
     // opened are in: its text, "on" or "off", and "checked".
@@ -86,7 +89,8 @@ TEST_F(PlayerMenuTest, ADriveChosenFromTheMenuComesInAsADoorCloseAndIsKeptForAut
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return form.lblds.visible() && form.lblds.caption() == "Disk Status: Stopped" &&
                form.Label7.caption() == "Total Tracks:   4";
-    })) << form.lblds.caption() << ", " << form.Label7.caption();
+    })) << form.lblds.caption()
+        << ", " << form.Label7.caption();
     EXPECT_EQ(machine.withAudio.ejects, 0) << "nothing moved the tray";
     std::vector<std::string> chosen = listed;
     chosen[1] += " checked";
@@ -129,7 +133,8 @@ TEST_F(PlayerMenuTest, OpenDiscImagePlaysTheImageChosenInItsDialog)
     Form1& form = player->form();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return form.lblds.caption() == "Disk Status: Playing" && form.Label7.caption() == "Total Tracks:   1";
-    })) << form.lblds.caption() << ", " << form.Label7.caption();
+    })) << form.lblds.caption()
+        << ", " << form.Label7.caption();
     EXPECT_EQ(player->sources().loadedImage(), sheet);
 }
 

@@ -36,17 +36,14 @@ public:
 TEST_F(AccessibilityTest, EachReadOutIsNamedWithItsCaptionAndValue)
 {
     start();
-    form.Timer1_Timer();  // the refresh of the stopped disc at track 1
+    form.Timer1_Timer(); // the refresh of the stopped disc at track 1
     const struct {
         const Control* control;
         QString name;
     } cases[] = {
-        {&form.lblsl4, QStringLiteral("Length: 03:12")},
-        {&form.lblet5, QStringLiteral("Elapsed Time: 00:00")},
-        {&form.Label6, QStringLiteral("Time Remaining: 03:12")},
-        {&form.Label7, QStringLiteral("Total Tracks: 3")},
-        {&form.Label3, QStringLiteral("CD Length: 04:12")},
-        {&form.Label2, QStringLiteral("Current Selection: 1")},
+        {&form.lblsl4, QStringLiteral("Length: 03:12")},         {&form.lblet5, QStringLiteral("Elapsed Time: 00:00")},
+        {&form.Label6, QStringLiteral("Time Remaining: 03:12")}, {&form.Label7, QStringLiteral("Total Tracks: 3")},
+        {&form.Label3, QStringLiteral("CD Length: 04:12")},      {&form.Label2, QStringLiteral("Current Selection: 1")},
         {&form.lblds, QStringLiteral("Disk Status: Stopped")},
     };
     for (const auto& row : cases) {
@@ -82,12 +79,12 @@ TEST_F(AccessibilityTest, AModesButtonIsCheckedWhileItsModeRuns)
     click(form.Command5);
     click(form.cmd_rand);
     EXPECT_EQ(checkedModes(), Names{"cmd_rand"});
-    click(form.cmd_rep);  // A marked: the repeat is set up
+    click(form.cmd_rep); // A marked: the repeat is set up
     EXPECT_EQ(checkedModes(), (Names{"cmd_rand", "cmd_rep"}));
-    click(form.Command5);  // stop ends every mode but the repeat
+    click(form.Command5); // stop ends every mode but the repeat
     EXPECT_EQ(checkedModes(), Names{"cmd_rep"});
     form.cmd_rep.setCaption("Stop Repeating");
-    form.cmd_rep_Click();  // the third click, as a pass lets it through
+    form.cmd_rep_Click(); // the third click, as a pass lets it through
     EXPECT_EQ(checkedModes(), Names{});
 }
 

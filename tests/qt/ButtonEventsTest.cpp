@@ -218,17 +218,25 @@ TEST_F(ButtonEventsTest, ReleaseArrivesNestedInALongPressCallback)
         const char* name;
         bool throughWindow;
         bool releaseOutside;
-        bool nestedLoop;  // doEventsFor (a nested event loop) or doEvents
+        bool nestedLoop; // doEventsFor (a nested event loop) or doEvents
         Log expected;
     };
     const Case cases[] = {
-        {"on the widget, events run once per pass", false, false, false,
+        {"on the widget, events run once per pass",
+         false,
+         false,
+         false,
          {"down begins, button down", "up", "click", "down ends, button up"}},
-        {"on the widget, nested event loop", false, false, true,
+        {"on the widget, nested event loop",
+         false,
+         false,
+         true,
          {"down begins, button down", "up", "click", "down ends, button up"}},
-        {"through the window", true, false, true,
-         {"down begins, button down", "up", "click", "down ends, button up"}},
-        {"through the window, released outside", true, true, true,
+        {"through the window", true, false, true, {"down begins, button down", "up", "click", "down ends, button up"}},
+        {"through the window, released outside",
+         true,
+         true,
+         true,
          {"down begins, button down", "up", "down ends, button up"}},
     };
     for (const Case& row : cases) {
@@ -256,9 +264,8 @@ TEST_F(ButtonEventsTest, ReleaseArrivesNestedInALongPressCallback)
         };
 
         // Scheduled before the press, delivered while its callback runs.
-        QTimer::singleShot(0, &window, [&] {
-            release(route, model, Qt::LeftButton, row.releaseOutside ? QPoint(0, -60) : QPoint());
-        });
+        QTimer::singleShot(
+            0, &window, [&] { release(route, model, Qt::LeftButton, row.releaseOutside ? QPoint(0, -60) : QPoint()); });
         press(route, model, Qt::LeftButton);
 
         EXPECT_EQ(log, row.expected);

@@ -27,7 +27,7 @@ TEST(CaptionFit, NarrowsOnlyWhatDoesNotFitAndStopsAtTheNarrowest)
         const char* name;
         Narrowing narrowing;
         int room;
-        qreal narrowest;  // 0: the text fits
+        qreal narrowest; // 0: the text fits
     };
     const Case cases[] = {
         {"room to spare", Narrowing::Condense, natural + 10, 0},

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "bindings/headless/RecordingMci.h"
 #include "bindings/headless/SequenceRandom.h"
-#include "platform/RandomSource.h"
 #include "bindings/qt/MessageBox.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
 #include "drive/CdFormat.h"
-#include "bindings/headless/RecordingMci.h"
 #include "drive/cdaudio/VirtualDrive.h"
+#include "platform/Clock.h"
+#include "platform/RandomSource.h"
 #include "ui/Form1.h"
 
 #include <QApplication>

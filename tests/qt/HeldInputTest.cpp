@@ -46,8 +46,8 @@ TEST_F(HeldInputTest, AClickDuringAnABPassEndsTheRepeatWhenThePassReachesB)
     start();
     ModalBoxCloser unexpectedBoxes;
     QTest::mouseClick(widget<QPushButton>(form.Command1), Qt::LeftButton);
-    QTest::mouseClick(widget<QPushButton>(form.cmd_rep), Qt::LeftButton);  // A
-    QTest::qWait(1500);  // a stretch of about a second and a half
+    QTest::mouseClick(widget<QPushButton>(form.cmd_rep), Qt::LeftButton); // A
+    QTest::qWait(1500);                                                   // a stretch of about a second and a half
 
     bool heldDuringThePass = false;
     QTimer::singleShot(300, &window, [&] {
@@ -55,7 +55,7 @@ TEST_F(HeldInputTest, AClickDuringAnABPassEndsTheRepeatWhenThePassReachesB)
         heldDuringThePass = form.cmd_rep.caption() == captions::stopRepeating && drive.mode() == "playing";
     });
     guardWith([&] { form.cmd_rep.setCaption(captions::startRepeat); });
-    QTest::mouseClick(widget<QPushButton>(form.cmd_rep), Qt::LeftButton);  // B: the passes run in here
+    QTest::mouseClick(widget<QPushButton>(form.cmd_rep), Qt::LeftButton); // B: the passes run in here
 
     ASSERT_FALSE(hung) << "the click made during the pass was lost";
     EXPECT_TRUE(heldDuringThePass) << "the click was held while the pass played";
@@ -84,7 +84,7 @@ TEST_F(HeldInputTest, PlayClickedWhileTheDoorSettlesPlaysOnceTheDoorHasClosed)
         heldInTheWait = drive.mode() == "not ready";
     });
     guardWith([] {});
-    QTest::mouseClick(widget<QPushButton>(form.Command3), Qt::LeftButton);  // the door wait runs in here
+    QTest::mouseClick(widget<QPushButton>(form.Command3), Qt::LeftButton); // the door wait runs in here
     ASSERT_EQ(drive.mode(), "stopped");
     EXPECT_TRUE(heldInTheWait) << "the click was made while the drive was still not ready";
 

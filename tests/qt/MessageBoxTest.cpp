@@ -46,19 +46,18 @@ public:
     explicit BoxCloser(std::function<void()> whileOpen = {}, std::function<void(MessageBox&)> close = clickOk)
     {
         timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this, whileOpen = std::move(whileOpen), close = std::move(close)] {
-                             auto* box = dynamic_cast<MessageBox*>(QApplication::activeModalWidget());
-                             if (box == nullptr) return;
-                             timer_.stop();
-                             if (whileOpen) whileOpen();
-                             note(*box);
-                             close(*box);
-                             // Closing hides the box at once; one left open
-                             // is closed here, so the test goes on.
-                             seen.closed = !box->isVisible();
-                             if (!seen.closed) box->done(0);
-                         });
+        QObject::connect(&timer_, &QTimer::timeout, [this, whileOpen = std::move(whileOpen), close = std::move(close)] {
+            auto* box = dynamic_cast<MessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            timer_.stop();
+            if (whileOpen) whileOpen();
+            note(*box);
+            close(*box);
+            // Closing hides the box at once; one left open
+            // is closed here, so the test goes on.
+            seen.closed = !box->isVisible();
+            if (!seen.closed) box->done(0);
+        });
         timer_.start();
     }
 

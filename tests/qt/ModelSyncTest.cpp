@@ -57,22 +57,17 @@ TEST_F(ModelSyncTest, RunTimeChangesReachTheWidgets)
         std::function<bool(ModelSyncTest&)> shows;
     };
     const Case cases[] = {
-        {"button caption",
-         [](Form1& f) { f.cmd_rep.setCaption("Stop Repeating"); },
+        {"button caption", [](Form1& f) { f.cmd_rep.setCaption("Stop Repeating"); },
          [](ModelSyncTest& t) { return t.widget<QPushButton>(t.form.cmd_rep)->text() == "Stop Repeating"; }},
-        {"label caption",
-         [](Form1& f) { f.lblds.setCaption("Disk Status: Playing"); },
+        {"label caption", [](Form1& f) { f.lblds.setCaption("Disk Status: Playing"); },
          [](ModelSyncTest& t) { return t.widget<QLabel>(t.form.lblds)->text() == "Disk Status: Playing"; }},
-        {"Latin-1 caption",
-         [](Form1& f) { f.Label2.setCaption("Current Selection:   \xE9"); },
+        {"Latin-1 caption", [](Form1& f) { f.Label2.setCaption("Current Selection:   \xE9"); },
          [](ModelSyncTest& t) {
              return t.widget<QLabel>(t.form.Label2)->text() == QString::fromUtf8("Current Selection:   \u00E9");
          }},
-        {"label shown",
-         [](Form1& f) { f.lbl_rep.setVisible(true); },
+        {"label shown", [](Form1& f) { f.lbl_rep.setVisible(true); },
          [](ModelSyncTest& t) { return t.widget(t.form.lbl_rep)->isVisible(); }},
-        {"label hidden",
-         [](Form1& f) { f.lbl_prog.setVisible(false); },
+        {"label hidden", [](Form1& f) { f.lbl_prog.setVisible(false); },
          [](ModelSyncTest& t) { return !t.widget(t.form.lbl_prog)->isVisible(); }},
         {"cell shown with its box",
          [](Form1& f) {
@@ -82,11 +77,9 @@ TEST_F(ModelSyncTest, RunTimeChangesReachTheWidgets)
          [](ModelSyncTest& t) {
              return t.widget(t.form.Picture1[3])->isVisible() && t.widget(t.form.lbl1[3])->isVisible();
          }},
-        {"cell label shown, box still hidden",
-         [](Form1& f) { f.lbl1[5].setVisible(true); },
+        {"cell label shown, box still hidden", [](Form1& f) { f.lbl1[5].setVisible(true); },
          [](ModelSyncTest& t) { return !t.widget(t.form.lbl1[5])->isVisible(); }},
-        {"button disabled",
-         [](Form1& f) { f.Command1.setEnabled(false); },
+        {"button disabled", [](Form1& f) { f.Command1.setEnabled(false); },
          [](ModelSyncTest& t) { return !t.widget(t.form.Command1)->isEnabled(); }},
         {"button enabled again",
          [](Form1& f) {
@@ -94,11 +87,9 @@ TEST_F(ModelSyncTest, RunTimeChangesReachTheWidgets)
              f.Command9.setEnabled(true);
          },
          [](ModelSyncTest& t) { return t.widget(t.form.Command9)->isEnabled(); }},
-        {"button hidden",
-         [](Form1& f) { f.cmd_shuf.setVisible(false); },
+        {"button hidden", [](Form1& f) { f.cmd_shuf.setVisible(false); },
          [](ModelSyncTest& t) { return !t.widget(t.form.cmd_shuf)->isVisible(); }},
-        {"cell marked red",
-         [](Form1& f) { f.lbl1[3].setForeColor(colors::red); },
+        {"cell marked red", [](Form1& f) { f.lbl1[3].setForeColor(colors::red); },
          [](ModelSyncTest& t) {
              return t.widget(t.form.lbl1[3])->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
          }},
@@ -127,12 +118,9 @@ TEST_F(ModelSyncTest, SelfSizingLabelsFollowTheirCaption)
         bool selfSizing;
     };
     const Case cases[] = {
-        {&form.Label5, "Elapsed Time: (a longer caption)", true},
-        {&form.Label4, "L", true},
-        {&form.lbl_cue, "C u e:  3 1 4 1 5 9 2 6", true},
-        {&form.lbl_cue, "", true},
-        {&form.Label2, "Current Selection:   1", false},
-        {&form.lblds, "Disk Status: Muted (Playing)", false},
+        {&form.Label5, "Elapsed Time: (a longer caption)", true}, {&form.Label4, "L", true},
+        {&form.lbl_cue, "C u e:  3 1 4 1 5 9 2 6", true},         {&form.lbl_cue, "", true},
+        {&form.Label2, "Current Selection:   1", false},          {&form.lblds, "Disk Status: Muted (Playing)", false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.caption);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/MciService.h"
 #include "bindings/headless/SequenceRandom.h"
-#include "platform/RandomSource.h"
 #include "bindings/qt/QtToolkit.h"
 #include "bindings/qt/QtWindow.h"
+#include "platform/Clock.h"
+#include "platform/MciService.h"
+#include "platform/RandomSource.h"
 #include "ui/Form1.h"
 
 #include <QPushButton>

@@ -52,7 +52,7 @@ TEST_F(TimerTest, QtTimersFollowTheModels)
 
 TEST_F(TimerTest, TicksGoThroughTheWindow)
 {
-    form.load();  // ticks are withheld until start-up has run
+    form.load(); // ticks are withheld until start-up has run
     EXPECT_EQ(toolkit.boxes.size(), 2u) << "the start-up boxes";
 
     int ticks = 0;

@@ -14,7 +14,9 @@ TEST_F(QtWindowTest, TrackTitlesNameTheCellsTooltipsAndAccessibleNames)
         int cell;
         const char* name;
         const char* tooltip;
-    } cells[] = {{0, "1. Harbour Lights", "1. Harbour Lights"}, {1, "Track 2", ""}, {2, "3. The Long Pier", "3. The Long Pier"},
+    } cells[] = {{0, "1. Harbour Lights", "1. Harbour Lights"},
+                 {1, "Track 2", ""},
+                 {2, "3. The Long Pier", "3. The Long Pier"},
                  {29, "Track 30", ""}};
     for (const auto& c : cells) {
         SCOPED_TRACE(c.cell);

@@ -46,9 +46,7 @@ TEST_F(WaitTest, AWaitRepaintsAndEndsOnACloseButRunsNoInput)
         const int paintsBefore = painted.paints;
         QTimer::singleShot(20, &window, [&] { form.lblds.setCaption("Changed during the wait"); });
         QTimer::singleShot(40, &window, [&] { window.postInput([&] { postedRan = true; }); });
-        QTimer::singleShot(80, &window, [&] {
-            QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
-        });
+        QTimer::singleShot(80, &window, [&] { QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent); });
         // Long enough that all three fall within it on a slow machine too.
         qtToolkit.waitWithoutInput(Milliseconds(500));
         during = {painted.paints - paintsBefore, postedRan, ended};

@@ -151,7 +151,7 @@ TEST_F(WindowLayoutTest, CaptionsFitTheirControls)
 {
     struct Case {
         CaptionedControl* control;
-        const char* caption;  // null: the creation caption
+        const char* caption; // null: the creation caption
     };
     std::vector<Case> cases{
         {&form.Label7, "Total Tracks:   30"},
@@ -182,8 +182,7 @@ TEST_F(WindowLayoutTest, CaptionsFitTheirControls)
         const int room = row.control->kind() == ControlKind::Label ? shown->width() : shown->width() - 4;
         const QVariant scale = shown->property(captionScaleProperty);
         const qreal across = scale.isValid() ? scale.toReal() : 1.0;
-        const bool shrunk = row.control->kind() == ControlKind::CommandButton &&
-                            isSymbolFont(row.control->font());
+        const bool shrunk = row.control->kind() == ControlKind::CommandButton && isSymbolFont(row.control->font());
         EXPECT_LE(qRound(metrics.horizontalAdvance(text) * across), room);
         EXPECT_LE(metrics.ascent() * (shrunk ? across : 1.0), shown->height());
         const QRawFont face = QRawFont::fromFont(shown->font());
@@ -202,20 +201,13 @@ TEST_F(WindowLayoutTest, ButtonsAndCellsSayWhatTheyAre)
         bool tooltip;
     };
     const Case cases[] = {
-        {&form.Command5, "Stop", true},
-        {&form.Command11, "First track", true},
-        {&form.Command7, "Previous track", true},
-        {&form.Command9, "Reverse search (hold)", true},
-        {&form.Command1, "Play", true},
-        {&form.Command8, "Forward search (hold)", true},
-        {&form.Command6, "Next track", true},
-        {&form.Command2, "Pause", true},
-        {&form.Command10, "Mute", true},
-        {&form.Command3, "Close CD Door", false},
-        {&form.Command4, "Open CD Door", false},
-        {&form.cmd_rand, "Random", false},
-        {&form.Picture1[0], "Track 1", false},
-        {&form.Picture1[4], "Track 5", false},
+        {&form.Command5, "Stop", true},           {&form.Command11, "First track", true},
+        {&form.Command7, "Previous track", true}, {&form.Command9, "Reverse search (hold)", true},
+        {&form.Command1, "Play", true},           {&form.Command8, "Forward search (hold)", true},
+        {&form.Command6, "Next track", true},     {&form.Command2, "Pause", true},
+        {&form.Command10, "Mute", true},          {&form.Command3, "Close CD Door", false},
+        {&form.Command4, "Open CD Door", false},  {&form.cmd_rand, "Random", false},
+        {&form.Picture1[0], "Track 1", false},    {&form.Picture1[4], "Track 5", false},
         {&form.Picture1[29], "Track 30", false},
     };
     for (const Case& row : cases) {

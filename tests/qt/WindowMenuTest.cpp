@@ -61,8 +61,10 @@ TEST_F(WindowMenuTest, TheMenuKeyAndShiftF10OpenItAndAnEntryRunsWhenChosen)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         bool opens;
-    } keys[] = {{Qt::Key_Menu, Qt::NoModifier, true}, {Qt::Key_F10, Qt::ShiftModifier, true},
-                {Qt::Key_F10, Qt::NoModifier, false}, {Qt::Key_Space, Qt::ShiftModifier, false}};
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier, true},
+                {Qt::Key_F10, Qt::ShiftModifier, true},
+                {Qt::Key_F10, Qt::NoModifier, false},
+                {Qt::Key_Space, Qt::ShiftModifier, false}};
     for (const auto& k : keys) {
         SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
         QTest::keyClick(window.windowHandle(), k.key, k.modifiers);

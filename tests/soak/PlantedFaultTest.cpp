@@ -39,7 +39,10 @@ void after(std::function<void()>& handler, std::function<void()> extra)
     };
 }
 
-void errorBox(HeadlessPlayer& p) { p.toolkit.messageBox("Error", "Something is Wrong."); }
+void errorBox(HeadlessPlayer& p)
+{
+    p.toolkit.messageBox("Error", "Something is Wrong.");
+}
 
 // The stop button's run as a table that expects a box for every failure.
 HandlerTable stopReportingEvery()
@@ -263,7 +266,7 @@ TEST(PlantedFaults, TheSoaksSessionsMeetTheTimerAndDoorWaitFaults)
         const char* what;
         Plant plant;
         std::string_view check;
-        std::string_view handler;  // empty: any
+        std::string_view handler; // empty: any
     };
     const Case cases[] = {
         {"every timer restarted by a box", restartEveryTimerAtABox, check::liveness, {}},
@@ -313,7 +316,8 @@ TEST(PlantedFaults, ACrashAHangAndACleanRunAreToldApartInAChildProcess)
         scenario,
         [](HeadlessPlayer& p) {
             p.form.Command10.onClick = [] {
-                for (volatile bool spinning = true; spinning;) {}
+                for (volatile bool spinning = true; spinning;) {
+                }
             };
         },
         1);

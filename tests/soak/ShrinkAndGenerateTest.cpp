@@ -25,7 +25,7 @@ TEST(Generator, ASeedGivesOneSessionThatTheRunnerTakes)
         EXPECT_GE(lines, 150) << seed;
         std::istringstream in(session);
         std::ostringstream out;
-        EXPECT_NO_THROW(ScenarioRunner(in, out)) << seed;  // every line reads
+        EXPECT_NO_THROW(ScenarioRunner(in, out)) << seed; // every line reads
     }
 }
 

@@ -39,15 +39,20 @@ public:
     using Options = AudibleDriveOptions;
 
     AudibleDrive(DiscSource& source, Clock& clock, Options options = {})
-        : clock_(clock), options_(std::move(options)), source_(source), device(clock, mechanism(), {options_.latency})
+        : clock_(clock),
+          options_(std::move(options)),
+          source_(source),
+          device(clock, mechanism(), {options_.latency})
     {
     }
 
     // Over a changer of its own holding `discs` (a null one is an empty slot).
     AudibleDrive(Clock& clock, std::vector<std::shared_ptr<DiscImage>> discs, ChangerDoor::Delays delays,
                  Options options = {})
-        : clock_(clock), options_(std::move(options)),
-          ownChanger_(std::make_unique<DiscChangerFake>(clock, std::move(discs), delays)), source_(*ownChanger_),
+        : clock_(clock),
+          options_(std::move(options)),
+          ownChanger_(std::make_unique<DiscChangerFake>(clock, std::move(discs), delays)),
+          source_(*ownChanger_),
           device(clock, mechanism(), {options_.latency})
     {
     }
@@ -66,8 +71,8 @@ private:
         options.deemphasis = options_.deemphasis;
         options.report = [this](const std::string& line) { reported.push_back(line); };
         options.sink = options_.sink ? options_.sink : [this]() -> std::unique_ptr<AudioSink> {
-            auto made = std::make_unique<SilentSink>(
-                clock_, options_.threaded ? SilentSink::Pacing::ownThread : SilentSink::Pacing::onDemand);
+            auto made = std::make_unique<SilentSink>(clock_, options_.threaded ? SilentSink::Pacing::ownThread
+                                                                               : SilentSink::Pacing::onDemand);
             sink = made.get();
             sink->capture(capture);
             auto probed = std::make_unique<SinkProbe>(std::move(made));
@@ -88,9 +93,9 @@ private:
 public:
     // The lines the drive told, on the thread that sends the commands.
     std::vector<std::string> reported;
-    bool capture = false;        // whether the silent sink keeps what it hears
-    SilentSink* sink = nullptr;  // the silent sink, once made
-    SinkProbe* probe = nullptr;  // around it
+    bool capture = false;                    // whether the silent sink keeps what it hears
+    SilentSink* sink = nullptr;              // the silent sink, once made
+    SinkProbe* probe = nullptr;              // around it
     StreamingMechanism* streaming = nullptr; // the device's mechanism
     CdAudioDevice device;
 };

@@ -24,7 +24,8 @@ namespace spindl::test {
 class DiscChangerFake final : public DiscSource {
 public:
     DiscChangerFake(Clock& clock, std::vector<std::shared_ptr<DiscImage>> slots, ChangerDoor::Delays delays)
-        : slots_(withOne(std::move(slots))), door_(clock, slots_.size(), delays)
+        : slots_(withOne(std::move(slots))),
+          door_(clock, slots_.size(), delays)
     {
     }
 

@@ -33,7 +33,8 @@ public:
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = chunkFrames * 4;
         int error = 0;
-        simple_ = pa_simple_new(nullptr, "spindl-tests", PA_STREAM_RECORD, source, "capture", &format, nullptr, &attr, &error);
+        simple_ = pa_simple_new(nullptr, "spindl-tests", PA_STREAM_RECORD, source, "capture", &format, nullptr, &attr,
+                                &error);
         if (simple_ == nullptr) {
             error_ = pa_strerror(error);
             return false;
@@ -45,10 +46,8 @@ public:
     void stop()
     {
         stopping_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (simple_ != nullptr)
-            pa_simple_free(simple_);
+        if (thread_.joinable()) thread_.join();
+        if (simple_ != nullptr) pa_simple_free(simple_);
         simple_ = nullptr;
     }
 
@@ -56,17 +55,16 @@ public:
     bool waitForMore(std::uint64_t& seen, std::chrono::steady_clock::time_point deadline)
     {
         std::unique_lock lock(mutex_);
-        if (!more_.wait_until(lock, deadline, [&] { return chunks_ > seen || failed_; }) || failed_)
-            return false;
+        if (!more_.wait_until(lock, deadline, [&] { return chunks_ > seen || failed_; }) || failed_) return false;
         seen = chunks_;
         return true;
     }
 
     struct State {
-        std::int64_t frames = 0;          // frames recorded
-        std::int64_t last = 0;            // the last sample that was not silence
-        std::int64_t silenceAfter = 0;    // frames of silence after it
-        std::int64_t latency = 0;         // frames the server held back from the last chunk
+        std::int64_t frames = 0;       // frames recorded
+        std::int64_t last = 0;         // the last sample that was not silence
+        std::int64_t silenceAfter = 0; // frames of silence after it
+        std::int64_t latency = 0;      // frames the server held back from the last chunk
     };
 
     State state() const
@@ -88,7 +86,8 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<std::int16_t> heard;
         for (std::size_t i = 0; i + 1 < capture_.size(); i += 2) {
-            if (patternSample(capture_[i], capture_[i + 1]) != 0) heard.insert(heard.end(), {capture_[i], capture_[i + 1]});
+            if (patternSample(capture_[i], capture_[i + 1]) != 0)
+                heard.insert(heard.end(), {capture_[i], capture_[i + 1]});
         }
         return heard;
     }

@@ -21,8 +21,7 @@ class PatternDiscImage final : public DiscImage {
 public:
     enum class Samples { pattern, silence };
 
-    explicit PatternDiscImage(DiscToc toc, Samples samples = Samples::pattern)
-        : toc_(std::move(toc)), samples_(samples)
+    explicit PatternDiscImage(DiscToc toc, Samples samples = Samples::pattern) : toc_(std::move(toc)), samples_(samples)
     {
     }
 

@@ -45,8 +45,7 @@ public:
     ScratchDirectory()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "spindl-test.XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -54,8 +53,7 @@ public:
     ~ScratchDirectory()
     {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
 
     // Empty when it could not be made.
@@ -67,7 +65,8 @@ private:
 
 // Points the sound client's configuration, cookie and runtime files into
 // `home` and its server at `server`.
-inline void isolateSoundClient(ScopedEnvironment& environment, const std::filesystem::path& home, const std::string& server)
+inline void isolateSoundClient(ScopedEnvironment& environment, const std::filesystem::path& home,
+                               const std::string& server)
 {
     environment.set("HOME", home.string());
     environment.set("XDG_CONFIG_HOME", (home / "config").string());

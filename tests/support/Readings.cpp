@@ -7,10 +7,9 @@ namespace spindl::test {
 States states(const Form1& form)
 {
     States result;
-    for (const CommandButton* button :
-         {&form.Command1, &form.Command2, &form.Command3, &form.Command4, &form.Command5, &form.Command6,
-          &form.Command7, &form.Command8, &form.Command9, &form.Command10, &form.Command11, &form.cmd_rand,
-          &form.cmd_shuf, &form.cmd_prog, &form.cmd_rep})
+    for (const CommandButton* button : {&form.Command1, &form.Command2, &form.Command3, &form.Command4, &form.Command5,
+                                        &form.Command6, &form.Command7, &form.Command8, &form.Command9, &form.Command10,
+                                        &form.Command11, &form.cmd_rand, &form.cmd_shuf, &form.cmd_prog, &form.cmd_rep})
         result[button->name()] = button->enabled() ? "on" : "off";
     for (const Timer* timer : {&form.Timer1, &form.Timer2, &form.Timer3, &form.ShuffleTimer})
         result[timer->name()] = timer->enabled() ? "on" : "off";
@@ -23,13 +22,19 @@ States states(const Form1& form)
 States afterStartUp()
 {
     return {
-        {"Command1", "on"},   {"Command2", "off"},  {"Command3", "off"},  {"Command4", "on"},
-        {"Command5", "on"},   {"Command6", "on"},   {"Command7", "on"},   {"Command8", "off"},
-        {"Command9", "off"},  {"Command10", "on"},  {"Command11", "on"},  {"cmd_rand", "on"},
-        {"cmd_shuf", "on"},   {"cmd_prog", "on"},   {"cmd_rep", "on"},    {"Timer1", "on"},
-        {"Timer2", "off"},    {"Timer3", "off"},    {"ShuffleTimer", "off"},
-        {"lblds", "shown: Disk Status: Stopped"},   {"lbldoor", "hidden"},  {"lbl_rand", "hidden"},
-        {"lbl_shuf", "hidden"},  {"lbl_prog", "hidden"},  {"lbl_cue", "hidden"},  {"lbl_rep", "hidden"},
+        {"Command1", "on"},      {"Command2", "off"},
+        {"Command3", "off"},     {"Command4", "on"},
+        {"Command5", "on"},      {"Command6", "on"},
+        {"Command7", "on"},      {"Command8", "off"},
+        {"Command9", "off"},     {"Command10", "on"},
+        {"Command11", "on"},     {"cmd_rand", "on"},
+        {"cmd_shuf", "on"},      {"cmd_prog", "on"},
+        {"cmd_rep", "on"},       {"Timer1", "on"},
+        {"Timer2", "off"},       {"Timer3", "off"},
+        {"ShuffleTimer", "off"}, {"lblds", "shown: Disk Status: Stopped"},
+        {"lbldoor", "hidden"},   {"lbl_rand", "hidden"},
+        {"lbl_shuf", "hidden"},  {"lbl_prog", "hidden"},
+        {"lbl_cue", "hidden"},   {"lbl_rep", "hidden"},
     };
 }
 

@@ -4,9 +4,9 @@
 // toolkit whose device calls are logged with their simulated time. The
 // readings of the window and the expected commands come with it.
 
-#include "tools/headless_player/HeadlessPlayer.h"
 #include "tests/support/Expected.h"
 #include "tests/support/Readings.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,10 +30,10 @@ using CallLog = std::vector<LoggedCall>;
 
 // The player a while after a play mode sent a play command.
 struct PlaySample {
-    int track;               // the drive's current track
-    std::string mode;        // the drive's mode
+    int track;        // the drive's current track
+    std::string mode; // the drive's mode
     std::vector<int> redCells;
-    std::string diskStatus;  // the caption of lblds
+    std::string diskStatus; // the caption of lblds
     friend bool operator==(const PlaySample&, const PlaySample&) = default;
 };
 // A play mode's track as a sample shows it while the track plays.

@@ -71,8 +71,7 @@ struct Case {
 
 std::string nameOf(const Case& c)
 {
-    const char* restarts[] = {"the same place", "an earlier place", "a later place", "a shorter end",
-                              "a longer end"};
+    const char* restarts[] = {"the same place", "an earlier place", "a later place", "a shorter end", "a longer end"};
     return std::string(c.readInFlight ? "a read in flight" : "no read in flight") + ", " +
            restarts[static_cast<int>(c.restart)] + (c.doorMoved ? ", another disc" : "");
 }

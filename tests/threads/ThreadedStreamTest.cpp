@@ -4,12 +4,12 @@
 // waits on a condition variable for what the threads report, with a bound
 // that only guards against a hang.
 
-#include "platform/Clock.h"
 #include "drive/audio/SilentSink.h"
 #include "drive/cdaudio/CdAudioDevice.h"
-#include "platform/MciErrors.h"
 #include "drive/mechanism/DiscReader.h"
 #include "drive/mechanism/SampleRing.h"
+#include "platform/Clock.h"
+#include "platform/MciErrors.h"
 #include "tests/support/AudibleDrive.h"
 #include "tests/support/DiscChangerFake.h"
 #include "tests/support/PatternCapture.h"
@@ -47,7 +47,6 @@ public:
 private:
     std::atomic<std::int64_t> now_{0};
 };
-
 
 // A sink with a thread of its own that hears each frame at once and keeps
 // them all, pulling a chunk of 1000 frames a millisecond at most (about 23
@@ -135,8 +134,8 @@ auto endsWith(Stretch stretch)
 
 DiscToc twelveTracks()
 {
-    return test::tocOfFrames({252 * 75, 185 * 75, 341 * 75, 238 * 75, 270 * 75, 169 * 75, 213 * 75, 302 * 75,
-                               256 * 75, 201 * 75, 285 * 75, 358 * 75});
+    return test::tocOfFrames({252 * 75, 185 * 75, 341 * 75, 238 * 75, 270 * 75, 169 * 75, 213 * 75, 302 * 75, 256 * 75,
+                              201 * 75, 285 * 75, 358 * 75});
 }
 
 constexpr std::int64_t track3 = (252 + 185) * 75;
@@ -408,9 +407,9 @@ TEST(ThreadedDrive, NoCommandWaitsBehindAReadThatDoesNotReturn)
     source.gate.shut();
     ASSERT_TRUE(send("play cdaudio from 3"));
     ASSERT_TRUE(source.gate.waitForOne());
-    for (const char* command : {"status cdaudio mode", "status cdaudio position", "pause cdaudio", "play cdaudio",
-                                "play cdaudio from 5", "seek cdaudio to 2", "stop cdaudio", "status cdaudio mode",
-                                "set cdaudio door open", "status cdaudio mode"}) {
+    for (const char* command :
+         {"status cdaudio mode", "status cdaudio position", "pause cdaudio", "play cdaudio", "play cdaudio from 5",
+          "seek cdaudio to 2", "stop cdaudio", "status cdaudio mode", "set cdaudio door open", "status cdaudio mode"}) {
         if (!send(command)) break;
     }
     source.gate.open();

@@ -61,32 +61,38 @@ TEST(DiscIdTest, ASheetIsCountedWhereItLaysOutTheDisc)
          "  TRACK 02 AUDIO\n    INDEX 00 03:00:00\n    INDEX 01 03:02:00\n"
          "  TRACK 03 AUDIO\n    INDEX 00 06:10:00\n    INDEX 01 06:12:30\n"
          "  TRACK 04 AUDIO\n    INDEX 01 09:00:00\n",
-         {m(12, 0)}, disc},
+         {m(12, 0)},
+         disc},
         {"a file a track, each pregap appended to the file before",
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 03:00:00\n"
          "FILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 00 03:08:00\n"
          "FILE \"03.wav\" WAVE\n    INDEX 01 00:00:00\n"
          "FILE \"04.wav\" WAVE\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n",
-         {m(3, 2), m(6, 12, 30) - m(3, 2), m(9, 0) - m(6, 12, 30), m(3, 0)}, disc},
+         {m(3, 2), m(6, 12, 30) - m(3, 2), m(9, 0) - m(6, 12, 30), m(3, 0)},
+         disc},
         {"a file a track, the pregaps left out and written as PREGAP",
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "FILE \"02.wav\" WAVE\n  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 00:00:00\n"
          "FILE \"03.wav\" WAVE\n  TRACK 03 AUDIO\n    PREGAP 00:02:30\n    INDEX 01 00:00:00\n"
          "FILE \"04.wav\" WAVE\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n",
-         {m(3, 0), m(6, 10) - m(3, 2), m(9, 0) - m(6, 12, 30), m(3, 0)}, disc},
+         {m(3, 0), m(6, 10) - m(3, 2), m(9, 0) - m(6, 12, 30), m(3, 0)},
+         disc},
         {"a hidden first track: track 1's INDEX 01 after a pregap of its own",
          "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:32:00\n"
          "  TRACK 02 AUDIO\n    INDEX 01 03:32:00\n",
-         {m(6, 32)}, DiscAddresses{1, 2, 150 + m(6, 32), {150 + m(0, 32), 150 + m(3, 32)}}},
+         {m(6, 32)},
+         DiscAddresses{1, 2, 150 + m(6, 32), {150 + m(0, 32), 150 + m(3, 32)}}},
         {"an Enhanced CD: the audio session alone, its lead-out 11 400 sectors before the data track",
          "REM SESSION 01\nFILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 01 03:00:00\nREM LEAD-OUT 06:00:00\n"
          "REM SESSION 02\n  TRACK 03 MODE1/2352\n    INDEX 01 08:32:00\n",
-         {m(8, 32) + m(5, 0)}, DiscAddresses{1, 2, 150 + m(6, 0), {150, 150 + m(3, 0)}}},
-        {"a data track in the same session counts", 
+         {m(8, 32) + m(5, 0)},
+         DiscAddresses{1, 2, 150 + m(6, 0), {150, 150 + m(3, 0)}}},
+        {"a data track in the same session counts",
          "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 01 03:00:00\n",
-         {m(6, 0)}, DiscAddresses{1, 2, 150 + m(6, 0), {150, 150 + m(3, 0)}}},
+         {m(6, 0)},
+         DiscAddresses{1, 2, 150 + m(6, 0), {150, 150 + m(3, 0)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,7 +25,8 @@ Release release(DiscInfo titles)
 std::vector<std::string> reading(const ShownTitles& shown)
 {
     std::vector<std::string> lines{"album " + shown.titles.title + " (" + std::string(sourceName(shown.album)) + ")",
-                                   "artist " + shown.titles.performer + " (" + std::string(sourceName(shown.artist)) + ")"};
+                                   "artist " + shown.titles.performer + " (" + std::string(sourceName(shown.artist)) +
+                                       ")"};
     for (std::size_t i = 0; i < shown.tracks.size(); ++i)
         lines.push_back(std::to_string(i + 1) + " " + shown.titles.tracks[i].title + " (" +
                         std::string(sourceName(shown.tracks[i])) + ")");
@@ -49,20 +50,45 @@ TEST(ShownTitlesTest, TheFirstSourceThatNamesTheTracksSuppliesTheTitlesAndTheUse
         OwnTitles yours;
         std::vector<std::string> expected;
     } const cases[] = {
-        {"a sheet that names its tracks wins over MusicBrainz", sheet, DiscKind::sheet, &found, {},
+        {"a sheet that names its tracks wins over MusicBrainz",
+         sheet,
+         DiscKind::sheet,
+         &found,
+         {},
          {"album Sheet Album (the sheet)", "artist Sheet Artist (the sheet)", "1 Sheet One (the sheet)",
           "2 Sheet Two (the sheet)"}},
-        {"a sheet that names only its album gives way to MusicBrainz, album and all", albumOnly, DiscKind::sheet, &found,
+        {"a sheet that names only its album gives way to MusicBrainz, album and all",
+         albumOnly,
+         DiscKind::sheet,
+         &found,
          {},
          {"album MB Album (MusicBrainz)", "artist MB Artist (MusicBrainz)", "1 MB One (MusicBrainz)",
           "2 MB Two (MusicBrainz)"}},
-        {"CD-Text, and the user's own album and track 2", sheet, DiscKind::cd, &found, yours,
-         {"album My Album (your own)", "artist Sheet Artist (CD-Text)", "1 Sheet One (CD-Text)", "2 My Two (your own)"}},
-        {"MusicBrainz under the user's own", DiscInfo{}, DiscKind::cd, &found, yours,
-         {"album My Album (your own)", "artist MB Artist (MusicBrainz)", "1 MB One (MusicBrainz)", "2 My Two (your own)"}},
-        {"the album alone when nothing names the tracks", albumOnly, DiscKind::sheet, nullptr, {},
+        {"CD-Text, and the user's own album and track 2",
+         sheet,
+         DiscKind::cd,
+         &found,
+         yours,
+         {"album My Album (your own)", "artist Sheet Artist (CD-Text)", "1 Sheet One (CD-Text)",
+          "2 My Two (your own)"}},
+        {"MusicBrainz under the user's own",
+         DiscInfo{},
+         DiscKind::cd,
+         &found,
+         yours,
+         {"album My Album (your own)", "artist MB Artist (MusicBrainz)", "1 MB One (MusicBrainz)",
+          "2 My Two (your own)"}},
+        {"the album alone when nothing names the tracks",
+         albumOnly,
+         DiscKind::sheet,
+         nullptr,
+         {},
          {"album Sheet Album (the sheet)", "artist  (none)", "1  (none)", "2  (none)"}},
-        {"nothing at all", DiscInfo{}, DiscKind::builtIn, nullptr, {},
+        {"nothing at all",
+         DiscInfo{},
+         DiscKind::builtIn,
+         nullptr,
+         {},
          {"album  (none)", "artist  (none)", "1  (none)", "2  (none)"}},
     };
     for (const Case& c : cases) {
@@ -84,9 +110,10 @@ TEST(ShownTitlesTest, MusicBrainzTitlesCarryTheReleaseAndRecordingsAndFitTheDisc
 
 TEST(ShownTitlesTest, OnlyWhatTheUserChangedIsTheirsAndTheFileReadsBack)
 {
-    const ShownTitles others = showTitles(3, info("Album", "Artist", {"One", "Two", "Three"}), DiscKind::sheet, nullptr, {});
+    const ShownTitles others =
+        showTitles(3, info("Album", "Artist", {"One", "Two", "Three"}), DiscKind::sheet, nullptr, {});
     OwnTitles entered;
-    entered.album = "Album";   // as shown: not an edit
+    entered.album = "Album";    // as shown: not an edit
     entered.artist = "Someone"; // an edit
     entered.tracks = {{1, "One"}, {2, "Deux"}, {3, ""}};
     entered.release = "0b5c1c1e-1111-4000-8000-000000000001";
@@ -98,8 +125,9 @@ TEST(ShownTitlesTest, OnlyWhatTheUserChangedIsTheirsAndTheFileReadsBack)
     EXPECT_EQ(edits, expected);
     EXPECT_EQ(readOwnTitles(ownTitlesText(edits, "xUp1F2NkfP8s8jaeFn_Av3jNEI4-")), edits);
 
-    for (const char* broken : {"", "[]", "{\"album\": 3}", "{\"tracks\": {\"x\": \"a\"}}", "{\"tracks\": {\"100\": \"a\"}}",
-                               "{\"tracks\": [\"a\"]}", "{\"release\": \"../../etc\"}", "{\"album\": \"cut"}) {
+    for (const char* broken :
+         {"", "[]", "{\"album\": 3}", "{\"tracks\": {\"x\": \"a\"}}", "{\"tracks\": {\"100\": \"a\"}}",
+          "{\"tracks\": [\"a\"]}", "{\"release\": \"../../etc\"}", "{\"album\": \"cut"}) {
         SCOPED_TRACE(broken);
         EXPECT_FALSE(readOwnTitles(broken));
     }

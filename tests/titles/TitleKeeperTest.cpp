@@ -61,7 +61,8 @@ std::string answerFor(const DiscIdentity& identity)
 {
     return R"({"id":")" + identity.musicBrainz + R"(","releases":[{"id":")" + releaseId +
            R"(","title":"Found","artist-credit":[{"name":"Band"}],"cover-art-archive":{"front":true},
-              "media":[{"position":1,"discs":[{"id":")" + identity.musicBrainz + R"("}],
+              "media":[{"position":1,"discs":[{"id":")" +
+           identity.musicBrainz + R"("}],
               "tracks":[{"title":"Found One","length":200000},{"title":"Found Two","length":240000}]}]}]})";
 }
 
@@ -73,7 +74,8 @@ protected:
         std::filesystem::remove_all(folder);
         WebService::Options options;
         options.cacheDirectory = (folder / "cache").string();
-        web.emplace(client, clock, [this](Milliseconds) { due = true; }, options);
+        web.emplace(
+            client, clock, [this](Milliseconds) { due = true; }, options);
         lookup.emplace(*web, MusicBrainzLookup::Bases{base, base});
         identity = *identify(disc(DiscKind::cd, {}).toc);
         client.answers[discIdUrl(base, identity)] = {200, answerFor(identity), "", ""};
@@ -125,13 +127,21 @@ TEST_F(Keeper, WhatIsLookedUpAndWhatShows)
         std::string firstTitle;
         bool cover;
     } cases[] = {
-        {"a CD without CD-Text: its titles and cover from MusicBrainz", disc(DiscKind::cd, {}),
-         {discIdUrl(base, identity), frontCoverUrl(base, releaseId)}, "Found One", true},
+        {"a CD without CD-Text: its titles and cover from MusicBrainz",
+         disc(DiscKind::cd, {}),
+         {discIdUrl(base, identity), frontCoverUrl(base, releaseId)},
+         "Found One",
+         true},
         {"a sheet that names its tracks, no cover beside it: looked up for the cover alone",
-         disc(DiscKind::sheet, {"Own One", "Own Two"}), {discIdUrl(base, identity), frontCoverUrl(base, releaseId)},
-         "Own One", true},
+         disc(DiscKind::sheet, {"Own One", "Own Two"}),
+         {discIdUrl(base, identity), frontCoverUrl(base, releaseId)},
+         "Own One",
+         true},
         {"a sheet that names its tracks with a cover beside it: not looked up",
-         disc(DiscKind::sheet, {"Own One", "Own Two"}, true), {}, "Own One", false},
+         disc(DiscKind::sheet, {"Own One", "Own Two"}, true),
+         {},
+         "Own One",
+         false},
         {"a built-in disc: never looked up", disc(DiscKind::builtIn, {}), {}, "", false},
     };
     for (const auto& c : cases) {

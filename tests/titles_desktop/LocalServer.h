@@ -19,7 +19,10 @@ class LocalServer {
 public:
     struct Reply {
         Reply(int status = 200, std::string body = {}, std::vector<std::string> headers = {}, bool hang = false)
-            : status(status), body(std::move(body)), headers(std::move(headers)), hang(hang)
+            : status(status),
+              body(std::move(body)),
+              headers(std::move(headers)),
+              hang(hang)
         {
         }
         int status;
@@ -69,8 +72,9 @@ private:
         if (onRequest) onRequest(request);
         const Reply reply = rule_(request.target);
         if (reply.hang) return;
-        std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nContent-Length: " +
-                             std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+        std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
+                             " Status\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                             "\r\nConnection: close\r\n";
         for (const std::string& header : reply.headers) answer += header + "\r\n";
         answer += "\r\n" + reply.body;
         socket->write(answer.data(), static_cast<qint64>(answer.size()));

@@ -2,8 +2,8 @@
 // test's own on 127.0.0.1, in simulated time.
 #include "app/QtHttpClient.h"
 #include "app/TitlesDesktop.h"
-#include "titles_desktop/LocalServer.h"
 #include "titles/MusicBrainz.h"
+#include "titles_desktop/LocalServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,26 +33,35 @@ constexpr const char* secondRelease = "0b5c1c1e-2222-4000-8000-000000000002";
 
 Json credit(const std::string& name, const std::string& join = "")
 {
-    return {{"name", name}, {"joinphrase", join}, {"artist", {{"id", "a0000000-0000-4000-8000-000000000000"}, {"name", name}}}};
+    return {{"name", name},
+            {"joinphrase", join},
+            {"artist", {{"id", "a0000000-0000-4000-8000-000000000000"}, {"name", name}}}};
 }
 
 // A medium of tracks of the given lengths (ms) and titles, holding the disc
 // IDs given.
-Json medium(int position, std::vector<std::int64_t> lengths, const std::string& prefix, std::vector<std::string> discIds = {})
+Json medium(int position, std::vector<std::int64_t> lengths, const std::string& prefix,
+            std::vector<std::string> discIds = {})
 {
     Json tracks = Json::array();
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         const std::string number = std::to_string(i + 1);
-        tracks.push_back({{"id", "7ac00000-0000-4000-8000-00000000000" + number},
-                          {"position", i + 1},
-                          {"number", number},
-                          {"title", prefix + " " + number},
-                          {"length", lengths[i]},
-                          {"recording", {{"id", "5ec00000-0000-4000-8000-00000000000" + number}, {"title", prefix + " " + number}}}});
+        tracks.push_back(
+            {{"id", "7ac00000-0000-4000-8000-00000000000" + number},
+             {"position", i + 1},
+             {"number", number},
+             {"title", prefix + " " + number},
+             {"length", lengths[i]},
+             {"recording",
+              {{"id", "5ec00000-0000-4000-8000-00000000000" + number}, {"title", prefix + " " + number}}}});
     }
     Json discs = Json::array();
     for (const std::string& id : discIds) discs.push_back({{"id", id}, {"offset-count", 3}, {"sectors", 51150}});
-    return {{"position", position}, {"format", "CD"}, {"track-count", lengths.size()}, {"discs", discs}, {"tracks", tracks}};
+    return {{"position", position},
+            {"format", "CD"},
+            {"track-count", lengths.size()},
+            {"discs", discs},
+            {"tracks", tracks}};
 }
 
 Json release(const std::string& id, const std::string& title, Json media, bool front = true)
@@ -69,7 +78,10 @@ Json release(const std::string& id, const std::string& title, Json media, bool f
 
 std::string discAnswer(Json releases)
 {
-    return Json{{"id", disc.musicBrainz}, {"offset-count", 3}, {"offsets", {150, 15150, 33150}}, {"sectors", 51150},
+    return Json{{"id", disc.musicBrainz},
+                {"offset-count", 3},
+                {"offsets", {150, 15150, 33150}},
+                {"sectors", 51150},
                 {"releases", releases}}
         .dump();
 }
@@ -99,7 +111,8 @@ protected:
         options.userAgent = app::lookupUserAgent();
         options.cacheDirectory = cache.path().toStdString();
         options.wallSeconds = [this] { return wallSeconds; };
-        web.emplace(client, clock, [this](Milliseconds at) { wakeAt = at; }, options);
+        web.emplace(
+            client, clock, [this](Milliseconds at) { wakeAt = at; }, options);
         lookup.emplace(*web, MusicBrainzLookup::Bases{base, base});
     }
 
@@ -154,9 +167,10 @@ const std::string tocPath = "/ws/2/discid/-?toc=1+3+51150+150+15150+33150&inc=re
 
 TEST_F(Lookup, ADirectHitWithTwoReleasesGivesBothInOrderWithTheirTitles)
 {
-    const std::string answer = discAnswer({release(firstRelease, "Low Tide", {medium(1, discLengths, "Tide", {disc.musicBrainz})}),
-                                           release(secondRelease, "Low Tide (Reissue)",
-                                                   {medium(1, {200100, 239000, 241000}, "Reissued", {disc.musicBrainz})}, false)});
+    const std::string answer =
+        discAnswer({release(firstRelease, "Low Tide", {medium(1, discLengths, "Tide", {disc.musicBrainz})}),
+                    release(secondRelease, "Low Tide (Reissue)",
+                            {medium(1, {200100, 239000, 241000}, "Reissued", {disc.musicBrainz})}, false)});
     serve([&](const std::string&) { return Reply{200, answer}; });
     const auto found = lookUp();
     ASSERT_TRUE(found);
@@ -197,7 +211,8 @@ TEST_F(Lookup, OfASetOfDiscsTheMediumWithThisDiscIdIsTheOneInTheDrive)
 TEST_F(Lookup, AnUnknownIdIsLookedUpByTocASecondLaterAndAnUnrelatedReleaseIsNoMatch)
 {
     // Lengths more than 3 s off on the second track: another disc.
-    const std::string unrelated = tocAnswer({release(firstRelease, "Elsewhere", {medium(1, {200000, 243500, 240000}, "Else")})});
+    const std::string unrelated =
+        tocAnswer({release(firstRelease, "Elsewhere", {medium(1, {200000, 243500, 240000}, "Else")})});
     serve([&](const std::string& target) {
         return target == tocPath ? Reply{200, unrelated} : Reply{404, R"({"error":"Not Found"})"};
     });
@@ -231,7 +246,8 @@ TEST_F(Lookup, AnUnknownIdIsLookedUpByTocASecondLaterAndAnUnrelatedReleaseIsNoMa
 
 TEST_F(Lookup, AMatchingReleaseOfTheTocLookupIsKept)
 {
-    const std::string near = tocAnswer({release(firstRelease, "Close Enough", {medium(1, {202900, 237100, 240000}, "Near")})});
+    const std::string near =
+        tocAnswer({release(firstRelease, "Close Enough", {medium(1, {202900, 237100, 240000}, "Near")})});
     serve([&](const std::string& target) { return target == tocPath ? Reply{200, near} : Reply{404, "{}"}; });
     std::optional<MusicBrainzLookup::Found> found;
     lookup->lookUp(disc, false, [&found](MusicBrainzLookup::Found f) { found = std::move(f); });
@@ -244,7 +260,8 @@ TEST_F(Lookup, AMatchingReleaseOfTheTocLookupIsKept)
 
 TEST_F(Lookup, A503WaitsAsRetryAfterSaysElseBacksOffDoubling)
 {
-    const std::string answer = discAnswer({release(firstRelease, "Low Tide", {medium(1, discLengths, "Tide", {disc.musicBrainz})})});
+    const std::string answer =
+        discAnswer({release(firstRelease, "Low Tide", {medium(1, discLengths, "Tide", {disc.musicBrainz})})});
     std::vector<Reply> replies{{503, "", {"Retry-After: 5"}}, {503, ""}, {429, ""}, {200, answer}};
     serve([&](const std::string&) {
         Reply reply = replies.front();
@@ -273,9 +290,12 @@ TEST_F(Lookup, AnswersThatDoNotReadAreAFailureAndAreNotKept)
         const char* why;
     } cases[] = {
         {"malformed JSON", {200, R"({"releases": [{"id": )"}, "does not read as JSON"},
-        {"an HTML error page as an answer", {200, "<html><body><h1>Bad Gateway</h1></body></html>", {"Content-Type: text/html"}},
+        {"an HTML error page as an answer",
+         {200, "<html><body><h1>Bad Gateway</h1></body></html>", {"Content-Type: text/html"}},
          "does not read as JSON"},
-        {"an HTML error page with its status", {502, "<html><body>Bad Gateway</body></html>"}, "the server answered 502"},
+        {"an HTML error page with its status",
+         {502, "<html><body>Bad Gateway</body></html>"},
+         "the server answered 502"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,7 +330,8 @@ TEST_F(Lookup, AServerThatNeverAnswersIsGivenUpAfterTenSeconds)
 
 TEST_F(Lookup, TheCacheAnswersWithTheServerGoneAndLookUpAgainAsksIt)
 {
-    const std::string answer = discAnswer({release(firstRelease, "Low Tide", {medium(1, discLengths, "Tide", {disc.musicBrainz})})});
+    const std::string answer =
+        discAnswer({release(firstRelease, "Low Tide", {medium(1, discLengths, "Tide", {disc.musicBrainz})})});
     serve([&](const std::string&) { return Reply{200, answer}; });
     ASSERT_EQ(lookUp()->outcome, Outcome::found);
     const std::string base = server->base();

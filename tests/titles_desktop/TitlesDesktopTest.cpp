@@ -48,12 +48,12 @@ protected:
         setup.cacheFolder = (folder.path() + "/cache").toStdString();
         setup.ownFolder = (folder.path() + "/discs").toStdString();
         setup.settingsPath = (folder.path() + "/spindl.conf").toStdString();
-        return std::make_unique<TitlesDesktop>(
-            clock,
-            TitlesDesktop::Drive{[this] { return loaded ? &toc : nullptr; }, [this] { return info; },
-                                 [this] { return sheet; }, [] { return std::string(); },
-                                 [] { return titles::DiscKind::cd; }},
-            setup, [this](const std::string& line) { said.push_back(line); });
+        return std::make_unique<TitlesDesktop>(clock,
+                                               TitlesDesktop::Drive{[this] { return loaded ? &toc : nullptr; },
+                                                                    [this] { return info; }, [this] { return sheet; },
+                                                                    [] { return std::string(); },
+                                                                    [] { return titles::DiscKind::cd; }},
+                                               setup, [this](const std::string& line) { said.push_back(line); });
     }
 
     QTemporaryDir folder;
@@ -134,9 +134,9 @@ std::string twoReleases(const std::string& id)
     std::string releases;
     for (const char* which : {"1111", "2222"}) {
         if (!releases.empty()) releases += ",";
-        releases += std::string(R"({"id":"0b5c1c1e-)") + which + R"(-4000-8000-000000000001","title":"Release )" + which +
-                    R"(","media":[{"position":1,"discs":[{"id":")" + id + R"("}],"tracks":[{"title":")" + which +
-                    R"( One"},{"title":")" + which + R"( Two"},{"title":")" + which + R"( Three"}]}]})";
+        releases += std::string(R"({"id":"0b5c1c1e-)") + which + R"(-4000-8000-000000000001","title":"Release )" +
+                    which + R"(","media":[{"position":1,"discs":[{"id":")" + id + R"("}],"tracks":[{"title":")" +
+                    which + R"( One"},{"title":")" + which + R"( Two"},{"title":")" + which + R"( Three"}]}]})";
     }
     return R"({"releases":[)" + releases + "]}";
 }

@@ -99,7 +99,7 @@ TEST(ScenarioRunner, ARunKeepsNothingItHasWritten)
     runner.run();
 
     EXPECT_GT(counter.lines, 8000);
-    EXPECT_EQ(runner.player().form.cmd_rep.caption(), "Start Repeat");  // the third click came
+    EXPECT_EQ(runner.player().form.cmd_rep.caption(), "Start Repeat"); // the third click came
     EXPECT_TRUE(runner.player().recorder.calls().empty());
     EXPECT_TRUE(runner.player().toolkit.messageBoxes().empty());
 }
@@ -139,8 +139,8 @@ TEST(ScenarioRunner, AnObserverSeesThePlayerBuiltAndEveryActionAsItRuns)
 
 TEST(ScenarioRunner, TheToolRefusesABadTimeWithOneLineAndStatus2)
 {
-    const std::string command = "printf 'start\\nadvance 9223372036854775807\\n' | " +
-                                std::string(SPINDL_SCENARIO_TOOL) + " - 2>&1 >/dev/null";
+    const std::string command =
+        "printf 'start\\nadvance 9223372036854775807\\n' | " + std::string(SPINDL_SCENARIO_TOOL) + " - 2>&1 >/dev/null";
     FILE* tool = popen(command.c_str(), "r");
     ASSERT_NE(tool, nullptr);
     std::string errors;

@@ -30,13 +30,12 @@ TEST(Scenario, ExamplesGiveTheirGoldenTranscripts)
 
 TEST(Scenario, RulesAndDumpsShowInTheTranscript)
 {
-    const std::string transcript = runScenario(
-        "disc 3:00 4:00\n"
-        "reply \"status cdaudio length\" \"0\"\n"
-        "fail \"status cdaudio current track\" 1\n"
-        "start\n"
-        "keyclick lbl1(1)\n"
-        "dump\n");
+    const std::string transcript = runScenario("disc 3:00 4:00\n"
+                                               "reply \"status cdaudio length\" \"0\"\n"
+                                               "fail \"status cdaudio current track\" 1\n"
+                                               "start\n"
+                                               "keyclick lbl1(1)\n"
+                                               "dump\n");
     EXPECT_NE(transcript.find("mci reply \"status cdaudio current track\" -> 277 \"\"\n"), std::string::npos);
     EXPECT_NE(transcript.find("box \"Error\" \"Something is Wrong.\"\n"), std::string::npos);
     EXPECT_NE(transcript.find("mci reply \"seek cdaudio to 0\""), std::string::npos);
@@ -50,12 +49,11 @@ TEST(Scenario, RulesAndDumpsShowInTheTranscript)
 
 TEST(Scenario, AnEmptyTrayAndACountedReply)
 {
-    const std::string transcript = runScenario(
-        "disc\n"
-        "reply \"status cdaudio mode\" \"seeking\" 1\n"
-        "start\n"
-        "click Command11\n"
-        "click Command11\n");
+    const std::string transcript = runScenario("disc\n"
+                                               "reply \"status cdaudio mode\" \"seeking\" 1\n"
+                                               "start\n"
+                                               "click Command11\n"
+                                               "click Command11\n");
     EXPECT_NE(transcript.find("mci reply \"status cdaudio number of tracks\" -> 284 \"\"\n"), std::string::npos);
     const auto seeking = transcript.find("mci reply \"status cdaudio mode\" -> 0 \"seeking\"\n");
     ASSERT_NE(seeking, std::string::npos);

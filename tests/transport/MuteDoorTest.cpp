@@ -18,16 +18,25 @@ using namespace test;
 HeadlessPlayer::Setup twoDiscs()
 {
     HeadlessPlayer::Setup setup;
-    setup.discs = {tocOfLengths({"4:12", "3:30", "5:01"}),
-                   tocOfLengths({"2:00", "3:00", "4:00", "5:00", "6:30"})};
+    setup.discs = {tocOfLengths({"4:12", "3:30", "5:01"}), tocOfLengths({"2:00", "3:00", "4:00", "5:00", "6:30"})};
     return setup;
 }
 
 const States doorOpen = with(afterStartUp(), {
-    {"Command1", "off"}, {"Command3", "on"}, {"Command4", "off"}, {"Command5", "off"}, {"Command6", "off"},
-    {"Command7", "off"}, {"Command10", "off"}, {"Command11", "off"}, {"cmd_rand", "off"}, {"cmd_shuf", "off"},
-    {"Timer1", "off"}, {"lblds", "hidden"}, {"lbldoor", "shown: CD Door is Open"},
-});
+                                                 {"Command1", "off"},
+                                                 {"Command3", "on"},
+                                                 {"Command4", "off"},
+                                                 {"Command5", "off"},
+                                                 {"Command6", "off"},
+                                                 {"Command7", "off"},
+                                                 {"Command10", "off"},
+                                                 {"Command11", "off"},
+                                                 {"cmd_rand", "off"},
+                                                 {"cmd_shuf", "off"},
+                                                 {"Timer1", "off"},
+                                                 {"lblds", "hidden"},
+                                                 {"lbldoor", "shown: CD Door is Open"},
+                                             });
 
 // As after start-up, but the refresh stays stopped until play.
 const States doorClosed = with(afterStartUp(), {{"Timer1", "off"}});
@@ -85,7 +94,7 @@ TEST(Door, OpenAndCloseOnANewDisc)
     EXPECT_GE(p.now() - start, Milliseconds(2000));
 
     EXPECT_EQ(states(p.form), doorClosed);
-    EXPECT_EQ(p.form.lbldoor.caption(), "CD Door is Open");  // for the next opening
+    EXPECT_EQ(p.form.lbldoor.caption(), "CD Door is Open"); // for the next opening
     const CallLog& log = p.log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0].command, "set cdaudio door closed");
@@ -152,10 +161,14 @@ TEST(Door, APressThatNeverBecomesAClickOnlyChangesTheDisplay)
 {
     TestPlayer p{twoDiscs()};
     p.toolkit.press(p.form.Command4);
-    EXPECT_EQ(states(p.form), with(afterStartUp(), {{"Command1", "off"}, {"Command2", "off"}, {"Command5", "off"},
-                                                  {"Command6", "off"}, {"Command7", "off"}, {"Command10", "off"},
-                                                  {"lblds", "hidden"},
-                                                  {"lbldoor", "shown: CD Door is Open"}}));
+    EXPECT_EQ(states(p.form), with(afterStartUp(), {{"Command1", "off"},
+                                                    {"Command2", "off"},
+                                                    {"Command5", "off"},
+                                                    {"Command6", "off"},
+                                                    {"Command7", "off"},
+                                                    {"Command10", "off"},
+                                                    {"lblds", "hidden"},
+                                                    {"lbldoor", "shown: CD Door is Open"}}));
     EXPECT_TRUE(p.takeCommands().empty());
     EXPECT_EQ(p.drive.mode(), "stopped");
 
@@ -172,8 +185,11 @@ TEST(Door, AKeyboardClickRunsTheClickHandlerAlone)
     TestPlayer p{twoDiscs()};
     p.toolkit.keyClick(p.form.Command4);
     // No press: the status line stays and the six buttons keep their state.
-    EXPECT_EQ(states(p.form), with(doorOpen, {{"Command1", "on"}, {"Command5", "on"}, {"Command6", "on"},
-                                              {"Command7", "on"}, {"Command10", "on"},
+    EXPECT_EQ(states(p.form), with(doorOpen, {{"Command1", "on"},
+                                              {"Command5", "on"},
+                                              {"Command6", "on"},
+                                              {"Command7", "on"},
+                                              {"Command10", "on"},
                                               {"lblds", "shown: Disk Status: Stopped"},
                                               {"lbldoor", "hidden"}}));
     EXPECT_EQ(p.drive.mode(), "open");
@@ -191,9 +207,9 @@ TEST(Door, AKeyboardClickRunsTheClickHandlerAlone)
 
 struct OpenDoorCase {
     const char* name;
-    bool keyboard;                    // the door opened by a keyboard click: the six buttons stay on
-    std::vector<std::string> clicks;  // then clicked in turn
-    std::size_t boxes;                // error reports of all the clicks
+    bool keyboard;                   // the door opened by a keyboard click: the six buttons stay on
+    std::vector<std::string> clicks; // then clicked in turn
+    std::size_t boxes;               // error reports of all the clicks
 };
 
 // With the door open the window never locks the user in: a click that runs
@@ -317,7 +333,7 @@ TEST(Mute, TheFlagMovesOnlyWithASwitchTheDriveAccepted)
         EXPECT_EQ(p.form.MuteFlag, row.mutedAfter);
         EXPECT_EQ(p.drive.audioOn(), !row.mutedAfter) << "the flag does not say what the drive's audio is";
         if (row.action == Action::muteClick) {
-            EXPECT_EQ(p.form.lblds.caption(), row.refused ? captionBefore
+            EXPECT_EQ(p.form.lblds.caption(), row.refused      ? captionBefore
                                               : row.mutedAfter ? "Disk Status: Muted (Playing)"
                                                                : "Disk Status: Playing");
         }

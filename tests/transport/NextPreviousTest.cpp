@@ -87,7 +87,7 @@ TEST(NextPrevious, ReportedAndIgnoredFailures)
     struct Case {
         bool next;
         bool playing;
-        std::string failing;  // the first command with this prefix fails
+        std::string failing; // the first command with this prefix fails
         std::size_t boxes;
     };
     const std::vector<Case> cases{
@@ -107,8 +107,7 @@ TEST(NextPrevious, ReportedAndIgnoredFailures)
     };
     TestPlayer p{twelveTracks};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.next ? "next" : "previous") + (c.playing ? " playing, " : " paused, ") +
-                     c.failing);
+        SCOPED_TRACE(std::string(c.next ? "next" : "previous") + (c.playing ? " playing, " : " paused, ") + c.failing);
         p.playTrack(6);
         if (!c.playing) {
             p.toolkit.click(p.form.Command2);
@@ -133,7 +132,7 @@ TEST(NextPrevious, WhatCountsAsPlaying)
 {
     struct Case {
         const char* name;
-        std::string modeReply;  // scripted; empty: the drive is paused for real
+        std::string modeReply; // scripted; empty: the drive is paused for real
         bool cued;
     };
     const std::vector<Case> cases{
@@ -160,9 +159,9 @@ TEST(NextPrevious, WhatCountsAsPlaying)
             const std::string play = "play cdaudio from " + std::to_string(target);
             // GoToTrack asks again and reads "seeking" as not playing, so it
             // never plays here.
-            const Commands ending = c.cued ? Commands{"set cdaudio audio all off", play, "stop cdaudio",
-                                                      "set cdaudio audio all on"}
-                                           : Commands{play};
+            const Commands ending =
+                c.cued ? Commands{"set cdaudio audio all off", play, "stop cdaudio", "set cdaudio audio all on"}
+                       : Commands{play};
             EXPECT_EQ(p.takeCommands(), moveStart(next, target) + goToTrack(target) + ending);
             EXPECT_EQ(p.currentTrack(), target);
             EXPECT_EQ(p.drive.mode(), c.cued ? "stopped" : "playing");
@@ -196,7 +195,7 @@ TEST(NextPrevious, SteppingThroughTheLists)
     struct Case {
         const char* name;
         bool next;
-        std::vector<std::int16_t> entries;  // positions 1 upward; the rest empty
+        std::vector<std::int16_t> entries; // positions 1 upward; the rest empty
         std::int16_t position;
         int target;
         std::int16_t positionAfter;
@@ -255,7 +254,7 @@ struct ListMoveCase {
     ListMode mode;
     bool next;
     MoveFrom from;
-    int targetPosition;  // the list position the move lands on
+    int targetPosition; // the list position the move lands on
 };
 
 // A move inside a list that plays keeps the list's order. While an entry
@@ -271,13 +270,11 @@ TEST(NextPrevious, MovesInAPlayingListKeepItsOrder)
         {"program, next during entry 1", ListMode::program, true, MoveFrom::playingEntry1, 2},
         {"program, previous during entry 2", ListMode::program, false, MoveFrom::playingEntry2, 1},
         {"program, next before the first entry", ListMode::program, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
-        {"program, previous before the first entry", ListMode::program, false, MoveFrom::stoppedBeforeTheFirstEntry,
-         1},
+        {"program, previous before the first entry", ListMode::program, false, MoveFrom::stoppedBeforeTheFirstEntry, 1},
         {"shuffle, next during entry 1", ListMode::shuffle, true, MoveFrom::playingEntry1, 2},
         {"shuffle, previous during entry 2", ListMode::shuffle, false, MoveFrom::playingEntry2, 1},
         {"shuffle, next before the first entry", ListMode::shuffle, true, MoveFrom::stoppedBeforeTheFirstEntry, 1},
-        {"shuffle, previous before the first entry", ListMode::shuffle, false, MoveFrom::stoppedBeforeTheFirstEntry,
-         1},
+        {"shuffle, previous before the first entry", ListMode::shuffle, false, MoveFrom::stoppedBeforeTheFirstEntry, 1},
     };
     for (const ListMoveCase& c : cases) {
         SCOPED_TRACE(c.name);

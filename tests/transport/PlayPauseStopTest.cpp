@@ -20,16 +20,22 @@ TEST(Transport, PlayPauseAndStopSetTheirButtonPatterns)
     TestPlayer p{sixTracks};
     p.toolkit.click(p.form.Command1);
     EXPECT_EQ(p.takeCommands(), playAction());
-    const States playing = with(afterStartUp(), {{"Command1", "off"}, {"Command2", "on"}, {"Command4", "off"},
-                                               {"Command8", "on"}, {"Command9", "on"},
-                                               {"lblds", "shown: Disk Status: Playing"}});
+    const States playing = with(afterStartUp(), {{"Command1", "off"},
+                                                 {"Command2", "on"},
+                                                 {"Command4", "off"},
+                                                 {"Command8", "on"},
+                                                 {"Command9", "on"},
+                                                 {"lblds", "shown: Disk Status: Playing"}});
     EXPECT_EQ(states(p.form), playing);
     EXPECT_EQ(p.drive.mode(), "playing");
 
     p.toolkit.click(p.form.Command2);
     EXPECT_EQ(p.takeCommands(), (Commands{"set cdaudio audio all on", "pause cdaudio"}));
-    const States paused = with(playing, {{"Command1", "on"}, {"Command2", "off"}, {"Command8", "off"},
-                                         {"Command9", "off"}, {"Command10", "off"},
+    const States paused = with(playing, {{"Command1", "on"},
+                                         {"Command2", "off"},
+                                         {"Command8", "off"},
+                                         {"Command9", "off"},
+                                         {"Command10", "off"},
                                          {"lblds", "shown: Disk Status: Paused"}});
     EXPECT_EQ(states(p.form), paused);
     EXPECT_EQ(p.drive.mode(), "paused");
@@ -102,9 +108,15 @@ TEST(Transport, PauseEndsRandomAndShuffleButKeepsProgramMode)
     const States before = states(form);
 
     p.toolkit.click(form.Command2);
-    EXPECT_EQ(states(form), with(before, {{"Command1", "on"}, {"Command2", "off"}, {"Command8", "off"},
-                                          {"Command9", "off"}, {"Command10", "off"}, {"Timer2", "off"},
-                                          {"ShuffleTimer", "off"}, {"lbl_rand", "hidden"}, {"lbl_shuf", "hidden"},
+    EXPECT_EQ(states(form), with(before, {{"Command1", "on"},
+                                          {"Command2", "off"},
+                                          {"Command8", "off"},
+                                          {"Command9", "off"},
+                                          {"Command10", "off"},
+                                          {"Timer2", "off"},
+                                          {"ShuffleTimer", "off"},
+                                          {"lbl_rand", "hidden"},
+                                          {"lbl_shuf", "hidden"},
                                           {"lblds", "shown: Disk Status: Paused"}}));
     EXPECT_FALSE(form.RandomFlag || form.ShuffleFlag);
     EXPECT_EQ(form.ShufflePos, 0);

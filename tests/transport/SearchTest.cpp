@@ -83,8 +83,8 @@ TEST(Search, AQuickClickJumpsOneSecondAfterOnePass)
         SCOPED_TRACE(forward ? "forward" : "reverse");
         TestPlayer p{fourTracks()};
         p.playTrack(3);
-        p.toolkit.advance(Milliseconds(170000));  // 02:50 into track 3
-        p.form.Timer1.setEnabled(false);          // only the press's own commands below
+        p.toolkit.advance(Milliseconds(170000)); // 02:50 into track 3
+        p.form.Timer1.setEnabled(false);         // only the press's own commands below
         p.clearLog();
 
         // Every count the read-out shows.
@@ -118,17 +118,16 @@ TEST(Search, TargetArithmetic)
         const char* name;
         bool forward;
         std::string_view track3Length;
-        std::string position;  // the position the drive reports after the release
+        std::string position; // the position the drive reports after the release
         int seconds;
         std::string target;
-        std::optional<std::string> lengthReply{};  // scripted length of track 3
+        std::optional<std::string> lengthReply{}; // scripted length of track 3
     };
     const std::vector<Case> cases{
         {"forward, worked example", true, "4:30", "03:02:51:40", 15, "03:3:6"},
         {"forward, past the end of the track", true, "4:30", "03:04:20:00", 15, "03:04:29"},
         {"forward, exactly to the end", true, "4:30", "03:04:15:00", 15, "03:04:29"},
-        {"forward, to the last second of a length with frames", true, "4:30", "03:04:15:00", 15, "03:4:30",
-         "04:30:40"},
+        {"forward, to the last second of a length with frames", true, "4:30", "03:04:15:00", 15, "03:4:30", "04:30:40"},
         {"forward, past a length with frames", true, "4:30", "03:04:16:00", 15, "03:04:29", "04:30:40"},
         {"forward, clamp to a one-digit second", true, "4:05", "03:04:00:00", 15, "03:04:04"},
         {"forward, carries over twice", true, "4:30", "03:02:50:00", 75, "03:4:5"},
@@ -185,7 +184,7 @@ TEST(Search, APressWhileNotPlayingOnlyResumesPlay)
         TestPlayer p{fourTracks()};
         p.playTrack(3);
         p.toolkit.advance(Milliseconds(5000));
-        p.toolkit.click(p.form.Command2);  // pause disables the search buttons: press it directly
+        p.toolkit.click(p.form.Command2); // pause disables the search buttons: press it directly
         ASSERT_EQ(p.drive.mode(), "paused");
         const long pausedAt = p.drive.positionFrames();
         p.clearLog();
@@ -253,12 +252,12 @@ TEST(Search, RefreshTicksRunDuringTheWait)
     }
     EXPECT_GE(ticks, 2);
     EXPECT_LE(ticks, 3);
-    EXPECT_EQ(p.form.lblet5.caption().substr(0, 4), "00:0");  // refreshed while held
+    EXPECT_EQ(p.form.lblet5.caption().substr(0, 4), "00:0"); // refreshed while held
 }
 
 struct WaitEndCase {
     const char* name;
-    std::function<void(TestPlayer&)> at300ms;  // what happens 300 ms into the hold
+    std::function<void(TestPlayer&)> at300ms; // what happens 300 ms into the hold
     std::size_t boxes;
 };
 
@@ -392,7 +391,8 @@ TEST(Search, APassEndsOnceTheReleaseHasRunBeforeALaterTick)
     p.toolkit.press(p.form.Command8);
 
     const Commands sent = p.takeCommands();
-    const auto seek = std::find_if(sent.begin(), sent.end(), [](const std::string& c) { return startsWith(c, "seek"); });
+    const auto seek =
+        std::find_if(sent.begin(), sent.end(), [](const std::string& c) { return startsWith(c, "seek"); });
     ASSERT_NE(seek, sent.end());
     EXPECT_EQ(std::count(sent.begin(), seek, "stop cdaudio"), 1);
     EXPECT_EQ(std::find_if(sent.begin(), seek, [](const std::string& c) { return startsWith(c, "play"); }), seek);

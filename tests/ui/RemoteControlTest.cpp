@@ -54,7 +54,8 @@ TEST(RemoteControl, PlayModeNamesTheModeThatPlaysOnByItself)
         {"a program's selection open", [&] { toolkit.click(form.cmd_prog); }, PlayMode::none},
         {"a track picked", [&] { toolkit.click(form.lbl1[2]); }, PlayMode::none},
         {"the selection ended", [&] { toolkit.click(form.cmd_prog); }, PlayMode::program},
-        {"pause keeps the program", [&] {
+        {"pause keeps the program",
+         [&] {
              toolkit.advance(Milliseconds(3000));
              toolkit.click(form.Command2);
          },
@@ -83,11 +84,9 @@ TEST(RemoteControl, PausedWhileTheWindowSaysSo)
         bool paused;
     };
     const std::vector<Step> steps{
-        {"play", form.Command1, false},      {"pause", form.Command2, true},
-        {"next", form.Command6, true},       {"previous", form.Command7, true},
-        {"next again", form.Command6, true}, {"first track", form.Command11, true},
-        {"play", form.Command1, false},      {"pause", form.Command2, true},
-        {"stop", form.Command5, false},
+        {"play", form.Command1, false},    {"pause", form.Command2, true},      {"next", form.Command6, true},
+        {"previous", form.Command7, true}, {"next again", form.Command6, true}, {"first track", form.Command11, true},
+        {"play", form.Command1, false},    {"pause", form.Command2, true},      {"stop", form.Command5, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -57,11 +57,10 @@ TEST(Startup, ShowsBothBoxesThenOpensTheDriveAndEndsStopped)
         R"(Timer1 enabled=1)",
     };
     std::vector<std::string> actual;
-    for (const Control* control :
-         std::initializer_list<const Control*>{&form.Command1, &form.Command2, &form.Command3, &form.Command4,
-                                               &form.Command8, &form.Command9, &form.Command11, &form.lblsf,
-                                               &form.lblsr, &form.lbldoor, &form.lblds, &form.lbl_prog, &form.Label3,
-                                               &form.Label7, &form.Timer1})
+    for (const Control* control : std::initializer_list<const Control*>{
+             &form.Command1, &form.Command2, &form.Command3, &form.Command4, &form.Command8, &form.Command9,
+             &form.Command11, &form.lblsf, &form.lblsr, &form.lbldoor, &form.lblds, &form.lbl_prog, &form.Label3,
+             &form.Label7, &form.Timer1})
         actual.push_back(describe(*control));
     EXPECT_EQ(actual, expected);
 

@@ -50,7 +50,7 @@ TEST(TrackBar, TheMarkStaysWherePlayBeganWhenPlayRunsIntoTheNextTrack)
 {
     TestPlayer p{tracks(12)};
     p.playTrack(3);
-    p.toolkit.advance(Milliseconds((5 * 60 + 2) * 1000));  // past the end of track 3
+    p.toolkit.advance(Milliseconds((5 * 60 + 2) * 1000)); // past the end of track 3
     EXPECT_EQ(p.form.Label2.caption(), "Current Selection:   4");
     EXPECT_EQ(redCells(p.form), std::vector<int>{2});
 }
@@ -61,7 +61,7 @@ TEST(TrackBar, ClicksAreIgnoredWhileShuffleIsOnOrAProgramPlays)
     p.form.ShuffleFlag = true;
     p.toolkit.click(p.form.lbl1[3]);
     p.form.ShuffleFlag = false;
-    p.form.ProgramFlag = true;  // a programmed list playing: the button reads "Program"
+    p.form.ProgramFlag = true; // a programmed list playing: the button reads "Program"
     p.toolkit.click(p.form.lbl1[3]);
     EXPECT_TRUE(p.takeCommands().empty());
     EXPECT_TRUE(redCells(p.form).empty());
@@ -73,7 +73,7 @@ TEST(TrackBarDiscChange, TheCellsFollowTheTrackCountOfEachDisc)
 {
     TestPlayer p{HeadlessPlayer::Setup{{tocOfLengths(tracks(14)), tocOfLengths(tracks(10))}}};
     EXPECT_EQ(shownCells(p.form), firstCells(14));
-    p.toolkit.click(p.form.lbl1[12]);  // the mark on a cell the next disc lacks
+    p.toolkit.click(p.form.lbl1[12]); // the mark on a cell the next disc lacks
     p.toolkit.click(p.form.Command4);
     p.toolkit.click(p.form.Command3);
     EXPECT_EQ(p.form.Label7.caption(), "Total Tracks:   10");
@@ -110,8 +110,7 @@ TEST(TrackBarRange, TrackCountsAndIndicesBeyondTheBarAreSafe)
     for (int index : {-1, 30, 31, 1000, -100000}) form.GoToTrack(index);
     EXPECT_TRUE(redCells(form).empty());
     // The commands still go out; the drive refuses the impossible tracks.
-    EXPECT_EQ(p.takeCommands(),
-              goToTrack(0) + goToTrack(31) + goToTrack(32) + goToTrack(1001) + goToTrack(-99999));
+    EXPECT_EQ(p.takeCommands(), goToTrack(0) + goToTrack(31) + goToTrack(32) + goToTrack(1001) + goToTrack(-99999));
     EXPECT_EQ(errorBoxes(p.toolkit), 5u);
 
     // A count of 0 resets nothing: an earlier mark stays beside the new one.

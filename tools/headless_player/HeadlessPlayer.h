@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "bindings/headless/SequenceRandom.h"
-#include "platform/RandomSource.h"
 #include "bindings/headless/HeadlessToolkit.h"
 #include "bindings/headless/RecordingMci.h"
 #include "bindings/headless/ScriptedMci.h"
+#include "bindings/headless/SequenceRandom.h"
 #include "drive/cdaudio/VirtualDrive.h"
+#include "platform/Clock.h"
+#include "platform/RandomSource.h"
 #include "ui/Form1.h"
 
 #include <string>
@@ -45,7 +45,7 @@ struct HeadlessPlayer {
 
     SimulatedClock clock;
     VirtualDrive drive;
-    ScriptedMci scripted;  // answers by rule cost the drive's latency
+    ScriptedMci scripted; // answers by rule cost the drive's latency
     RecordingMci recorder{scripted};
     HeadlessToolkit toolkit{clock};
     SequenceRandom random;

@@ -18,8 +18,7 @@ int main(int argc, char** argv)
     const QString file = QStringLiteral("/%1.png").arg(QString::fromLocal8Bit(argv[2]));
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(root).arg(size);
-        if (!QDir().mkpath(folder) ||
-            !spindl::qt::discImage(size).save(folder + file, "PNG")) {
+        if (!QDir().mkpath(folder) || !spindl::qt::discImage(size).save(folder + file, "PNG")) {
             std::fprintf(stderr, "spindl-render-icons: cannot write %s\n", qPrintable(folder));
             return 1;
         }

@@ -175,8 +175,10 @@ public:
             LineReader reader(line, number);
             if (reader.atEnd() || reader.rest().front() == '#') continue;
             Action action = read(reader);
-            if (action.entry->when == When::reading) (this->*action.entry->handler)(action);
-            else actions_.push_back(std::move(action));
+            if (action.entry->when == When::reading)
+                (this->*action.entry->handler)(action);
+            else
+                actions_.push_back(std::move(action));
         }
         ensurePlayer();
     }
@@ -213,7 +215,7 @@ private:
         std::string text;
         std::string reply;
         std::optional<int> count;
-        std::unique_ptr<Action> queuedAction;  // the action of `at`; `queued` points to it
+        std::unique_ptr<Action> queuedAction; // the action of `at`; `queued` points to it
     };
 
     static const Verb* verbNamed(std::string_view name);
@@ -229,8 +231,7 @@ private:
         const int number = reader.lineNumber();
         if (verb->when == When::reading && player_)
             throw ScenarioError(number, "'" + name + "' must come before every other action");
-        if (verb->handler == &Impl::start && startRead_)
-            throw ScenarioError(number, "the player starts once only");
+        if (verb->handler == &Impl::start && startRead_) throw ScenarioError(number, "the player starts once only");
         if (verb->handler == &Impl::start) startRead_ = true;
         if (verb->when == When::running) ensurePlayer();
 
@@ -335,17 +336,17 @@ private:
         Form1& form = player_->form;
         for (Control* control : form.controls()) *out_ << describe(*control) << '\n';
         *out_ << "MuteFlag=" << flag(form.MuteFlag) << '\n'
-             << "RandomFlag=" << flag(form.RandomFlag) << '\n'
-             << "ShuffleFlag=" << flag(form.ShuffleFlag) << '\n'
-             << "ShuffleCount=" << flag(form.ShuffleCount) << '\n'
-             << "ShufflePos=" << form.ShufflePos << '\n'
-             << "ShuffleList=" << listText(form.ShuffleList) << '\n'
-             << "ProgramFlag=" << flag(form.ProgramFlag) << '\n'
-             << "ProgramList=" << listText(form.ProgramList) << '\n'
-             << "ProgramPos=" << form.ProgramPos << '\n'
-             << "RepeatStart=" << quoted(form.RepeatStart) << '\n'
-             << "RepeatEnd=" << quoted(form.RepeatEnd) << '\n'
-             << "end\n";
+              << "RandomFlag=" << flag(form.RandomFlag) << '\n'
+              << "ShuffleFlag=" << flag(form.ShuffleFlag) << '\n'
+              << "ShuffleCount=" << flag(form.ShuffleCount) << '\n'
+              << "ShufflePos=" << form.ShufflePos << '\n'
+              << "ShuffleList=" << listText(form.ShuffleList) << '\n'
+              << "ProgramFlag=" << flag(form.ProgramFlag) << '\n'
+              << "ProgramList=" << listText(form.ProgramList) << '\n'
+              << "ProgramPos=" << form.ProgramPos << '\n'
+              << "RepeatStart=" << quoted(form.RepeatStart) << '\n'
+              << "RepeatEnd=" << quoted(form.RepeatEnd) << '\n'
+              << "end\n";
     }
 
     // The clock moves during the run (device calls cost time), so whether a
@@ -365,12 +366,12 @@ private:
         if (!player_) {
             HeadlessPlayer::Setup setup;
             if (tray_) setup.discs = {*tray_};
-            setup.keepLogs = false;  // the transcript streams every call and box
+            setup.keepLogs = false; // the transcript streams every call and box
             player_ = std::make_unique<HeadlessPlayer>(std::move(setup));
             if (out_) {
                 player_->recorder.onCall = [out = out_](const RecordingMci::Call& call) {
-                    *out << "mci " << (call.replyWanted ? "reply" : "noreply") << ' ' << quoted(call.command)
-                         << " -> " << call.result << ' ' << quoted(call.reply) << '\n';
+                    *out << "mci " << (call.replyWanted ? "reply" : "noreply") << ' ' << quoted(call.command) << " -> "
+                         << call.result << ' ' << quoted(call.reply) << '\n';
                 };
                 player_->toolkit.onMessageBox = [out = out_](const HeadlessToolkit::MessageBoxShown& box) {
                     *out << "box " << quoted(box.title) << ' ' << quoted(box.text) << '\n';
@@ -383,7 +384,7 @@ private:
 
     std::ostream* out_;
     ScenarioObserver* observer_;
-    std::optional<TraySlot> tray_;  // what the scenario puts in the drive, if it says
+    std::optional<TraySlot> tray_; // what the scenario puts in the drive, if it says
 
     std::unique_ptr<HeadlessPlayer> player_;
     std::vector<Action> actions_;

@@ -14,7 +14,8 @@ namespace spindl {
 // A scenario line that cannot be carried out: its number and why.
 struct ScenarioError : std::runtime_error {
     ScenarioError(int line, const std::string& why)
-        : std::runtime_error("line " + std::to_string(line) + ": " + why), line(line)
+        : std::runtime_error("line " + std::to_string(line) + ": " + why),
+          line(line)
     {
     }
     int line;
@@ -25,11 +26,11 @@ class Control;
 
 // One action of a scenario as read, for an observer of the run.
 struct ScenarioAction {
-    int line = 0;                            // its line in the scenario
-    std::string_view verb;                   // "click", "advance", "at", ...
-    Control* control = nullptr;              // what click, keyclick, press and release act on
-    Milliseconds time{0};                    // what advance lets pass, or how far ahead `at` queues
-    const ScenarioAction* queued = nullptr;  // the action `at` queues
+    int line = 0;                           // its line in the scenario
+    std::string_view verb;                  // "click", "advance", "at", ...
+    Control* control = nullptr;             // what click, keyclick, press and release act on
+    Milliseconds time{0};                   // what advance lets pass, or how far ahead `at` queues
+    const ScenarioAction* queued = nullptr; // the action `at` queues
 };
 
 // Watches a run besides (or instead of) its transcript. Whatever it throws

@@ -8,16 +8,16 @@ namespace spindl::soak {
 
 // The checks a session can fail, by the names the soak reports them under.
 namespace check {
-inline constexpr std::string_view sanitizer = "sanitizer";       // a sanitizer report
-inline constexpr std::string_view crash = "crash";               // a signal or an exit without a result
-inline constexpr std::string_view watchdog = "watchdog";         // a session that would not end
-inline constexpr std::string_view waitBound = "wait-bound";      // a handler ran past its bound
-inline constexpr std::string_view modeFlags = "mode-flags";      // more than one play mode's flag set
-inline constexpr std::string_view listEntries = "list-entries";  // a list entry not 1 to 99 or empty
-inline constexpr std::string_view redCells = "red-cells";        // more than one marked cell
-inline constexpr std::string_view errorBoxes = "error-boxes";    // boxes that do not match the failures
-inline constexpr std::string_view liveness = "liveness";          // a running timer's tick that does not come on time
-inline constexpr std::string_view scenario = "scenario";         // a line the runner refuses, a loop nothing ends
+inline constexpr std::string_view sanitizer = "sanitizer";      // a sanitizer report
+inline constexpr std::string_view crash = "crash";              // a signal or an exit without a result
+inline constexpr std::string_view watchdog = "watchdog";        // a session that would not end
+inline constexpr std::string_view waitBound = "wait-bound";     // a handler ran past its bound
+inline constexpr std::string_view modeFlags = "mode-flags";     // more than one play mode's flag set
+inline constexpr std::string_view listEntries = "list-entries"; // a list entry not 1 to 99 or empty
+inline constexpr std::string_view redCells = "red-cells";       // more than one marked cell
+inline constexpr std::string_view errorBoxes = "error-boxes";   // boxes that do not match the failures
+inline constexpr std::string_view liveness = "liveness";        // a running timer's tick that does not come on time
+inline constexpr std::string_view scenario = "scenario";        // a line the runner refuses, a loop nothing ends
 } // namespace check
 
 // A failed check: which, what was seen, the scenario line that was running

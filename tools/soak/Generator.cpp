@@ -13,9 +13,9 @@ namespace {
 
 // The window's controls by kind, named as scenarios name them.
 struct ControlNames {
-    std::vector<std::string> buttons;  // every button but cmd_rep
-    std::vector<std::string> cells;    // lbl1(0) to lbl1(29)
-    std::vector<std::string> others;   // boxes, labels, the shape and the timers
+    std::vector<std::string> buttons; // every button but cmd_rep
+    std::vector<std::string> cells;   // lbl1(0) to lbl1(29)
+    std::vector<std::string> others;  // boxes, labels, the shape and the timers
 };
 
 const ControlNames& controlNames()
@@ -110,9 +110,9 @@ private:
     void chooseDisc()
     {
         const int kind = below(100);
-        if (kind < 45) return;  // the built-in set
+        if (kind < 45) return; // the built-in set
         if (kind < 53) {
-            line("disc");  // an empty tray
+            line("disc"); // an empty tray
             return;
         }
         const int countKind = below(100);
@@ -225,7 +225,7 @@ private:
         if (!repeatMarked_) {
             line(click());
             repeatMarked_ = true;
-            if (chance(5)) return;  // A stays marked for a while
+            if (chance(5)) return; // A stays marked for a while
             // While A is marked: time, and buttons that keep the track.
             static const std::vector<std::string> keepTrack = {"Command1", "Command2", "Command5", "Command10"};
             for (int between = below(4); between > 0; --between)
@@ -306,11 +306,14 @@ private:
     std::mt19937_64 random_;
     std::string text_;
     bool repeatMarked_ = false;
-    int positionAtRisk_ = 0;  // actions until a failing position query is unlikely
+    int positionAtRisk_ = 0; // actions until a failing position query is unlikely
 };
 
 } // namespace
 
-std::string generateSession(std::uint64_t seed) { return SessionWriter(seed).write(seed); }
+std::string generateSession(std::uint64_t seed)
+{
+    return SessionWriter(seed).write(seed);
+}
 
 } // namespace spindl::soak

@@ -13,8 +13,14 @@ namespace {
 
 using Steps = std::vector<CommandStep>;
 
-Steps R(std::string_view pattern) { return {CommandStep{pattern, true}}; }
-Steps I(std::string_view pattern) { return {CommandStep{pattern, false}}; }
+Steps R(std::string_view pattern)
+{
+    return {CommandStep{pattern, true}};
+}
+Steps I(std::string_view pattern)
+{
+    return {CommandStep{pattern, false}};
+}
 
 // The steps one after the other.
 Steps seq(std::initializer_list<Steps> parts)
@@ -69,9 +75,12 @@ Steps stopAction()
 
 // Command5_Click, as a click and every other handler run it: one report at
 // most, however many of its commands fail.
-Steps stopClick() { return capped(stopAction(), 1); }
+Steps stopClick()
+{
+    return capped(stopAction(), 1);
+}
 
-Steps playAction()  // Command1_Click
+Steps playAction() // Command1_Click
 {
     return seq({R("set cdaudio time format tmsf"), R("play cdaudio"), R("status cdaudio length"),
                 R("status cdaudio number of tracks")});
@@ -83,7 +92,7 @@ Steps goToTrack()
                 R("seek cdaudio to *"), optional(R("play cdaudio"))});
 }
 
-Steps randomPick()  // cmd_rand_Click
+Steps randomPick() // cmd_rand_Click
 {
     return seq({stopClick(), I("status cdaudio number of tracks"), I("play cdaudio from *")});
 }
@@ -98,7 +107,7 @@ Steps nextOrPrevious(bool nextTrack)
                 nextTrack ? R("status cdaudio number of tracks") : Steps{}, R("stop cdaudio"),
                 mark(!nextTrack)("seek cdaudio to *"), goToTrack(),
                 nextTrack ? Steps{} : optional(R("status cdaudio number of tracks")),
-                optional(mark(nextTrack)("play cdaudio from *")),  // was playing
+                optional(mark(nextTrack)("play cdaudio from *")), // was playing
                 optional(seq({R("set cdaudio audio all off"), R("play cdaudio from *"), R("stop cdaudio"),
                               mark(!nextTrack)("set cdaudio audio all on")}))});
 }
@@ -119,7 +128,7 @@ HandlerTable buildTable()
         {"Timer1_Timer", Wait::none,
          seq({R("status cdaudio current track"), R("status cdaudio length track *"), R("status cdaudio position"),
               R("status cdaudio mode")})},
-        {"lbl1_Click", Wait::none, optional(goToTrack())},  // nothing in program or shuffle mode
+        {"lbl1_Click", Wait::none, optional(goToTrack())}, // nothing in program or shuffle mode
         {"Command1_Click", Wait::none, playAction()},
         {"Command2_Click", Wait::none, seq({R("set cdaudio audio all on"), R("pause cdaudio")})},
         {"Command5_Click", Wait::none, stopClick()},
@@ -140,7 +149,7 @@ HandlerTable buildTable()
         {"Command3_Click", Wait::door,
          seq({R("set cdaudio door closed"), R("status cdaudio mode"), doorPolls(R("status cdaudio mode")),
               R("seek cdaudio to start"), stopClick()})},
-        {"cmd_prog_Click", Wait::none, optional(stopClick())},  // only when a selection opens
+        {"cmd_prog_Click", Wait::none, optional(stopClick())}, // only when a selection opens
         {"cmd_shuf_Click", Wait::none, seq({stopClick(), I("status cdaudio number of tracks")})},
         {"cmd_rand_Click", Wait::none, randomPick()},
         {"Timer2_Timer", Wait::none, seq({I("status cdaudio mode"), optional(randomPick())})},

@@ -14,9 +14,9 @@ struct CommandStep {
     // The command text; ending in '*', any command that starts so; "*"
     // alone, any command.
     std::string_view pattern;
-    bool reported = true;   // a failure shows one error box; false: ignored
-    bool optional = false;  // a branch that may not be taken
-    bool repeats = false;   // may come again and again (a poll)
+    bool reported = true;  // a failure shows one error box; false: ignored
+    bool optional = false; // a branch that may not be taken
+    bool repeats = false;  // may come again and again (a poll)
     // The door's wait: once it has lasted its bound, one error box after a
     // poll answered "not ready" ends it.
     bool doorBound = false;
@@ -31,14 +31,14 @@ struct CommandStep {
 // How long a handler may run on simulated time (docs/TESTING.md gives
 // the bounds).
 enum class Wait {
-    none,    // never waits: the short bound of every handler
-    door,    // polls until the drive settles, up to the door bound
-    search,  // lets events through until the drive stops
-    repeat,  // the A-B loop: passes until the third click
+    none,   // never waits: the short bound of every handler
+    door,   // polls until the drive settles, up to the door bound
+    search, // lets events through until the drive stops
+    repeat, // the A-B loop: passes until the third click
 };
 
 struct HandlerRule {
-    std::string_view name;  // as the window names it: "Command8_MouseDown", "lbl1_Click"
+    std::string_view name; // as the window names it: "Command8_MouseDown", "lbl1_Click"
     Wait wait = Wait::none;
     std::vector<CommandStep> steps;
 };

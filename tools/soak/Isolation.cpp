@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iostream>
 #include <poll.h>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -90,7 +90,9 @@ Outcome interpret(const std::string& output, int status, unsigned watchdogSecond
         const int signal = WTERMSIG(status);
         if (signal == SIGALRM)
             return Finding{std::string(check::watchdog),
-                           "no end after " + std::to_string(watchdogSeconds) + " s of real time", 0, {}};
+                           "no end after " + std::to_string(watchdogSeconds) + " s of real time",
+                           0,
+                           {}};
         return Finding{std::string(check::crash), std::string("killed by signal ") + strsignal(signal), 0, {}};
     }
     const std::size_t at = output.rfind(resultMarker);
@@ -98,7 +100,8 @@ Outcome interpret(const std::string& output, int status, unsigned watchdogSecond
         return Finding{std::string(check::crash),
                        "ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                            " before its result",
-                       0, {}};
+                       0,
+                       {}};
     const std::string result =
         output.substr(at + resultMarker.size(), output.find('\n', at + 1) - at - resultMarker.size());
     if (result == "clean") return std::nullopt;
@@ -118,7 +121,7 @@ struct Child {
     int fd;
     std::size_t index;
     std::string output;
-    std::string end;  // what came after the kept start, its last part
+    std::string end; // what came after the kept start, its last part
 
     void take(const char* chunk, std::size_t n)
     {
@@ -173,7 +176,8 @@ void runIsolated(std::size_t count, int jobs, unsigned watchdogSeconds, const st
             }
             close(child.fd);
             int status = 0;
-            while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
+            while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+            }
             const Outcome outcome = interpret(child.output + child.end, status, watchdogSeconds);
             const std::size_t index = child.index;
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));

@@ -8,7 +8,7 @@
 
 namespace spindl::soak {
 
-using Outcome = std::optional<Finding>;  // nothing: clean
+using Outcome = std::optional<Finding>; // nothing: clean
 
 // Runs `work(0)` to `work(count - 1)`, each in a child process of its own,
 // at most `jobs` at a time, and calls `done(index, outcome)` in this process

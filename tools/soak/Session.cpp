@@ -31,7 +31,7 @@ Milliseconds longestDisc(std::string_view scenario)
         if (!(words >> verb) || verb != "disc") continue;
         std::vector<std::string> lengths;
         for (std::string length; words >> length;) lengths.push_back(length);
-        if (lengths.empty()) return Milliseconds(0);  // an empty tray
+        if (lengths.empty()) return Milliseconds(0); // an empty tray
         return playingTime(tocOfLengths({lengths.begin(), lengths.end()}));
     }
     Milliseconds longest{0};

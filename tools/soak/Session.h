@@ -12,7 +12,7 @@ namespace spindl::soak {
 
 struct SessionOptions {
     const HandlerTable* handlers = &programHandlers();
-    Limits limits{};  // longestDisc is taken from the scenario
+    Limits limits{}; // longestDisc is taken from the scenario
     // A test's fault, put into the built player before the run.
     std::function<void(HeadlessPlayer&)> plant;
 };

@@ -54,10 +54,9 @@ std::string shrink(const std::string& scenario, const Finding& failure, const Tr
         }
         tries += candidates.size();
         const std::vector<Outcome> outcomes = tryAll(candidates);
-        const auto same = std::find_if(outcomes.begin(), outcomes.end(),
-                                       [&](const Outcome& o) {
-                                           return o && o->check == failure.check && o->handler == failure.handler;
-                                       });
+        const auto same = std::find_if(outcomes.begin(), outcomes.end(), [&](const Outcome& o) {
+            return o && o->check == failure.check && o->handler == failure.handler;
+        });
         if (same != outcomes.end()) {
             const auto [from, to] = ranges[static_cast<std::size_t>(same - outcomes.begin())];
             for (std::size_t j = from; j < to; ++j) keep[droppable[j]] = false;
@@ -66,7 +65,7 @@ std::string shrink(const std::string& scenario, const Finding& failure, const Tr
             chunks = std::max<std::size_t>(chunks - 1, 2);
             continue;
         }
-        if (chunks >= droppable.size()) break;  // no single line can go
+        if (chunks >= droppable.size()) break; // no single line can go
         chunks *= 2;
     }
     return join(lines, keep);

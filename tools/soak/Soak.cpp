@@ -17,7 +17,10 @@ namespace spindl::soak {
 
 namespace {
 
-int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int lineCount(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 } // namespace
 
@@ -45,7 +48,7 @@ std::map<std::uint64_t, std::string> readKnownFailures(std::istream& list)
         std::string check;
         if (!(words >> seed)) {
             if (words.clear(), words >> check) throw std::runtime_error("line " + std::to_string(number) + ": no seed");
-            continue;  // blank or a comment
+            continue; // blank or a comment
         }
         if (!(words >> check)) throw std::runtime_error("line " + std::to_string(number) + ": no check");
         known[seed] = check;
@@ -55,7 +58,7 @@ std::map<std::uint64_t, std::string> readKnownFailures(std::istream& list)
 
 int runSoak(const SoakOptions& options, std::ostream& out)
 {
-    std::map<std::uint64_t, Outcome> outcomes;  // by seed, so they print in order
+    std::map<std::uint64_t, Outcome> outcomes; // by seed, so they print in order
     runIsolated(
         static_cast<std::size_t>(options.sessions), options.jobs, options.watchdogSeconds,
         [&](std::size_t i) { return runChecked(generateSession(options.seed + i)); },

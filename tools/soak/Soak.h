@@ -12,11 +12,11 @@ namespace spindl::soak {
 
 struct SoakOptions {
     int sessions = 100;
-    std::uint64_t seed = 1;  // session i runs the session of seed + i
+    std::uint64_t seed = 1; // session i runs the session of seed + i
     int jobs = 1;
     bool shrink = true;
-    std::string outDir = "soak-failures";  // where shrunk scenarios go
-    unsigned watchdogSeconds = 300;        // real time a session may take
+    std::string outDir = "soak-failures"; // where shrunk scenarios go
+    unsigned watchdogSeconds = 300;       // real time a session may take
     // Sessions known to fail, by seed, and the check they fail: reported,
     // not counted, until they no longer fail that way.
     std::map<std::uint64_t, std::string> known;

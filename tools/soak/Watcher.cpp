@@ -1,8 +1,8 @@
 #include "tools/soak/Watcher.h"
 
-#include "tools/headless_player/HeadlessPlayer.h"
 #include "device/ReplyReading.h"
 #include "platform/CdTime.h"
+#include "tools/headless_player/HeadlessPlayer.h"
 #include "ui/Captions.h"
 
 #include <algorithm>
@@ -37,7 +37,9 @@ bool listFilled(const PlayerState::TrackList& list)
 } // namespace
 
 Watcher::Watcher(const HandlerTable& handlers, Limits limits, std::function<void(HeadlessPlayer&)> plant)
-    : handlers_(handlers), limits_(limits), plant_(std::move(plant))
+    : handlers_(handlers),
+      limits_(limits),
+      plant_(std::move(plant))
 {
 }
 
@@ -59,11 +61,11 @@ void Watcher::playerBuilt(HeadlessPlayer& player)
     wrapCallbacks();
     player.recorder.onCall = [this](const RecordingMci::Call& c) { call(c); };
     // A test's box watcher, when it planted one, sees each box after the checks.
-    player.toolkit.onMessageBox = [this, planted = std::move(player.toolkit.onMessageBox)](
-                                      const HeadlessToolkit::MessageBoxShown& shown) {
-        box(shown.title);
-        if (planted) planted(shown);
-    };
+    player.toolkit.onMessageBox =
+        [this, planted = std::move(player.toolkit.onMessageBox)](const HeadlessToolkit::MessageBoxShown& shown) {
+            box(shown.title);
+            if (planted) planted(shown);
+        };
     Form1& form = player.form;
     for (std::size_t i = 0; i < form.lbl1.size(); ++i) {
         cellColors_[i] = form.lbl1[i].foreColor();
@@ -88,8 +90,8 @@ void Watcher::wrapCallbacks()
             label->onClick = wrapped(name.substr(0, name.find('(')) + "_Click", std::move(label->onClick));
         } else if (auto* timer = dynamic_cast<Timer*>(control)) {
             std::function<void()> tick = wrapped(name + "_Timer", std::move(timer->onTick));
-            const auto watch = std::find_if(timers_.begin(), timers_.end(),
-                                            [timer](const TimerWatch& w) { return w.timer == timer; });
+            const auto watch =
+                std::find_if(timers_.begin(), timers_.end(), [timer](const TimerWatch& w) { return w.timer == timer; });
             if (tick && watch != timers_.end())
                 tick = [this, &watch = *watch, inner = std::move(tick)] {
                     tickArrives(watch);
@@ -197,8 +199,7 @@ void Watcher::timerChanged(TimerWatch& watch, Change change)
         watch.due = now + Milliseconds(watch.intervalMs);
         watch.overdue = Milliseconds(0);
         break;
-    case Change::Shown:
-        break;
+    case Change::Shown: break;
     }
 }
 
@@ -292,14 +293,16 @@ void Watcher::call(const RecordingMci::Call& c)
     int expected = c.result != 0 && step.reported ? 1 : 0;
     if (expected && step.group != 0) {
         int& shown = frame.groupReports[step.group];
-        if (shown >= step.maxReports) expected = 0;
-        else ++shown;
+        if (shown >= step.maxReports)
+            expected = 0;
+        else
+            ++shown;
     }
     // The door wait's bound runs on the clock, boxes and all.
     const bool boundReached = own(frame) + frame.boxTime >= limits_.doorBound - Milliseconds(1000);
     last_.open = true;
     last_.handler = frame.rule->name;
-    last_.command = c.command;  // reuses its room: this runs for every call
+    last_.command = c.command; // reuses its room: this runs for every call
     last_.result = c.result;
     last_.reported = step.reported;
     last_.expectedBoxes = expected;
@@ -310,7 +313,7 @@ void Watcher::call(const RecordingMci::Call& c)
 
     if (c.command.starts_with("play")) frame.sentPlay = true;
     if (frame.repeatLoop && c.command.starts_with("play cdaudio from ") && c.command.find(" to ") != std::string::npos)
-        frame.passRefused = c.result != 0;  // a pass starts
+        frame.passRefused = c.result != 0; // a pass starts
     if (c.command == "status cdaudio number of tracks") lastTrackCount_ = readNumber(c.reply);
     checkWait(frame);
 }
@@ -322,7 +325,7 @@ void Watcher::box(const std::string& title)
         boxCloses_ = player_->clock.after(limits_.boxOpenTime);
         if (!frames_.empty()) frames_.back().boxTime += limits_.boxOpenTime;
     }
-    if (title != "Error") return;  // the start-up and program boxes
+    if (title != "Error") return; // the start-up and program boxes
     if (!last_.open) {
         const std::string_view running = frames_.empty() ? std::string_view() : frames_.back().rule->name;
         fail(check::errorBoxes,
@@ -344,10 +347,10 @@ void Watcher::settle()
         frames_.back().cursor = last_.boundStep + 1;
         return;
     }
-    fail(check::errorBoxes, std::string(last_.handler) + ": \"" + last_.command + "\" -> " +
-                                std::to_string(last_.result) + " (" + (last_.reported ? "reported" : "ignored") +
-                                "), then " + std::to_string(last_.boxes) + " error boxes; expected " +
-                                std::to_string(last_.expectedBoxes),
+    fail(check::errorBoxes,
+         std::string(last_.handler) + ": \"" + last_.command + "\" -> " + std::to_string(last_.result) + " (" +
+             (last_.reported ? "reported" : "ignored") + "), then " + std::to_string(last_.boxes) +
+             " error boxes; expected " + std::to_string(last_.expectedBoxes),
          last_.handler);
 }
 
@@ -374,11 +377,8 @@ void Watcher::checkWait(const Frame& frame)
     Milliseconds bound = limits_.shortBound;
     std::string what = "its own";
     switch (frame.rule->wait) {
-    case Wait::none:
-        break;
-    case Wait::door:
-        bound += limits_.doorBound;
-        break;
+    case Wait::none: break;
+    case Wait::door: bound += limits_.doorBound; break;
     case Wait::search:
         ran -= frame.restartOwn;
         bound += limits_.longestDisc + limits_.passMargin;
@@ -409,7 +409,7 @@ void Watcher::checkState()
     const std::pair<const char*, const PlayerState::TrackList*> lists[] = {{"ProgramList", &form.ProgramList},
                                                                            {"ShuffleList", &form.ShuffleList}};
     for (const auto& [name, list] : lists) {
-        if (!listFilled(*list)) continue;  // all 0 until the mode first fills it
+        if (!listFilled(*list)) continue; // all 0 until the mode first fills it
         for (std::size_t position = 1; position < list->size(); ++position) {
             const int entry = (*list)[position];
             if ((entry < 1 || entry > 99) && entry != PlayerState::emptyEntry)

@@ -22,16 +22,16 @@ namespace spindl::soak {
 
 // The bounds the checks hold a run to (docs/TESTING.md explains them).
 struct Limits {
-    Milliseconds shortBound{2000};   // every handler, besides its wait
-    Milliseconds doorBound{20000};   // a door wait
-    Milliseconds passMargin{5000};   // an A-B pass beyond its stretch
-    Milliseconds shortestPass{100};  // an A-B pass that ends at once
-    Milliseconds pollPause{100};     // the longest pause between two polls of a wait
-    Milliseconds longestDisc{0};     // the longest playing time of the session's discs
-    Milliseconds tickLate{100};      // a tick past due while no handler runs
-    Milliseconds boxOpenTime{0};     // how long every error box stays open
-    long callsWithoutTime = 10000;   // device calls in a row while the clock stands
-    long calls = 2'000'000;          // device calls in a session (a long one makes 200 000)
+    Milliseconds shortBound{2000};  // every handler, besides its wait
+    Milliseconds doorBound{20000};  // a door wait
+    Milliseconds passMargin{5000};  // an A-B pass beyond its stretch
+    Milliseconds shortestPass{100}; // an A-B pass that ends at once
+    Milliseconds pollPause{100};    // the longest pause between two polls of a wait
+    Milliseconds longestDisc{0};    // the longest playing time of the session's discs
+    Milliseconds tickLate{100};     // a tick past due while no handler runs
+    Milliseconds boxOpenTime{0};    // how long every error box stays open
+    long callsWithoutTime = 10000;  // device calls in a row while the clock stands
+    long calls = 2'000'000;         // device calls in a session (a long one makes 200 000)
 };
 
 // Watches a scenario run and checks it as it goes: after every device call
@@ -65,16 +65,16 @@ private:
     struct Frame {
         const HandlerRule* rule = nullptr;
         Milliseconds start{0};
-        Milliseconds childTime{0};      // spent in handlers nested in this one
-        Milliseconds boxTime{0};        // its boxes were open: the user's time
-        Milliseconds restartOwn{0};     // own time when nested input last started play
-        std::size_t cursor = 0;         // the next step of the rule
-        bool sentPlay = false;          // this run, or one nested in it, sent a play command
-        bool repeatLoop = false;        // an A-B second click: the loop runs
-        Milliseconds loopEndsAfter{0};  // when the click that ends the loop is due
-        bool passRefused = false;       // the drive refused the play of the pass now running
+        Milliseconds childTime{0};     // spent in handlers nested in this one
+        Milliseconds boxTime{0};       // its boxes were open: the user's time
+        Milliseconds restartOwn{0};    // own time when nested input last started play
+        std::size_t cursor = 0;        // the next step of the rule
+        bool sentPlay = false;         // this run, or one nested in it, sent a play command
+        bool repeatLoop = false;       // an A-B second click: the loop runs
+        Milliseconds loopEndsAfter{0}; // when the click that ends the loop is due
+        bool passRefused = false;      // the drive refused the play of the pass now running
         bool boundBoxTaken = false;
-        std::map<int, int> groupReports;  // boxes shown, by group
+        std::map<int, int> groupReports; // boxes shown, by group
     };
     // An action that `at` queued and that has not fired yet.
     struct Pending {
@@ -101,7 +101,7 @@ private:
         bool enabled = false;
         int intervalMs = 0;
         Milliseconds due{0};
-        Milliseconds overdue{0};  // time past `due` while no handler ran
+        Milliseconds overdue{0}; // time past `due` while no handler ran
     };
 
     void watchTimers();
@@ -132,13 +132,13 @@ private:
     long calls_ = 0;
     long callsWithoutTime_ = 0;
     Milliseconds lastCallTime_{-1};
-    int lastTrackCount_ = 0;  // read from the latest number-of-tracks reply
-    int markedCount_ = 0;     // the track count the latest marking read
+    int lastTrackCount_ = 0; // read from the latest number-of-tracks reply
+    int markedCount_ = 0;    // the track count the latest marking read
     std::array<Rgb, 30> cellColors_{};
     std::vector<TimerWatch> timers_;
-    Milliseconds timersWatched_{0};        // when watchTimers last ran
-    std::optional<Milliseconds> boxCloses_;  // the error box shown last, until it is counted closed
-    bool started_ = false;                 // start-up has run: ticks are delivered
+    Milliseconds timersWatched_{0};         // when watchTimers last ran
+    std::optional<Milliseconds> boxCloses_; // the error box shown last, until it is counted closed
+    bool started_ = false;                  // start-up has run: ticks are delivered
 };
 
 } // namespace spindl::soak

@@ -47,7 +47,7 @@ std::string named(udev_device* device, const char* encoded, const char* plain)
 
 bool identify(const char* node, CdromIdentity& out)
 {
-    struct stat status{};
+    struct stat status {};
     if (::stat(node, &status) != 0 || !S_ISBLK(status.st_mode)) return false;
     udev* context = udev_new();
     if (context == nullptr) return false;

@@ -22,13 +22,12 @@ class UdevWatch final : public CdromWatch {
 public:
     static std::unique_ptr<CdromWatch> start(const std::string& path, std::function<void(CdromEvent)> onEvent)
     {
-        struct stat node{};
+        struct stat node {};
         // Without udevd running nothing would ever come: the caller polls.
         if (::stat(path.c_str(), &node) != 0 || !S_ISBLK(node.st_mode) || ::access("/run/udev/control", F_OK) != 0)
             return nullptr;
         auto watch = std::unique_ptr<UdevWatch>(new UdevWatch(node.st_rdev, std::move(onEvent)));
-        if (!watch->open())
-            return nullptr;
+        if (!watch->open()) return nullptr;
         watch->thread_ = std::thread([w = watch.get()] { w->run(); });
         return watch;
     }
@@ -53,7 +52,8 @@ private:
         stop_ = ::eventfd(0, EFD_CLOEXEC);
         udev_ = udev_new();
         monitor_ = udev_ ? udev_monitor_new_from_netlink(udev_, "udev") : nullptr;
-        return stop_ >= 0 && monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") >= 0 &&
+        return stop_ >= 0 && monitor_ &&
+               udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") >= 0 &&
                udev_monitor_enable_receiving(monitor_) >= 0;
     }
 
