@@ -49,17 +49,22 @@ TrayState LinuxCdrom::tray()
 void LinuxCdrom::noteSettled(TrayState now)
 {
     if (now == TrayState::settling) return;
-    Seen seen{now == TrayState::open, std::nullopt};
-    if (now == TrayState::loaded) seen.disc = disc_->toc;
+    const bool out = now == TrayState::open;
+    const DiscToc* disc = now == TrayState::loaded ? &disc_->toc : nullptr;
     const bool discChanged = std::exchange(discChanged_, false);
     const std::optional<bool> asked = std::exchange(expected_, std::nullopt);
-    if (!seen_) {
-        seen_ = std::move(seen);
-        return;
+    if (seen_) {
+        const bool same = seen_->out == out && (disc ? seen_->disc == *disc : !seen_->disc);
+        if ((!same || (discChanged && disc)) && asked != out) ++changesByHand_;
+    } else {
+        seen_.emplace();
     }
-    const bool changed = seen != *seen_ || (discChanged && seen.disc);
-    if (changed && asked != seen.out) ++changesByHand_;
-    seen_ = std::move(seen);
+    // Updated in place, the table copied only where a disc is in.
+    seen_->out = out;
+    if (disc)
+        seen_->disc = *disc;
+    else
+        seen_->disc.reset();
 }
 
 const DiscToc* LinuxCdrom::toc()

@@ -88,7 +88,6 @@ private:
     struct Seen {
         bool out = false;
         std::optional<DiscToc> disc;
-        friend bool operator==(const Seen&, const Seen&) = default;
     };
 
     TrayState askDrive();
