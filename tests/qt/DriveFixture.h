@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,20 @@ public:
 
 private:
     QTimer timer_;
+};
+
+// The machine's steady clock, which a test may move on at once where it
+// would otherwise wait for the disc to play on: the drive's time and the
+// window's move together.
+class SkippingClock final : public Clock {
+public:
+    Milliseconds now() const override { return steady_.now() + Milliseconds(skipped_.load()); }
+    void sleepFor(Milliseconds duration) override { steady_.sleepFor(duration); }
+    void skip(Milliseconds duration) { skipped_ += duration.count(); }
+
+private:
+    SteadyClock steady_;
+    std::atomic<Milliseconds::rep> skipped_{0};
 };
 
 // The player as it runs for a user: the real window on the Qt toolkit, real
@@ -104,7 +119,7 @@ public:
         return calls.size();
     }
 
-    SteadyClock clock;
+    SkippingClock clock;
     VirtualDrive drive;
     RecordingMci recorder{drive};
     SequenceRandom random{{0.5}};

@@ -47,7 +47,7 @@ TEST_F(HeldInputTest, AClickDuringAnABPassEndsTheRepeatWhenThePassReachesB)
     ModalBoxCloser unexpectedBoxes;
     QTest::mouseClick(widget<QPushButton>(form.Command1), Qt::LeftButton);
     QTest::mouseClick(widget<QPushButton>(form.cmd_rep), Qt::LeftButton); // A
-    QTest::qWait(1500);                                                   // a stretch of about a second and a half
+    clock.skip(Milliseconds(1500));                                       // B a second and a half on
 
     bool heldDuringThePass = false;
     QTimer::singleShot(300, &window, [&] {

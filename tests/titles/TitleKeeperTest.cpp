@@ -44,6 +44,7 @@ private:
     std::uint64_t next_ = 1;
 };
 
+// A name in the table alone: no request leaves the TableClient.
 constexpr const char* base = "http://mb.test";
 constexpr const char* releaseId = "0b5c1c1e-1111-4000-8000-000000000001";
 
