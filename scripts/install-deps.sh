@@ -19,7 +19,8 @@ case "$purpose" in
   # The Debian package: its build with the tests it runs, lintian, its
   # installed tests (autopkgtest), and a run of the installed player under a
   # virtual X server and a session bus.
-  package) packages+=(debhelper dpkg-dev fakeroot lintian autopkgtest libgtest-dev desktop-file-utils appstream xvfb xdotool dbus) ;;
+  package) packages+=(debhelper dpkg-dev fakeroot lintian autopkgtest libgtest-dev desktop-file-utils appstream groff-base
+                      xvfb xdotool dbus) ;;
   *) echo "usage: $0 [run|test|screenshot|bench|package]" >&2; exit 2 ;;
 esac
 
