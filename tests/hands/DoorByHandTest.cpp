@@ -11,14 +11,17 @@ namespace {
 using fakecd::Disc;
 using namespace std::chrono_literals;
 
+// Five tracks of 40 s.
 Disc fiveTracks()
 {
     return Disc::audio({3000, 3000, 3000, 3000, 3000});
-} // 40 s each
+}
+
+// Three tracks of 1:00.
 Disc threeTracks()
 {
     return Disc::audio({4500, 4500, 4500});
-} // 1:00 each
+}
 
 // Lets simulated time pass in steps of 100 ms until `done` holds; the time
 // it took, or nothing when `limit` passed first.
