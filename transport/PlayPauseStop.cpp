@@ -1,5 +1,7 @@
 // Play, pause, stop and go to the first track. The stop action is also the
 // one way back to the stopped state for start-up, the door and the modes.
+// The play command of one track of a mode lives here too: the modes and
+// next and previous send it.
 #include "ui/Form1.h"
 
 #include "device/ReplyReading.h"
