@@ -61,12 +61,6 @@ bool SampleRing::setEnd(std::int64_t to)
     return true;
 }
 
-std::int64_t SampleRing::stretchEnd() const
-{
-    std::lock_guard lock(mutex_);
-    return discGone_ ? write_ : end_;
-}
-
 SampleRing::Heard SampleRing::heard(std::int64_t index) const
 {
     std::lock_guard lock(mutex_);

@@ -56,11 +56,10 @@ public:
     // changed, when no stretch is under way or a frame at or past `to` has
     // been supplied already.
     bool setEnd(std::int64_t to);
-    // Where the stretch ends: its end point, or where the disc went away.
-    std::int64_t stretchEnd() const;
     // Where a sink whose heard index (AudioSink::heardIndex) is `index`
     // stands: the place it has reached in the stretch, no further than its
-    // end (nothing while no stretch is under way), and where it ends.
+    // end (nothing while no stretch is under way), and where the stretch
+    // ends: its end point, or where the disc went away.
     struct Heard {
         std::optional<std::int64_t> at;
         std::int64_t end = 0;

@@ -299,7 +299,8 @@ Milliseconds StreamingMechanism::steadyFor()
     // A door moving on its own thread leaves the source alone until it returns.
     if (now.tray == TrayState::settling) return doorMove_.valid() ? Milliseconds(0) : source_.settlesIn();
     if (now.transport != TransportState::playing) return Milliseconds::max();
-    const std::int64_t remaining = std::max<std::int64_t>(0, stream_->ring.stretchEnd() - heard());
+    const Heard heard = heardInStretch();
+    const std::int64_t remaining = std::max<std::int64_t>(0, heard.end - heard.at);
     const std::int64_t ms = remaining * 1000 / cd::sampleRate;
     return Milliseconds(ms - ms / 100);
 }
