@@ -7,18 +7,20 @@
 #include "drive/disc/SoundFile.h"
 
 #include <sndfile.h>
-#include <unistd.h>
+
+#include <utility>
 
 namespace {
 
 class SndfileSoundFile final : public spindl::SoundFile {
 public:
-    SndfileSoundFile(int fd, SNDFILE* file, const SF_INFO& info) : fd_(fd), file_(file), info_(info) {}
-    ~SndfileSoundFile() override
+    SndfileSoundFile(spindl::Descriptor fd, SNDFILE* file, const SF_INFO& info)
+        : fd_(std::move(fd)),
+          file_(file),
+          info_(info)
     {
-        sf_close(file_);
-        ::close(fd_);
     }
+    ~SndfileSoundFile() override { sf_close(file_); }
     SndfileSoundFile(const SndfileSoundFile&) = delete;
     SndfileSoundFile& operator=(const SndfileSoundFile&) = delete;
 
@@ -53,7 +55,7 @@ private:
         return text != nullptr ? text : "";
     }
 
-    int fd_; // the SNDFILE reads it, and does not close it
+    spindl::Descriptor fd_; // the SNDFILE reads it, and does not close it
     SNDFILE* file_;
     SF_INFO info_;
     std::int64_t position_ = 0; // the next frame sf_readf_short reads; -1: unknown
@@ -61,20 +63,19 @@ private:
 
 } // namespace
 
-SPINDL_MODULE_ENTRY spindl::SoundFile* spindl_open_sound_file(int fd, std::string* error)
+SPINDL_MODULE_ENTRY spindl::SoundFile* spindl_open_sound_file(int descriptor, std::string* error)
 {
+    spindl::Descriptor fd(descriptor);
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    SNDFILE* file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (file == nullptr) {
         *error = sf_strerror(nullptr);
-        ::close(fd);
         return nullptr;
     }
     if (!info.seekable) {
         sf_close(file);
-        ::close(fd);
         *error = "the file does not allow seeking";
         return nullptr;
     }
-    return new SndfileSoundFile(fd, file, info);
+    return new SndfileSoundFile(std::move(fd), file, info);
 }
