@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,20 @@ namespace cd {
 inline constexpr int bytesPerSector = 2352;
 inline constexpr int samplesPerSector = 588; // stereo sample frames
 inline constexpr int sampleRate = 44100;
+
+// The sample `index` (left and right counted apart) of 16-bit little-endian
+// stereo, and its writing.
+inline std::int16_t sampleAt(std::span<const std::byte> bytes, std::size_t index)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[index * 2]) |
+                                     static_cast<std::uint16_t>(static_cast<std::uint16_t>(bytes[index * 2 + 1]) << 8));
+}
+inline void putSample(std::span<std::byte> bytes, std::size_t index, std::int16_t value)
+{
+    const auto bits = static_cast<std::uint16_t>(value);
+    bytes[index * 2] = static_cast<std::byte>(bits & 0xFF);
+    bytes[index * 2 + 1] = static_cast<std::byte>(bits >> 8);
+}
 } // namespace cd
 
 // What a tray holds: a disc's table of contents, or no disc.

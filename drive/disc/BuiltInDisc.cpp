@@ -369,16 +369,14 @@ void BuiltInDisc::renderSector(std::int64_t sector, std::span<std::byte> out) co
         from = static_cast<int>(to);
     }
 
-    std::size_t at = 0;
+    std::size_t sample = 0; // left and right counted apart
     for (int i = 0; i < cd::samplesPerSector; ++i) {
         const std::int64_t remaining = track.length - (sectorStart + i);
         const float fade = std::min(1.0f, static_cast<float>(remaining) / static_cast<float>(fadeOutLength));
         for (const float value : {left[static_cast<std::size_t>(i)], right[static_cast<std::size_t>(i)]}) {
             const float scaled = std::clamp(value * fade * 32767.0f, -32768.0f, 32767.0f);
             const int rounded = static_cast<int>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
-            const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(rounded));
-            out[at++] = static_cast<std::byte>(bits & 0xFF);
-            out[at++] = static_cast<std::byte>(bits >> 8);
+            cd::putSample(out, sample++, static_cast<std::int16_t>(rounded));
         }
     }
 }

@@ -96,7 +96,7 @@ bool CdromReadAhead::readAhead(std::int64_t sector, std::int64_t trackEnd, ReadR
     pace(sector, frames, clock_.now() - started, clean, started, result);
     count_ = frames;
     const std::size_t last = bytesOf(frames) / 2 - 2;
-    lastFrame_ = {sampleAt(bytes_, last), sampleAt(bytes_, last + 1)};
+    lastFrame_ = {cd::sampleAt(bytes_, last), cd::sampleAt(bytes_, last + 1)};
     lastFrameEnd_ = sector + frames;
     return true;
 }

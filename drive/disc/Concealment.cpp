@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::size_t samplesPerSector = cd::bytesPerSector / 2;
 
-void putSample(std::span<std::byte> bytes, std::size_t index, std::int16_t value)
-{
-    const auto bits = static_cast<std::uint16_t>(value);
-    bytes[index * 2] = static_cast<std::byte>(bits & 0xFF);
-    bytes[index * 2 + 1] = static_cast<std::byte>(bits >> 8);
-}
-
 // Replaces the samples `bad` marks with a straight line between the good ones
 // each side of them, channel by channel. A run at the end holds its start.
 void interpolate(std::span<std::byte> bytes, const std::vector<bool>& bad, const std::optional<StereoFrame>& before)
@@ -33,15 +26,16 @@ void interpolate(std::span<std::byte> bytes, const std::vector<bool>& bad, const
             while (end < frames && bad[end * 2 + channel]) ++end;
             const bool hasLeft = frame > 0 || before;
             const bool hasRight = end < frames;
-            const double left = frame > 0 ? sampleAt(bytes, (frame - 1) * 2 + channel)
+            const double left = frame > 0 ? cd::sampleAt(bytes, (frame - 1) * 2 + channel)
                                 : before  ? (*before)[channel]
                                           : 0.0;
-            const double right = hasRight ? sampleAt(bytes, end * 2 + channel) : left;
+            const double right = hasRight ? cd::sampleAt(bytes, end * 2 + channel) : left;
             const double from = hasLeft ? left : right;
             const double steps = static_cast<double>(end - frame + 1);
             for (std::size_t k = frame; k < end; ++k) {
                 const double t = static_cast<double>(k - frame + 1) / steps;
-                putSample(bytes, k * 2 + channel, static_cast<std::int16_t>(std::lround(from + (right - from) * t)));
+                cd::putSample(bytes, k * 2 + channel,
+                              static_cast<std::int16_t>(std::lround(from + (right - from) * t)));
             }
             frame = end;
         }
@@ -49,12 +43,6 @@ void interpolate(std::span<std::byte> bytes, const std::vector<bool>& bad, const
 }
 
 } // namespace
-
-std::int16_t sampleAt(std::span<const std::byte> bytes, std::size_t index)
-{
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[index * 2]) |
-                                     static_cast<std::uint16_t>(static_cast<std::uint16_t>(bytes[index * 2 + 1]) << 8));
-}
 
 std::vector<SectorSound> conceal(std::span<std::byte> bytes, std::span<const SectorRead> reads,
                                  std::span<const std::uint8_t> c2, std::optional<StereoFrame> before)

@@ -31,7 +31,4 @@ using StereoFrame = std::array<std::int16_t, 2>;
 std::vector<SectorSound> conceal(std::span<std::byte> bytes, std::span<const SectorRead> reads,
                                  std::span<const std::uint8_t> c2, std::optional<StereoFrame> before);
 
-// The sample `index` (counting left and right apart) of 16-bit little-endian stereo.
-std::int16_t sampleAt(std::span<const std::byte> bytes, std::size_t index);
-
 } // namespace spindl

@@ -71,13 +71,6 @@ std::string lookUp(const std::filesystem::path& folder, const std::string& writt
     return walked.string();
 }
 
-void putLittleEndian(std::int16_t sample, std::byte* at)
-{
-    const auto bits = static_cast<std::uint16_t>(sample);
-    at[0] = static_cast<std::byte>(bits & 0xFF);
-    at[1] = static_cast<std::byte>(bits >> 8);
-}
-
 } // namespace
 
 struct CueDisc::Source {
@@ -331,8 +324,8 @@ std::size_t CueDisc::readAudio(Source& source, std::int64_t fileByte, std::span<
     const std::int64_t got = std::max<std::int64_t>(source.sound->read(fileByte / 4, frames, samples_.data()), 0);
     for (std::int64_t i = 0; i < std::min(got, frames); ++i) {
         const std::int16_t* frame = samples_.data() + i * channels;
-        putLittleEndian(frame[0], &out[static_cast<std::size_t>(i) * 4]);
-        putLittleEndian(frame[channels - 1], &out[static_cast<std::size_t>(i) * 4 + 2]);
+        cd::putSample(out, static_cast<std::size_t>(i) * 2, frame[0]);
+        cd::putSample(out, static_cast<std::size_t>(i) * 2 + 1, frame[channels - 1]);
     }
     return got >= frames ? out.size() : static_cast<std::size_t>(got) * 4;
 }

@@ -46,7 +46,7 @@ void put(std::vector<std::byte>& bytes, std::size_t frame, StereoFrame value)
 
 StereoFrame frameAt(const std::vector<std::byte>& bytes, std::size_t frame)
 {
-    return {sampleAt(bytes, frame * 2), sampleAt(bytes, frame * 2 + 1)};
+    return {cd::sampleAt(bytes, frame * 2), cd::sampleAt(bytes, frame * 2 + 1)};
 }
 
 // What sector `sector` of `bytes` holds: 'r' as recorded, 'l' the line

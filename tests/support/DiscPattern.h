@@ -38,15 +38,12 @@ inline std::int64_t patternSample(std::int16_t left, std::int16_t right)
 // (count * 2352 bytes, 16-bit little-endian stereo).
 inline void fillPattern(std::int64_t first, int count, std::span<std::byte> out)
 {
-    std::size_t at = 0;
+    std::size_t sample = 0; // left and right counted apart
     const std::int64_t begin = first * cd::samplesPerSector;
     const std::int64_t end = (first + count) * cd::samplesPerSector;
-    for (std::int64_t s = begin; s < end && at + 4 <= out.size(); ++s) {
-        for (const std::int16_t value : {patternLeft(s), patternRight(s)}) {
-            const auto bits = static_cast<std::uint16_t>(value);
-            out[at++] = static_cast<std::byte>(bits & 0xFF);
-            out[at++] = static_cast<std::byte>(bits >> 8);
-        }
+    for (std::int64_t s = begin; s < end && 2 * sample + 4 <= out.size(); ++s) {
+        cd::putSample(out, sample++, patternLeft(s));
+        cd::putSample(out, sample++, patternRight(s));
     }
 }
 
