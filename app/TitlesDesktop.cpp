@@ -1,6 +1,7 @@
 #include "app/TitlesDesktop.h"
 
 #include "app/Version.h"
+#include "drive/disc/SoundFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,12 +18,6 @@ std::string environment(const char* name, const char* otherwise)
     std::string text = value != nullptr && *value != '\0' ? value : otherwise;
     while (!text.empty() && text.back() == '/') text.pop_back();
     return text;
-}
-
-bool isSheet(const std::string& path)
-{
-    return path.size() >= 4 &&
-           QString::fromStdString(path.substr(path.size() - 4)).compare(".cue", Qt::CaseInsensitive) == 0;
 }
 
 titles::WebService::Options webOptions(const TitlesSetup& setup)
@@ -93,7 +88,7 @@ void TitlesDesktop::driveCalled()
     disc.info = drive_.info ? drive_.info() : DiscInfo{};
     const std::string image = drive_.image ? drive_.image() : std::string();
     const titles::DiscKind withoutImage = drive_.withoutImage ? drive_.withoutImage() : titles::DiscKind::cd;
-    disc.kind = image.empty() ? withoutImage : isSheet(image) ? titles::DiscKind::sheet : titles::DiscKind::tagged;
+    disc.kind = image.empty() ? withoutImage : isSheetName(image) ? titles::DiscKind::sheet : titles::DiscKind::tagged;
     disc.coverBeside = !image.empty() && drive_.coverBeside && !drive_.coverBeside().empty();
     keeper_.load(std::move(disc));
 }
