@@ -10,9 +10,6 @@
 #include <QMenu>
 #include <QStandardPaths>
 
-#include <filesystem>
-#include <system_error>
-
 namespace spindl::app {
 
 namespace {
@@ -27,13 +24,6 @@ QString entryText(const CdromDriveEntry& drive)
     QString text = model + QStringLiteral(" (") + places + QStringLiteral(")");
     if (!drive.refusal.empty()) return text + QStringLiteral(": cannot open, ") + QString::fromStdString(drive.refusal);
     return drive.audioDisc ? text + QStringLiteral(", audio CD") : text;
-}
-
-std::string canonical(const std::string& path)
-{
-    std::error_code failed;
-    const auto resolved = std::filesystem::weakly_canonical(path, failed);
-    return failed ? path : resolved.string();
 }
 
 } // namespace
@@ -100,7 +90,7 @@ void PlayerMenu::showDrives(const std::vector<CdromDriveEntry>& found)
     drives_->clear();
     listed_ = new QActionGroup(drives_);
     if (found.empty()) drives_->addAction(QStringLiteral("No CD drive"))->setEnabled(false);
-    const std::string playing = sources_.drive().empty() ? std::string() : canonical(sources_.drive());
+    const std::string playing = sources_.drive().empty() ? std::string() : canonicalNode(sources_.drive());
     for (const CdromDriveEntry& drive : found) {
         QAction* entry = drives_->addAction(entryText(drive));
         entry->setCheckable(true);

@@ -19,16 +19,12 @@ struct PlayerSources::Opened {
     bool drivePlays = false; // the drive is the one that plays already
 };
 
-namespace {
-
 std::string canonicalNode(const std::string& path)
 {
     std::error_code failed;
     const auto canonical = std::filesystem::weakly_canonical(path, failed);
     return failed ? path : canonical.string();
 }
-
-} // namespace
 
 PlayerSources::PlayerSources(Clock& clock, OpenedSource opened, BackgroundWork& work, ChangeDisc changeDisc,
                              CdromSystem& system, SoundFileOpener openSoundFile)

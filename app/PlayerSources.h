@@ -15,6 +15,10 @@
 
 namespace spindl::app {
 
+// The node `path` leads to, its links followed; `path` itself when that
+// cannot be told.
+std::string canonicalNode(const std::string& path);
+
 // What the player plays, in a drive bay (SourceSwitch) that takes another
 // source with a cycle of the door: the disc images or built-in discs of a
 // changer, or a CD drive. It plays what the desktop hands over (DiscOpener)
