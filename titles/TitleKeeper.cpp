@@ -93,19 +93,21 @@ void TitleKeeper::lookUpCover(bool refresh)
     });
 }
 
-ShownTitles TitleKeeper::others() const
+ShownTitles TitleKeeper::showWith(const OwnTitles& yours) const
 {
     if (!disc_) return {};
-    return showTitles(disc_->toc.tracks.size(), disc_->info, disc_->kind, chosen_ ? &releases_[*chosen_] : nullptr, {});
+    return showTitles(disc_->toc.tracks.size(), disc_->info, disc_->kind, chosen_ ? &releases_[*chosen_] : nullptr,
+                      yours);
+}
+
+ShownTitles TitleKeeper::others() const
+{
+    return showWith({});
 }
 
 void TitleKeeper::update()
 {
-    ShownTitles shown;
-    if (disc_)
-        shown = showTitles(disc_->toc.tracks.size(), disc_->info, disc_->kind, chosen_ ? &releases_[*chosen_] : nullptr,
-                           own_);
-    shown_ = std::move(shown);
+    shown_ = showWith(own_);
     for (const auto& listener : listeners_) listener();
 }
 

@@ -98,6 +98,8 @@ private:
     void startLookup(bool refresh);
     void found(MusicBrainzLookup::Found found);
     void lookUpCover(bool refresh);
+    // What shows of the loaded disc with `yours` over the other sources.
+    ShownTitles showWith(const OwnTitles& yours) const;
     void update();
 
     MusicBrainzLookup* lookup_;
