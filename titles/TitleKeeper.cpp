@@ -47,10 +47,14 @@ void TitleKeeper::readOwn()
                      (aside.empty() ? std::string("they are left as they are") : "kept as '" + aside + "'"));
 }
 
+bool TitleKeeper::mayLookUp() const
+{
+    return disc_ && lookup_ != nullptr && options_.lookUp && disc_->kind != DiscKind::builtIn;
+}
+
 bool TitleKeeper::wantsLookup() const
 {
-    if (!disc_ || lookup_ == nullptr || !options_.lookUp || disc_->kind == DiscKind::builtIn) return false;
-    return !(namesTracks(disc_->info) && disc_->coverBeside);
+    return mayLookUp() && !(namesTracks(disc_->info) && disc_->coverBeside);
 }
 
 void TitleKeeper::startLookup(bool refresh)
@@ -142,7 +146,7 @@ void TitleKeeper::choose(std::size_t index)
 
 void TitleKeeper::lookUpAgain()
 {
-    if (!disc_ || lookup_ == nullptr || !options_.lookUp || disc_->kind == DiscKind::builtIn) return;
+    if (!mayLookUp()) return;
     startLookup(true);
     update();
 }

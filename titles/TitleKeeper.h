@@ -94,6 +94,10 @@ public:
 private:
     std::string ownPath() const;
     void readOwn();
+    // A disc is loaded that may be looked up: not a built-in one, with a
+    // lookup to ask and looking up on.
+    bool mayLookUp() const;
+    // One that may, and lacks its track titles or the cover beside it.
     bool wantsLookup() const;
     void startLookup(bool refresh);
     void found(MusicBrainzLookup::Found found);
