@@ -15,7 +15,7 @@ constexpr const char* serialKey = "drive-serial";
 // set aside.
 Settings settings()
 {
-    Settings kept(configFolder() + "/spindl.conf");
+    Settings kept(settingsFile());
     if (!kept.complaint().empty()) std::fprintf(stderr, "spindl: %s\n", kept.complaint().c_str());
     return kept;
 }

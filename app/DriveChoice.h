@@ -8,7 +8,7 @@
 namespace spindl::app {
 
 // The CD drive the user chose last in the window's menu, kept in
-// spindl.conf (configFolder()): "drive" its node, and "drive-serial" its
+// settingsFile(): "drive" its node, and "drive-serial" its
 // serial where udev gave one, which finds it again wherever its node is
 // next time.
 

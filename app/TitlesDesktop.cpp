@@ -43,7 +43,7 @@ TitlesSetup titlesSetupFromEnvironment()
     setup.coverArt = environment("SPINDL_COVERART_URL", "https://coverartarchive.org");
     setup.cacheFolder = cacheFolder();
     setup.ownFolder = dataFolder() + "/discs";
-    setup.settingsPath = configFolder() + "/spindl.conf";
+    setup.settingsPath = settingsFile();
     return setup;
 }
 

@@ -69,6 +69,10 @@ std::string configFolder()
 {
     return folder("XDG_CONFIG_HOME", ".config");
 }
+std::string settingsFile()
+{
+    return configFolder() + "/spindl.conf";
+}
 
 Settings::Settings(std::string path) : path_(std::move(path))
 {

@@ -12,8 +12,10 @@ namespace spindl::app {
 std::string cacheFolder();
 std::string dataFolder();
 std::string configFolder();
+// The player's settings file: configFolder()/spindl.conf.
+std::string settingsFile();
 
-// The player's settings, "key = value" a line in configFolder()/spindl.conf
+// The player's settings, "key = value" a line in settingsFile()
 // ('#' starts a comment line). A file that does not read (a line that is
 // neither) is renamed aside once, said in one line, and the defaults apply.
 class Settings {
