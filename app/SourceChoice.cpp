@@ -127,15 +127,13 @@ std::optional<SourceChoice> readSourceChoice(const std::vector<std::string>& tex
     return choice;
 }
 
-std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& error,
+std::unique_ptr<CueDisc> openDiscImage(const std::string& image, std::string& error,
                                        const SoundFileOpener& openSoundFile)
 {
-    const auto image = discImageOf(path, error);
-    if (!image) return nullptr;
     std::error_code failed;
-    if (std::filesystem::is_directory(*image, failed)) return openFolderDisc(*image, error, openSoundFile);
-    if (isSheetName(*image)) return CueDisc::open(*image, error, openSoundFile);
-    return openSoundFileDisc(*image, error, openSoundFile);
+    if (std::filesystem::is_directory(image, failed)) return openFolderDisc(image, error, openSoundFile);
+    if (isSheetName(image)) return CueDisc::open(image, error, openSoundFile);
+    return openSoundFileDisc(image, error, openSoundFile);
 }
 
 std::optional<OpenedSource> openSource(const SourceChoice& choice, Clock& clock, std::string& error,

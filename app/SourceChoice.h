@@ -24,7 +24,9 @@ struct SourceChoice {
     // With Kind::drive, the drive; with Kind::automatic, the drive to try
     // first (the one chosen last), empty for none.
     std::string drive;
-    std::vector<std::string> images; // with Kind::images, in the order of the disc set
+    // With Kind::images, in the order of the disc set: sheets, folders, and
+    // sound files that no sheet beside them names.
+    std::vector<std::string> images;
 };
 
 // Reads a choice; nullopt with `error` set to one line when it names none.
@@ -40,12 +42,12 @@ std::optional<SourceChoice> readSourceChoice(std::string_view text, std::string&
 // files, or their file URIs) in their order.
 std::optional<SourceChoice> readSourceChoice(const std::vector<std::string>& texts, std::string& error);
 
-// Opens the disc image `path` names: a CUE sheet (CueDisc::open), a folder
-// (openFolderDisc: the one sheet it holds, else its sound files), or a file
-// given alone (discOfFile: the sheet beside it that names it, else a sound
-// file as a disc of one track). Null with `error` set to one line when it
-// cannot. Every file is opened once, without blocking.
-std::unique_ptr<CueDisc> openDiscImage(const std::string& path, std::string& error,
+// Opens one of a choice's disc images, as readSourceChoice found it: a CUE
+// sheet (CueDisc::open), a folder (openFolderDisc: the one sheet it holds,
+// else its sound files), or a sound file no sheet names (openSoundFileDisc:
+// a disc of one track). Null with `error` set to one line when it cannot.
+// Every file is opened once, without blocking.
+std::unique_ptr<CueDisc> openDiscImage(const std::string& image, std::string& error,
                                        const SoundFileOpener& openSoundFile = openSoundFileThroughModule);
 
 // An opened source, and the line to tell the user which one plays (only for
