@@ -1,5 +1,6 @@
 #include "drive/cdaudio/CommandParser.h"
 
+#include "drive/AsciiText.h"
 #include "platform/MciErrors.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // How far an item's keywords got against the words at one place.
@@ -62,7 +54,7 @@ std::uint32_t readField(std::string_view text, int maxDigits, long& out)
         negative = true;
         text.remove_prefix(1);
     }
-    if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit)) return mci_error::badInteger;
+    if (text.empty() || !std::all_of(text.begin(), text.end(), ascii::isDigit)) return mci_error::badInteger;
     if (negative || text.size() > static_cast<std::size_t>(maxDigits)) return mci_error::outOfRange;
     long value = 0;
     for (const char c : text) value = value * 10 + (c - '0');
@@ -90,8 +82,7 @@ bool Words::done() const
 
 bool sameWord(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return ascii::sameLetters(a, b);
 }
 
 MatchResult matchItems(Words words, std::span<const Item> items, Takes takes)

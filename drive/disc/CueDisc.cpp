@@ -1,5 +1,6 @@
 #include "drive/disc/CueDisc.h"
 
+#include "drive/AsciiText.h"
 #include "drive/disc/TextDecoder.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ constexpr std::int64_t largestSheet = 1 << 20;
 // may say "as many as there can be".
 constexpr std::int64_t longestSound = std::int64_t{1} << 40;
 
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The one entry of `folder` named `name` but for the case of its letters;
 // empty when there is none, or more than one.
 std::filesystem::path caseLookup(const std::filesystem::path& folder, const std::string& name)
@@ -32,7 +26,7 @@ std::filesystem::path caseLookup(const std::filesystem::path& folder, const std:
     std::filesystem::path found;
     for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, failed), end; !failed && entry != end;
          entry.increment(failed)) {
-        if (!sameLetters(entry->path().filename().string(), name)) continue;
+        if (!ascii::sameLetters(entry->path().filename().string(), name)) continue;
         if (!found.empty()) return {};
         found = folder / entry->path().filename();
     }

@@ -1,5 +1,7 @@
 #include "drive/disc/SoundFolder.h"
 
+#include "drive/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -9,20 +11,10 @@ namespace spindl {
 
 namespace {
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool endsWith(std::string_view name, std::string_view ending)
 {
     if (name.size() <= ending.size()) return false;
-    const std::string_view tail = name.substr(name.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) { return lower(a) == b; });
+    return ascii::sameLetters(name.substr(name.size() - ending.size()), ending);
 }
 
 // -1, 0 or 1 as `a` comes before, with or after `b` in natural order.
@@ -31,14 +23,14 @@ int naturalCompare(std::string_view a, std::string_view b)
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
+        if (ascii::isDigit(a[i]) && ascii::isDigit(b[j])) {
             // Leading zeros aside, the longer run is the larger number.
-            while (i + 1 < a.size() && a[i] == '0' && isDigit(a[i + 1])) ++i;
-            while (j + 1 < b.size() && b[j] == '0' && isDigit(b[j + 1])) ++j;
+            while (i + 1 < a.size() && a[i] == '0' && ascii::isDigit(a[i + 1])) ++i;
+            while (j + 1 < b.size() && b[j] == '0' && ascii::isDigit(b[j + 1])) ++j;
             std::size_t endA = i;
             std::size_t endB = j;
-            while (endA < a.size() && isDigit(a[endA])) ++endA;
-            while (endB < b.size() && isDigit(b[endB])) ++endB;
+            while (endA < a.size() && ascii::isDigit(a[endA])) ++endA;
+            while (endB < b.size() && ascii::isDigit(b[endB])) ++endB;
             if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
             if (const int order = a.substr(i, endA - i).compare(b.substr(j, endB - j)); order != 0)
                 return order < 0 ? -1 : 1;
@@ -46,7 +38,7 @@ int naturalCompare(std::string_view a, std::string_view b)
             j = endB;
             continue;
         }
-        if (lower(a[i]) != lower(b[j])) return lower(a[i]) < lower(b[j]) ? -1 : 1;
+        if (ascii::lower(a[i]) != ascii::lower(b[j])) return ascii::lower(a[i]) < ascii::lower(b[j]) ? -1 : 1;
         ++i;
         ++j;
     }
