@@ -5,13 +5,9 @@
 // waits for them, and the window's clicks for a change of disc are noted.
 
 #include "app/PlayerSources.h"
+#include "tests/support/Mailbox.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 namespace spindl::test {
 
@@ -43,18 +39,10 @@ public:
     DiscOpener::Outcome finish(const Outcome& outcome)
     {
         while (!*outcome) {
-            std::function<void()> answer;
-            {
-                std::unique_lock lock(mutex_);
-                // The bound only stops a hang.
-                if (!came_.wait_for(lock, std::chrono::seconds(60), [this] { return !answers_.empty(); })) {
-                    ADD_FAILURE() << "no answer came";
-                    return {};
-                }
-                answer = std::move(answers_.front());
-                answers_.pop_front();
+            if (!answers_.run(1)) {
+                ADD_FAILURE() << "no answer came";
+                return {};
             }
-            answer();
         }
         return **outcome;
     }
@@ -66,11 +54,7 @@ public:
         return finish(outcome);
     }
     // Whether an answer has come and waits to be run.
-    bool answered()
-    {
-        const std::lock_guard lock(mutex_);
-        return !answers_.empty();
-    }
+    bool answered() { return answers_.waiting() > 0; }
 
     // Opens and closes the bay's door, each move settled.
     void cycleDoor(SimulatedClock& clock)
@@ -95,14 +79,8 @@ public:
     std::vector<bool> changes; // thenPlay of each change of disc asked of the window
 
 private:
-    std::mutex mutex_;
-    std::condition_variable came_;
-    std::deque<std::function<void()>> answers_;
-    BackgroundWork work_{[this](std::function<void()> answer) {
-        const std::lock_guard lock(mutex_);
-        answers_.push_back(std::move(answer));
-        came_.notify_all();
-    }};
+    Mailbox answers_;
+    BackgroundWork work_{[this](std::function<void()> answer) { answers_.post(std::move(answer)); }};
 
 public:
     PlayerSources sources;
