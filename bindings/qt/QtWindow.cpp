@@ -379,7 +379,7 @@ void QtWindow::queueDiscChange(bool thenPlay)
             if (button.onMouseUp) button.onMouseUp();
             if (button.onClick && takesClick(button)) button.onClick();
         };
-        if (form_.cmd_rep.caption() == "Stop Repeating") clickNow(form_.cmd_rep);
+        if (form_.playMode() == Form1::PlayMode::repeat) clickNow(form_.cmd_rep);
         clickNow(form_.Command5);
         mouseClick(form_.Command4);
         mouseClick(form_.Command3);
