@@ -210,4 +210,22 @@ Helper::~Helper()
     endAndWait(pid_, SIGTERM);
 }
 
+Running::Running(std::vector<std::string> argv, const Environment& environment)
+{
+    std::vector<std::string> entries = environment.entries();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned =
+        posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers(argv).data(), pointers(entries).data());
+    if (spawned != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Running::~Running()
+{
+    if (pid_ > 0) endAndWait(pid_, SIGTERM);
+}
+
 } // namespace spindl::bench

@@ -66,4 +66,20 @@ private:
     pid_t pid_;
 };
 
+// A program the benchmark starts and ends, its input and output on
+// /dev/null and its errors on ours. Ended (SIGTERM, then waited for) when
+// destroyed.
+class Running {
+public:
+    Running(std::vector<std::string> argv, const Environment& environment);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    // 0 when it could not start.
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+};
+
 } // namespace spindl::bench

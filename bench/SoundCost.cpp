@@ -20,12 +20,9 @@
 
 #include <pulse/simple.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,44 +116,6 @@ Cost measure(pid_t pid, int seconds, pid_t server)
     return {percent(own1.cpu - own0.cpu), percent(server1.cpu - server0.cpu),
             perSecond(server1.switches - server0.switches), perSecond(own1.namedSwitches - own0.namedSwitches)};
 }
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> result;
-    for (std::string& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-// A program the benchmark starts and ends (SIGTERM, then waited for).
-class Running {
-public:
-    Running(std::vector<std::string> argv, const Environment& environment)
-    {
-        std::vector<std::string> entries = environment.entries();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, pointers(argv).data(), pointers(entries).data());
-        if (spawned != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Running()
-    {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = 0;
-};
 
 // Waits (at most 10 s) until the process `pid`, which is not our child, has ended.
 bool ended(pid_t pid)
