@@ -1,5 +1,6 @@
 #include "app/CompanionSheet.h"
 
+#include "drive/AsciiText.h"
 #include "drive/disc/CueDisc.h"
 #include "drive/disc/SoundFolder.h"
 
@@ -28,10 +29,7 @@ bool namesFile(const fs::path& sheet, const fs::path& file)
 
 bool isImageData(const std::string& path)
 {
-    std::string extension = fs::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension == ".bin" || isSoundFileName(path);
+    return ascii::sameLetters(fs::path(path).extension().string(), ".bin") || isSoundFileName(path);
 }
 
 std::vector<std::string> sheetsNaming(const std::string& dataFile)

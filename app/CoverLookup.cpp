@@ -1,5 +1,7 @@
 #include "app/CoverLookup.h"
 
+#include "drive/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -7,17 +9,6 @@
 #include <system_error>
 
 namespace spindl::app {
-
-namespace {
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
-} // namespace
 
 std::string findCover(const std::string& imagePath)
 {
@@ -31,7 +22,9 @@ std::string findCover(const std::string& imagePath)
     std::string found;
     std::size_t rank = names.size();
     for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
-        const auto name = std::find(names.begin(), names.end(), lowerCase(entry->path().filename().string()));
+        const std::string file = entry->path().filename().string();
+        const auto name = std::find_if(names.begin(), names.end(),
+                                       [&file](std::string_view wanted) { return ascii::sameLetters(wanted, file); });
         const auto at = static_cast<std::size_t>(name - names.begin());
         if (at >= rank || !entry->is_regular_file(failed)) continue;
         rank = at;

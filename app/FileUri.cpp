@@ -1,5 +1,7 @@
 #include "app/FileUri.h"
 
+#include "drive/AsciiText.h"
+
 #include <array>
 
 #include <unistd.h>
@@ -9,16 +11,6 @@ namespace spindl::app {
 namespace {
 
 constexpr std::string_view scheme = "file:";
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 int hexValue(char digit)
 {
@@ -31,16 +23,16 @@ int hexValue(char digit)
 // The host names that mean this machine.
 bool isThisMachine(std::string_view host)
 {
-    if (host.empty() || equalsIgnoringCase(host, "localhost")) return true;
+    if (host.empty() || ascii::sameLetters(host, "localhost")) return true;
     std::array<char, 256> name{};
-    return ::gethostname(name.data(), name.size() - 1) == 0 && equalsIgnoringCase(host, name.data());
+    return ::gethostname(name.data(), name.size() - 1) == 0 && ascii::sameLetters(host, name.data());
 }
 
 } // namespace
 
 bool isFileUri(std::string_view text)
 {
-    return text.size() >= scheme.size() && equalsIgnoringCase(text.substr(0, scheme.size()), scheme);
+    return text.size() >= scheme.size() && ascii::sameLetters(text.substr(0, scheme.size()), scheme);
 }
 
 std::optional<std::string> localPathOfUri(std::string_view uri, std::string& error)
@@ -100,7 +92,7 @@ std::optional<std::string> pathNamed(std::string_view text, std::string& error)
 {
     if (isFileUri(text)) return localPathOfUri(text, error);
     constexpr std::string_view audioCd = "cdda://";
-    if (text.size() > audioCd.size() && equalsIgnoringCase(text.substr(0, audioCd.size()), audioCd)) {
+    if (text.size() > audioCd.size() && ascii::sameLetters(text.substr(0, audioCd.size()), audioCd)) {
         const std::string_view drive = text.substr(audioCd.size(), text.find('/', audioCd.size()) - audioCd.size());
         if (!drive.empty()) return "/dev/" + std::string(drive);
     }
