@@ -20,7 +20,7 @@ constexpr int fastestKilobytesPerSecond = 0xFFFF;
 // A read that comes longer than this after the last one may find the drive
 // spun down: it is not judged for its pace.
 constexpr Milliseconds steadyReadingGap{3000};
-constexpr std::int64_t cleanMinute = 60 * cd::framesPerSecond;
+constexpr std::int64_t cleanMinute = cd::framesPerMinute;
 
 bool flagged(std::span<const std::uint8_t> pointers)
 {
