@@ -218,12 +218,6 @@ void Node::clearCalls()
     calls_.clear();
 }
 
-int Node::openDescriptors() const
-{
-    Lock lock(mutex_);
-    return useCount_;
-}
-
 void Node::note(std::string line)
 {
     calls_.push_back(std::move(line));

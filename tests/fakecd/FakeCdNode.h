@@ -55,7 +55,6 @@ public:
     //   "CDROMREADAUDIO 20000+75 = EIO"
     std::vector<std::string> calls() const;
     void clearCalls();
-    int openDescriptors() const;
 
     // For the system-call stand-ins: open() and close() of a descriptor
     // with the open flags, and an ioctl on it. open() and ioctl() return 0
