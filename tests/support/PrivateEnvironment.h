@@ -1,8 +1,9 @@
 #pragma once
 
 // For tests of the sound output and the player that must not reach the
-// user's own sound server, the network or the user's files: sets environment variables for the test's length and
-// restores them afterwards, and makes a scratch directory that is removed.
+// user's own sound server, the network or the user's files: sets environment
+// variables for the test's length and restores them afterwards, and makes a
+// scratch directory that is removed.
 
 #include <cstdlib>
 #include <filesystem>
