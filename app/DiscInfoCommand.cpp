@@ -2,7 +2,7 @@
 
 #include "app/CoverLookup.h"
 #include "app/DriveChoice.h"
-#include "app/PlayerWiring.h"
+#include "app/Say.h"
 #include "app/SourceChoice.h"
 #include "app/TitlesDesktop.h"
 

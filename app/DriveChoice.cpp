@@ -1,5 +1,6 @@
 #include "app/DriveChoice.h"
 
+#include "app/Say.h"
 #include "app/UserPlaces.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ constexpr const char* serialKey = "drive-serial";
 Settings settings()
 {
     Settings kept(settingsFile());
-    if (!kept.complaint().empty()) std::fprintf(stderr, "spindl: %s\n", kept.complaint().c_str());
+    if (!kept.complaint().empty()) say(kept.complaint());
     return kept;
 }
 
@@ -41,7 +42,7 @@ int printDrives(CdromSystem& system, DeviceNodes& nodes)
 {
     const auto drives = listCdromDrives(system, nodes);
     if (drives.empty()) {
-        std::fputs("spindl: no CD drive found (no /dev/cdrom, no /dev/sr*)\n", stderr);
+        say("no CD drive found (no /dev/cdrom, no /dev/sr*)");
         return 1;
     }
     for (const CdromDriveEntry& drive : drives) std::printf("%s\n", describeDrive(drive).c_str());

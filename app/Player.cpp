@@ -8,6 +8,7 @@
 #include "app/DriveChoice.h"
 #include "app/Handover.h"
 #include "app/PlayerWiring.h"
+#include "app/Say.h"
 #include "app/SourceChoice.h"
 #include "app/StartError.h"
 

@@ -6,6 +6,7 @@
 #include "app/BackgroundWork.h"
 #include "app/PlayerMenu.h"
 #include "app/PlayerSources.h"
+#include "app/Say.h"
 #include "app/TitlesDesktop.h"
 #include "app/TitlesDialog.h"
 #include "app/Version.h"
@@ -27,7 +28,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace spindl::app {
@@ -61,11 +61,6 @@ void nameTheApplication()
 }
 
 } // namespace
-
-void say(const std::string& line)
-{
-    std::fprintf(stderr, "spindl: %s\n", line.c_str());
-}
 
 // The parts in the order they are made; each is destroyed before those it
 // uses.

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 
 #include <memory>
-#include <string>
 
 namespace spindl {
 class Form1;
@@ -29,9 +28,6 @@ struct PlayerSettings {
     // are recorded.
     bool deemphasis = true;
 };
-
-// Tells `line` on standard error, after the program's name.
-void say(const std::string& line);
 
 // The player's parts on `opened`, wired together: the sound output, the
 // cdaudio device over the sources, the desktop's notifications and media
